@@ -1,0 +1,60 @@
+#include "Platform/Date.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace platform {
+
+std::int64_t Date::wholeSeconds() const {
+    auto seconds = nanosSinceEpoch / 1'000'000'000LL;
+    if (nanosSinceEpoch % 1'000'000'000LL < 0) --seconds;
+    return seconds;
+}
+
+std::string iso8601String(Date date) {
+    using namespace std::chrono;
+    sys_seconds point{seconds{date.wholeSeconds()}};
+    auto day = floor<days>(point);
+    year_month_day ymd{day};
+    hh_mm_ss time{point - day};
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()), int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()));
+    return buffer;
+}
+
+std::optional<Date> parseIso8601(std::string_view text) {
+    // yyyy-MM-ddTHH:mm:ssZ
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':' || text[19] != 'Z')
+        return std::nullopt;
+    auto number = [&](std::size_t at, std::size_t length) -> int {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    int y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2), mi = number(14, 2),
+        s = number(17, 2);
+    if (y < 0 || mo < 1 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
+    using namespace std::chrono;
+    year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    auto seconds = sys_days{ymd}.time_since_epoch() / std::chrono::seconds(1) + h * 3600LL + mi * 60LL + s;
+    return Date::fromSeconds(seconds);
+}
+
+std::string localDayString(Date date) {
+    std::time_t seconds = std::time_t(date.wholeSeconds());
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
+    return buffer;
+}
+
+}  // namespace platform

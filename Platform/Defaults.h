@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One stored value: the property-list kinds the settings code uses.
+using DefaultsValue = std::variant<bool, std::int64_t, double, std::string, Bytes>;
+
+// Typed user defaults of one domain. Values written here shadow registered defaults; the
+// typed readers convert the way the platform's defaults database does.
+class Defaults {
+public:
+    using Observer = std::function<void()>;
+    using ObserverId = std::uint64_t;
+
+    virtual ~Defaults() = default;
+
+    // The value visible under `key`: the domain's own, else the registered default.
+    std::optional<DefaultsValue> object(const std::string& key) const;
+    void set(const std::string& key, DefaultsValue value);
+    void remove(const std::string& key);
+    // Registered defaults are visible but never stored and never removed by remove().
+    void registerDefaults(const std::map<std::string, DefaultsValue>& values);
+    // Every key visible: the domain's own and the registered ones.
+    std::vector<std::string> allKeys() const;
+    std::map<std::string, DefaultsValue> dictionaryRepresentation() const;
+
+    // Typed reads. Numbers read as text give their decimal text; numeric text reads as a
+    // number; anything that does not convert reads as nothing, 0 or false.
+    std::optional<std::string> string(const std::string& key) const;
+    std::int64_t integer(const std::string& key) const;
+    double number(const std::string& key) const;
+    bool boolean(const std::string& key) const;
+    std::optional<Bytes> data(const std::string& key) const;
+
+    // Called after every change made through this object, on the caller's thread.
+    ObserverId addObserver(Observer observer);
+    void removeObserver(ObserverId id);
+
+protected:
+    // Storage of the domain's own values.
+    virtual std::optional<DefaultsValue> storedValue(const std::string& key) const = 0;
+    virtual void storeValue(const std::string& key, std::optional<DefaultsValue> value) = 0;
+    virtual std::vector<std::string> storedKeys() const = 0;
+
+private:
+    void notify();
+
+    std::map<std::string, DefaultsValue> registered_;
+    std::map<ObserverId, Observer> observers_;
+    ObserverId nextObserver_ = 1;
+};
+
+// The simulator: values live in memory only.
+class MemoryDefaults final : public Defaults {
+protected:
+    std::optional<DefaultsValue> storedValue(const std::string& key) const override;
+    void storeValue(const std::string& key, std::optional<DefaultsValue> value) override;
+    std::vector<std::string> storedKeys() const override;
+
+private:
+    std::map<std::string, DefaultsValue> values_;
+};
+
+// The host: one JSON file per domain. Every change rewrites a temporary file and renames it
+// over the old one, so a crash leaves either the old or the new file, never a torn one.
+class FileDefaults final : public Defaults {
+public:
+    explicit FileDefaults(std::string path);
+    // $XDG_CONFIG_HOME/Orvane/<domain>.json, or ~/.config/Orvane/<domain>.json.
+    static std::string pathForDomain(const std::string& domain);
+
+    const std::string& path() const { return path_; }
+    // False when the last write could not be completed; the values in memory stay.
+    bool lastWriteSucceeded() const { return lastWriteOk_; }
+
+protected:
+    std::optional<DefaultsValue> storedValue(const std::string& key) const override;
+    void storeValue(const std::string& key, std::optional<DefaultsValue> value) override;
+    std::vector<std::string> storedKeys() const override;
+
+private:
+    void load();
+    bool write() const;
+
+    std::string path_;
+    std::map<std::string, DefaultsValue> values_;
+    bool lastWriteOk_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/Clock.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// The one loop everything important runs on. Nothing posted to it may block.
+class MainLoop {
+public:
+    using Task = std::function<void()>;
+
+    // Identifies a delayed or repeating item. A default token names nothing.
+    struct Token {
+        std::uint64_t value = 0;
+        explicit operator bool() const { return value != 0; }
+        friend bool operator==(Token, Token) = default;
+    };
+
+    virtual ~MainLoop() = default;
+
+    // Runs `task` on a later turn; items posted earlier run first.
+    virtual void post(Task task) = 0;
+    // Runs `task` once after `delay`. Cancelling the token before then means it never runs.
+    virtual Token postAfter(Nanoseconds delay, Task task) = 0;
+    // Runs `task` every `interval` until cancelled.
+    virtual Token postRepeating(Nanoseconds interval, Task task) = 0;
+    // Idempotent; cancelling a token that already ran or was never issued does nothing.
+    virtual void cancel(Token token) = 0;
+    // Clock whose monotonic time the loop's delays are measured in.
+    virtual const Clock& clock() const = 0;
+};
+
+}  // namespace platform

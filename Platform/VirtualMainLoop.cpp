@@ -1,0 +1,115 @@
+#include "Platform/VirtualMainLoop.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+
+bool VirtualMainLoop::later(const Item& a, const Item& b) {
+    if (a.due != b.due) return a.due > b.due;
+    return a.sequence > b.sequence;
+}
+
+std::uint32_t VirtualMainLoop::acquireSlot() {
+    if (!freeSlots_.empty()) {
+        auto slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        return slot;
+    }
+    slots_.push_back({});
+    return std::uint32_t(slots_.size() - 1);
+}
+
+void VirtualMainLoop::releaseSlot(std::uint32_t slot) {
+    slots_[slot].live = false;
+    ++slots_[slot].generation;
+    freeSlots_.push_back(slot);
+}
+
+MainLoop::Token VirtualMainLoop::schedule(std::int64_t due, std::int64_t interval, Task task) {
+    auto slot = acquireSlot();
+    slots_[slot].live = true;
+    auto generation = slots_[slot].generation;
+    heap_.push_back({due, nextSequence_++, slot, generation, interval, std::move(task)});
+    std::push_heap(heap_.begin(), heap_.end(), later);
+    // Token 0 is "none", so the slot is stored one above its index.
+    return Token{(std::uint64_t(generation) << 32) | (std::uint64_t(slot) + 1)};
+}
+
+void VirtualMainLoop::post(Task task) { schedule(clock_.monotonicNanos(), 0, std::move(task)); }
+
+MainLoop::Token VirtualMainLoop::postAfter(Nanoseconds delay, Task task) {
+    return schedule(clock_.monotonicNanos() + std::max<std::int64_t>(0, delay.count()), 0, std::move(task));
+}
+
+MainLoop::Token VirtualMainLoop::postRepeating(Nanoseconds interval, Task task) {
+    auto step = std::max<std::int64_t>(1, interval.count());
+    return schedule(clock_.monotonicNanos() + step, step, std::move(task));
+}
+
+void VirtualMainLoop::cancel(Token token) {
+    if (!token) return;
+    auto slot = std::uint32_t(token.value & 0xffffffffu) - 1;
+    auto generation = std::uint32_t(token.value >> 32);
+    if (slot < slots_.size() && slots_[slot].generation == generation) slots_[slot].live = false;
+}
+
+bool VirtualMainLoop::runNextDueBy(std::int64_t limit) {
+    while (!heap_.empty()) {
+        if (heap_.front().due > limit) return false;
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        Item item = std::move(heap_.back());
+        heap_.pop_back();
+        if (!slots_[item.slot].live || slots_[item.slot].generation != item.generation) {
+            // Cancelled: its slot was kept until now so the token stayed unique.
+            if (slots_[item.slot].generation == item.generation) releaseSlot(item.slot);
+            continue;
+        }
+        if (item.due > clock_.monotonicNanos()) clock_.setMonotonic(item.due);
+        if (item.interval > 0) {
+            // Run a copy so the task may cancel its own token; re-arm only if it did not.
+            auto task = item.task;
+            task();
+            if (slots_[item.slot].live && slots_[item.slot].generation == item.generation) {
+                item.due += item.interval;
+                item.sequence = nextSequence_++;
+                heap_.push_back(std::move(item));
+                std::push_heap(heap_.begin(), heap_.end(), later);
+            } else if (slots_[item.slot].generation == item.generation) {
+                releaseSlot(item.slot);
+            }
+        } else {
+            releaseSlot(item.slot);
+            item.task();
+        }
+        return true;
+    }
+    return false;
+}
+
+std::size_t VirtualMainLoop::runUntilIdle() {
+    std::size_t count = 0;
+    while (runNextDueBy(clock_.monotonicNanos())) ++count;
+    return count;
+}
+
+std::size_t VirtualMainLoop::advanceBy(Nanoseconds d) {
+    auto target = clock_.monotonicNanos() + std::max<std::int64_t>(0, d.count());
+    std::size_t count = 0;
+    while (runNextDueBy(target)) ++count;
+    clock_.setMonotonic(target);
+    return count;
+}
+
+bool VirtualMainLoop::runOne() {
+    if (heap_.empty()) return false;
+    return runNextDueBy(INT64_MAX);
+}
+
+std::size_t VirtualMainLoop::pendingCount() const {
+    return std::size_t(std::count_if(heap_.begin(), heap_.end(), [this](const Item& item) {
+        return slots_[item.slot].live && slots_[item.slot].generation == item.generation;
+    }));
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "Platform/Date.h"
+#include "Platform/Json.h"
+#include "Platform/Text.h"
+#include "Platform/Uuid.h"
+
+#include <cctype>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Uuid, RandomIsVersionFourUpperCaseAndReadsInEitherCase) {
+    auto id = Uuid::random();
+    auto text = id.uuidString();
+    ASSERT_EQ(text.size(), 36u);
+    EXPECT_EQ(text[14], '4');
+    EXPECT_NE(std::string("89AB").find(text[19]), std::string::npos);
+    EXPECT_EQ(text, text::uppercased(text));
+    std::string lower = text;
+    for (auto& c : lower) c = char(std::tolower(c));
+    EXPECT_EQ(Uuid::parse(lower), id);
+    EXPECT_EQ(Uuid::parse(text), id);
+    EXPECT_NE(Uuid::random(), id);
+}
+
+TEST(Uuid, RejectsMalformedText) {
+    for (const char* bad : {"", "E621E1F8-C36C-495A-93FC-0C247A3E6E5", "E621E1F8C36C-495A-93FC-0C247A3E6E5FF",
+                            "G621E1F8-C36C-495A-93FC-0C247A3E6E5F", "{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}"})
+        EXPECT_FALSE(Uuid::parse(bad)) << bad;
+}
+
+TEST(Date, IsoTextInWholeSecondsWithZ) {
+    EXPECT_EQ(iso8601String(Date::fromSeconds(1767225600)), "2026-01-01T00:00:00Z");
+    EXPECT_EQ(iso8601String(Date{1767225600'999'000'000LL}), "2026-01-01T00:00:00Z");
+    EXPECT_EQ(parseIso8601("2026-03-01T12:34:56Z"), Date::fromSeconds(1772368496));
+    for (const char* bad : {"2026-03-01T12:34:56", "2026-03-01T12:34:56.5Z", "2026-02-30T00:00:00Z", "garbage"})
+        EXPECT_FALSE(parseIso8601(bad)) << bad;
+}
+
+TEST(Text, LowerCasingIsFullUnicode) {
+    EXPECT_EQ(text::lowercased("CapsLock"), "capslock");
+    EXPECT_EQ(text::lowercased("\u0130"), "i\u0307");  // dotted capital I keeps its dot
+    EXPECT_EQ(text::lowercased("\xff"), "\uFFFD");     // invalid UTF-8 never fails
+}
+
+TEST(Text, TrimmingSetsDifferOnNewlines) {
+    EXPECT_EQ(text::trimmingWhitespace(" \t\u00A0com.apple.Safari\u3000 "), "com.apple.Safari");
+    EXPECT_EQ(text::trimmingWhitespace("\nabc\n"), "\nabc\n");
+    EXPECT_EQ(text::trimmingWhitespaceAndNewlines("\r\n abc \u2028"), "abc");
+    EXPECT_EQ(text::trimmingWhitespaceAndNewlines("   "), "");
+}
+
+TEST(Text, CaseInsensitiveCompareAndGraphemes) {
+    EXPECT_EQ(text::localizedCaseInsensitiveCompare("Safari", "safari"), 0);
+    EXPECT_LT(text::localizedCaseInsensitiveCompare("apple", "Banana"), 0);
+    EXPECT_GT(text::localizedCaseInsensitiveCompare("Zed", "alpha"), 0);
+    EXPECT_EQ(text::graphemeCount("e\u0301\U0001F1E9\U0001F1EA"), 2u);
+    EXPECT_EQ(text::graphemeCount(""), 0u);
+}
+
+TEST(Json, StrictReadsRefuseCoercion) {
+    using K = json::DecodingError::Kind;
+    auto kindOf = [](auto&& read) -> std::optional<K> {
+        try {
+            read();
+        } catch (const json::DecodingError& error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    };
+    json::Path path;
+    auto doc = json::parse(R"({"t":true,"one":1,"half":1.5,"big":18446744073709551616,"s":"36","n":null})");
+    EXPECT_EQ(kindOf([&] { json::readBool(doc["one"], path); }), K::typeMismatch);
+    EXPECT_EQ(kindOf([&] { json::readInteger<int>(doc["half"], path); }), K::dataCorrupted);
+    EXPECT_EQ(kindOf([&] { json::readInteger<std::int64_t>(doc["big"], path); }), K::dataCorrupted);
+    EXPECT_EQ(kindOf([&] { json::readInteger<std::uint16_t>(doc["s"], path); }), K::typeMismatch);
+    EXPECT_EQ(kindOf([&] { json::requireMember(doc, "missing", path); }), K::keyNotFound);
+    EXPECT_EQ(kindOf([&] { json::requireMember(doc, "n", path); }), K::valueNotFound);
+    EXPECT_EQ(kindOf([&] { json::readInteger<std::uint16_t>(json::Json(70000), path); }), K::dataCorrupted);
+    EXPECT_EQ(json::readInteger<int>(doc["one"], path), 1);
+    EXPECT_TRUE(json::readBool(doc["t"], path));
+}
+
+TEST(Json, HostileTextIsDataCorruptedNotACrash) {
+    std::string deep(100000, '[');
+    for (const std::string& bad : {deep, std::string("{\"a\":\"\xff\"}"), std::string("{\"a\":"), std::string("")}) {
+        try {
+            json::parse(bad);
+            ADD_FAILURE() << "parsed: " << bad.substr(0, 20);
+        } catch (const json::DecodingError& error) {
+            EXPECT_EQ(error.kind(), json::DecodingError::Kind::dataCorrupted);
+        }
+    }
+}
+
+TEST(Json, ObjectsKeepInsertionOrder) {
+    json::Json object = json::Json::object();
+    object["zeta"] = 1;
+    object["alpha"] = 2;
+    EXPECT_EQ(json::dump(object), R"({"zeta":1,"alpha":2})");
+}
