@@ -45,7 +45,8 @@ DecodingError::DecodingError(Kind kind, std::string path, const std::string& det
     : std::runtime_error(std::string(kindText(kind)) + (path.empty() ? "" : " at " + path) +
                          (detail.empty() ? "" : ": " + detail)),
       kind_(kind),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      detail_(detail) {}
 
 Json parse(std::string_view text) {
     if (nestingDepth(text) > kMaxDepth)
@@ -150,6 +151,29 @@ std::int64_t readInt64(const Json& value, const Path& path, std::int64_t min, st
     if (!std::isfinite(v) || std::trunc(v) != v || v < double(min) || v >= std::ldexp(1.0, 63) || v > double(max))
         outOfRange();
     return std::int64_t(v);
+}
+
+SingleKeyCase readSingleKeyCase(const Json& value, std::span<const std::string_view> caseNames, const Path& path) {
+    requireObject(value, path);
+    const Json* payload = nullptr;
+    std::size_t found = 0;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < caseNames.size(); ++i) {
+        auto it = value.find(caseNames[i]);
+        if (it == value.end()) continue;
+        ++found;
+        index = i;
+        payload = &*it;
+    }
+    if (found != 1) fail(DecodingError::Kind::typeMismatch, path, "Invalid number of keys found, expected one.");
+    requireObject(*payload, path.key(caseNames[index]));
+    return {index, *payload};
+}
+
+Json writeSingleKeyCase(std::string_view caseName, Json payload) {
+    Json object = Json::object();
+    object[std::string(caseName)] = std::move(payload);
+    return object;
 }
 
 }  // namespace platform::json

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,10 +26,13 @@ public:
     DecodingError(Kind kind, std::string path, const std::string& detail);
     Kind kind() const { return kind_; }
     const std::string& path() const { return path_; }
+    // The detail alone, e.g. "Invalid number of keys found, expected one."
+    const std::string& debugDescription() const { return detail_; }
 
 private:
     Kind kind_;
     std::string path_;
+    std::string detail_;
 };
 
 // Nesting deeper than this is refused before parsing, so hostile input cannot exhaust the stack.
@@ -70,6 +74,17 @@ std::string readString(const Json& value, const Path& path);
 double readDouble(const Json& value, const Path& path);
 // Integers of any width: a non-integral or out-of-range number is dataCorrupted.
 std::int64_t readInt64(const Json& value, const Path& path, std::int64_t min, std::int64_t max);
+
+// An enumeration coded as an object with exactly one member named after its case, e.g.
+// {"repeat":{"interval":0.25}}. Members that name no case are ignored; none or several case
+// members is a typeMismatch "Invalid number of keys found, expected one.". The member's value
+// must be an object. Returns the case's index in `caseNames` and that value.
+struct SingleKeyCase {
+    std::size_t index;
+    const Json& payload;
+};
+SingleKeyCase readSingleKeyCase(const Json& value, std::span<const std::string_view> caseNames, const Path& path);
+Json writeSingleKeyCase(std::string_view caseName, Json payload = Json::object());
 
 template <typename Int>
 Int readInteger(const Json& value, const Path& path) {

@@ -99,3 +99,28 @@ TEST(Json, ObjectsKeepInsertionOrder) {
     object["alpha"] = 2;
     EXPECT_EQ(json::dump(object), R"({"zeta":1,"alpha":2})");
 }
+
+TEST(Json, SingleKeyCaseCoding) {
+    static constexpr std::string_view kCases[] = {"stacked", "bordered"};
+    json::Path path;
+    EXPECT_EQ(json::readSingleKeyCase(json::parse(R"({"stacked":{},"other":1})"), kCases, path).index, 0u);
+    EXPECT_EQ(json::readSingleKeyCase(json::parse(R"({"bordered":{"x":1}})"), kCases, path).index, 1u);
+    EXPECT_EQ(json::dump(json::writeSingleKeyCase("bordered")), R"({"bordered":{}})");
+    for (const char* bad : {"{}", R"({"stacked":{},"bordered":{}})", R"({"Stacked":{}})"}) {
+        try {
+            json::readSingleKeyCase(json::parse(bad), kCases, path);
+            ADD_FAILURE() << bad;
+        } catch (const json::DecodingError& error) {
+            EXPECT_EQ(error.kind(), json::DecodingError::Kind::typeMismatch);
+            EXPECT_EQ(error.debugDescription(), "Invalid number of keys found, expected one.");
+        }
+    }
+    for (const char* foreign : {R"({"stacked":1})", R"("stacked")"}) {
+        try {
+            json::readSingleKeyCase(json::parse(foreign), kCases, path);
+            ADD_FAILURE() << foreign;
+        } catch (const json::DecodingError& error) {
+            EXPECT_NE(error.debugDescription(), "Invalid number of keys found, expected one.");
+        }
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct RunningApplication {
+    std::string bundleIdentifier;  // empty when the process has none
+    std::string localizedName;
+    int processIdentifier = 0;
+    friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
+};
+
+struct InstalledApplication {
+    std::string bundleIdentifier;
+    std::string name;
+    std::string path;
+    friend bool operator==(const InstalledApplication&, const InstalledApplication&) = default;
+};
+
+// The desktop around us: which application is in front, which run, which are installed, and
+// opening an address in the handler the user chose.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    virtual std::optional<std::string> frontmostApplicationBundleIdentifier() const = 0;
+    virtual std::vector<RunningApplication> runningApplications() const = 0;
+    virtual std::vector<InstalledApplication> installedApplications() const = 0;
+    // False when nothing could open it.
+    virtual bool openAddress(const std::string& address) = 0;
+};
+
+class SimulatedWorkspace final : public Workspace {
+public:
+    std::optional<std::string> frontmostApplicationBundleIdentifier() const override { return frontmost; }
+    std::vector<RunningApplication> runningApplications() const override {
+        ++runningScans;
+        return running;
+    }
+    std::vector<InstalledApplication> installedApplications() const override { return installed; }
+    bool openAddress(const std::string& address) override {
+        openedAddresses.push_back(address);
+        return openSucceeds;
+    }
+
+    std::optional<std::string> frontmost;
+    std::vector<RunningApplication> running;
+    std::vector<InstalledApplication> installed;
+    std::vector<std::string> openedAddresses;
+    bool openSucceeds = true;
+    mutable int runningScans = 0;
+};
+
+}  // namespace platform
