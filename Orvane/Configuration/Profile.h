@@ -1,0 +1,78 @@
+#pragma once
+
+// Profile files: a versioned document carrying one configuration, exported and imported
+// through the application model.
+
+#include "Orvane/Configuration/ConfigurationModel.h"
+#include "Orvane/Configuration/RemapConfiguration.h"
+#include "Platform/Clock.h"
+#include "Platform/Date.h"
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+class OrvaneProfileTransferError : public std::exception {
+public:
+    enum class Kind { readFailed, writeFailed, unsupportedProfileVersion, encodingFailed, invalidProfileFormat };
+
+    // The screens raise the first two with the chosen file's path.
+    static OrvaneProfileTransferError readFailed(std::string path);
+    static OrvaneProfileTransferError writeFailed(std::string path);
+    static OrvaneProfileTransferError unsupportedProfileVersion(std::int64_t version);
+    static OrvaneProfileTransferError encodingFailed();
+    static OrvaneProfileTransferError invalidProfileFormat();
+
+    Kind kind() const { return kind_; }
+    // The path of readFailed and writeFailed; empty otherwise.
+    const std::string& path() const { return path_; }
+    // The version of unsupportedProfileVersion; 0 otherwise.
+    std::int64_t version() const { return version_; }
+    // The text the screens show.
+    const std::string& description() const { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+private:
+    OrvaneProfileTransferError(Kind kind, std::string path, std::int64_t version);
+
+    Kind kind_;
+    std::string path_;
+    std::int64_t version_;
+    std::string description_;
+};
+
+struct OrvaneProfileDocument {
+    static constexpr std::int64_t kFormatVersion = 1;
+
+    std::int64_t formatVersion = kFormatVersion;
+    platform::Date exportedAt;
+    RemapConfiguration configuration;
+
+    // Pretty-printed JSON with every object's keys sorted, "/" escaped and the date as
+    // ISO-8601 text. Throws encodingFailed.
+    std::string encodedText() const;
+
+    // The normalised configuration of a profile document or of a bare configuration. Throws
+    // unsupportedProfileVersion or invalidProfileFormat.
+    static RemapConfiguration decodeConfiguration(std::string_view bytes);
+};
+
+// Numbers of behaviours, and of enabled behaviours, of the configuration now in force.
+struct ProfileImportSummary {
+    std::int64_t behaviorCount = 0;
+    std::int64_t enabledBehaviorCount = 0;
+    friend bool operator==(const ProfileImportSummary&, const ProfileImportSummary&) = default;
+};
+
+// Normalises the model's configuration and writes it back, then returns the profile file's
+// bytes. Neither pushes to the engine nor persists. Throws encodingFailed.
+std::string exportProfile(ConfigurationModel& model, const platform::Clock& clock);
+
+// Replaces the model's configuration with the profile's, syncs the engine and persists. The
+// current debugLoggingEnabled is kept. On an error nothing changes.
+ProfileImportSummary importProfile(ConfigurationModel& model, std::string_view bytes);
+
+}  // namespace orvane

@@ -1,0 +1,231 @@
+#include "Builders.h"
+
+#include "Orvane/Configuration/Profile.h"
+#include "Platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::testing;
+using Kind = OrvaneProfileTransferError::Kind;
+
+namespace {
+
+// Stands in for the application model: records announcements, syncs and what it stores.
+class FakeModel final : public ConfigurationModel {
+public:
+    explicit FakeModel(RemapConfiguration configuration) : configuration_(std::move(configuration)) {}
+
+    const RemapConfiguration& remapConfiguration() const override { return configuration_; }
+    void setRemapConfiguration(RemapConfiguration configuration) override {
+        if (!(configuration == configuration_)) ++announcements;
+        configuration_ = std::move(configuration);
+    }
+    void syncEngineState() override {
+        ++syncs;
+        engineConfiguration = configuration_;
+    }
+    void persistConfiguration() override {
+        setRemapConfiguration(configuration_.normalized());
+        if (auto text = configuration_.jsonText()) storedText = *text;
+    }
+
+    int announcements = 0;
+    int syncs = 0;
+    std::optional<RemapConfiguration> engineConfiguration;
+    std::optional<std::string> storedText;
+
+private:
+    RemapConfiguration configuration_;
+};
+
+OrvaneProfileTransferError::Kind importFailure(FakeModel& model, std::string_view bytes) {
+    try {
+        importProfile(model, bytes);
+    } catch (const OrvaneProfileTransferError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "import succeeded: " << bytes;
+    return Kind::readFailed;
+}
+
+RemapConfiguration customConfiguration() {
+    auto configuration = RemapConfiguration::defaultConfiguration();
+    configuration.behaviors.insert(configuration.behaviors.begin(), group("Work / Tools", 4, 2));
+    configuration.holdMode = OrvaneHoldMode::activateLayer;
+    configuration.dualRoleThresholdMs = 250;
+    return configuration.normalized();
+}
+
+std::string documentText(std::int64_t version, const Json& configuration) {
+    Json document = Json::object();
+    document["formatVersion"] = version;
+    document["exportedAt"] = "2026-03-01T09:30:00Z";
+    document["configuration"] = configuration;
+    return platform::json::dump(document);
+}
+
+}  // namespace
+
+TEST(ProfileTransferError, DescriptionsWordForWord) {
+    EXPECT_STREQ(OrvaneProfileTransferError::readFailed("/tmp/a.json").what(),
+                 "Could not read profile file at /tmp/a.json.");
+    EXPECT_EQ(OrvaneProfileTransferError::writeFailed("/tmp/b.json").description(),
+              "Could not write profile file at /tmp/b.json.");
+    EXPECT_EQ(OrvaneProfileTransferError::unsupportedProfileVersion(2).description(),
+              "Profile version 2 is not supported by this build.");
+    EXPECT_EQ(OrvaneProfileTransferError::encodingFailed().description(), "Failed to encode profile data.");
+    EXPECT_EQ(OrvaneProfileTransferError::invalidProfileFormat().description(),
+              "Profile file is not a valid Orvane profile.");
+}
+
+TEST(ProfileExport, WritesSortedPrettyDocumentWithDateAndNormalisesTheModel) {
+    auto unnormalised = customConfiguration();
+    unnormalised.dualRoleThresholdMs = 9000;
+    FakeModel model(unnormalised);
+    platform::VirtualClock clock(1772357400LL * 1'000'000'000LL + 123'000'000);  // 2026-03-01T09:30:00.123Z
+
+    auto text = exportProfile(model, clock);
+
+    EXPECT_EQ(model.remapConfiguration(), unnormalised.normalized());
+    EXPECT_EQ(model.announcements, 1);
+    EXPECT_EQ(model.syncs, 0);
+    EXPECT_FALSE(model.storedText);
+
+    EXPECT_EQ(text.rfind("{\n", 0), 0u);
+    EXPECT_NE(text.find("\"exportedAt\": \"2026-03-01T09:30:00Z\""), std::string::npos);
+    EXPECT_NE(text.find("Work \\/ Tools"), std::string::npos);
+    EXPECT_LT(text.find("\"configuration\""), text.find("\"exportedAt\""));
+    EXPECT_LT(text.find("\"exportedAt\""), text.find("\"formatVersion\": 1"));
+
+    // Every object at every depth lists its keys in ascending order.
+    auto parsed = platform::json::parse(text);
+    std::vector<const Json*> pending{&parsed};
+    while (!pending.empty()) {
+        const Json* value = pending.back();
+        pending.pop_back();
+        std::string previous;
+        for (auto it = value->begin(); it != value->end(); ++it) {
+            if (value->is_object()) {
+                EXPECT_LT(previous, it.key());
+                previous = it.key();
+            }
+            if (it->is_structured()) pending.push_back(&*it);
+        }
+    }
+}
+
+TEST(ProfileExport, TextThatCannotBeEncodedFailsAfterTheWriteBack) {
+    auto configuration = customConfiguration();
+    configuration.behaviors[1].ruleGroup()->rules[0].name = "bad \xff";
+    FakeModel model(configuration);
+    platform::VirtualClock clock;
+    try {
+        exportProfile(model, clock);
+        FAIL() << "export succeeded";
+    } catch (const OrvaneProfileTransferError& error) {
+        EXPECT_EQ(error.kind(), Kind::encodingFailed);
+    }
+    EXPECT_EQ(model.remapConfiguration(), configuration.normalized());
+}
+
+TEST(ProfileImport, ExportThenImportGivesAnEqualConfiguration) {
+    FakeModel source(customConfiguration());
+    platform::VirtualClock clock;
+    auto text = exportProfile(source, clock);
+
+    FakeModel target(RemapConfiguration::defaultConfiguration().normalized());
+    auto summary = importProfile(target, text);
+
+    EXPECT_EQ(target.remapConfiguration(), source.remapConfiguration());
+    EXPECT_EQ(summary, (ProfileImportSummary{4, 2}));
+    EXPECT_EQ(target.syncs, 1);
+    EXPECT_EQ(target.engineConfiguration, source.remapConfiguration());
+    ASSERT_TRUE(target.storedText);
+    EXPECT_EQ(RemapConfiguration::fromJsonText(*target.storedText), source.remapConfiguration());
+}
+
+TEST(ProfileImport, AcceptsABareConfigurationAndOldOrZeroVersions) {
+    auto configuration = customConfiguration();
+    for (const auto& text : {*configuration.jsonText(), documentText(0, configuration.encode()),
+                             documentText(-3, configuration.encode()), std::string(R"({"holdMode":"activateLayer"})")}) {
+        FakeModel model(RemapConfiguration::defaultConfiguration().normalized());
+        EXPECT_NO_THROW(importProfile(model, text)) << text;
+        EXPECT_EQ(model.remapConfiguration().holdMode, OrvaneHoldMode::activateLayer);
+    }
+}
+
+TEST(ProfileImport, KeepsTheCurrentDebugLoggingSwitch) {
+    auto loud = customConfiguration();
+    loud.debugLoggingEnabled = true;
+    auto quietModel = FakeModel(RemapConfiguration::defaultConfiguration().normalized());
+    importProfile(quietModel, *loud.jsonText());
+    EXPECT_FALSE(quietModel.remapConfiguration().debugLoggingEnabled);
+
+    auto loudCurrent = RemapConfiguration::defaultConfiguration().normalized();
+    loudCurrent.debugLoggingEnabled = true;
+    FakeModel loudModel(loudCurrent);
+    importProfile(loudModel, *customConfiguration().jsonText());
+    EXPECT_TRUE(loudModel.remapConfiguration().debugLoggingEnabled);
+}
+
+TEST(ProfileImport, RejectsWhatIsNotAProfileAndChangesNothing) {
+    auto valid = customConfiguration().encode();
+    auto badRule = valid;
+    badRule["behaviors"][0]["ruleGroup"]["rules"][0]["source"] = 10;
+    auto noDate = platform::json::parse(documentText(1, valid));
+    noDate.erase("exportedAt");
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"empty object", "{}"},
+        {"unrelated object", R"({"foo":1})"},
+        {"array", "[]"},
+        {"not JSON", "hello"},
+        {"truncated", documentText(1, valid).substr(0, 100)},
+        {"invalid UTF-8", "{\"triggerKeyName\":\"\xc3\x28\"}"},
+        {"deep nesting", std::string(50000, '[')},
+        {"number past 64 bits", R"({"dualRoleThresholdMs":99999999999999999999999})"},
+        {"document with a bad date", documentText(1, valid).replace(documentText(1, valid).find("2026"), 4, "20x6")},
+        {"document without a date", platform::json::dump(noDate)},
+        {"document with a bad rule", documentText(1, badRule)},
+        {"document with a fractional version", documentText(1, valid).replace(17, 1, "1.5")},
+        {"configuration key with a bad value", R"({"remapperEnabled":1})"},
+    };
+    const auto before = customConfiguration();
+    for (const auto& [what, text] : cases) {
+        FakeModel model(before);
+        EXPECT_EQ(importFailure(model, text), Kind::invalidProfileFormat) << what;
+        EXPECT_EQ(model.remapConfiguration(), before) << what;
+        EXPECT_EQ(model.announcements + model.syncs, 0) << what;
+        EXPECT_FALSE(model.storedText) << what;
+    }
+}
+
+TEST(ProfileImport, NewerFormatVersionFailsWhateverElseTheDocumentHolds) {
+    auto valid = customConfiguration().encode();
+    auto badRule = valid;
+    badRule["behaviors"][0]["ruleGroup"]["rules"][0]["source"] = 10;
+    const std::vector<std::string> texts{documentText(2, valid), documentText(2, badRule),
+                                         R"({"formatVersion":2})"};
+    for (const auto& text : texts) {
+        FakeModel model(customConfiguration());
+        const auto before = model.remapConfiguration();
+        try {
+            importProfile(model, text);
+            ADD_FAILURE() << "import succeeded: " << text;
+        } catch (const OrvaneProfileTransferError& error) {
+            EXPECT_EQ(error.kind(), Kind::unsupportedProfileVersion);
+            EXPECT_EQ(error.version(), 2);
+            EXPECT_EQ(error.description(), "Profile version 2 is not supported by this build.");
+        }
+        EXPECT_EQ(model.remapConfiguration(), before);
+        EXPECT_FALSE(model.storedText);
+    }
+}
+
+TEST(ProfileDocument, DecodedConfigurationIsNormalised) {
+    auto configuration = customConfiguration();
+    configuration.dualRoleThresholdMs = 1;
+    configuration.schemaVersion = 9;
+    auto decoded = OrvaneProfileDocument::decodeConfiguration(documentText(1, configuration.encode()));
+    EXPECT_EQ(decoded, configuration.normalized());
+}
