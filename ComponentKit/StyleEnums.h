@@ -30,44 +30,52 @@ std::string_view caseName(ComponentPreset value);
 std::string_view caseName(StepperDisplayStyle value);
 std::string_view caseName(ComponentPersonality value);
 
-// Every case in declaration order.
+// Every case in declaration order, and the type's name for decoding errors.
 template <typename E>
 struct AllCases;
 template <>
 struct AllCases<SectionLayout> {
+    static constexpr std::string_view typeName = "SectionLayout";
     static constexpr std::array values{SectionLayout::stacked, SectionLayout::bordered};
 };
 template <>
 struct AllCases<ComposeStyle> {
+    static constexpr std::string_view typeName = "ComposeStyle";
     static constexpr std::array values{ComposeStyle::regular, ComposeStyle::inlineStyle};
 };
 template <>
 struct AllCases<SliderDisplayStyle> {
+    static constexpr std::string_view typeName = "SliderDisplayStyle";
     static constexpr std::array values{SliderDisplayStyle::modern, SliderDisplayStyle::compact,
                                        SliderDisplayStyle::minimal};
 };
 template <>
 struct AllCases<PickerDisplayStyle> {
+    static constexpr std::string_view typeName = "PickerDisplayStyle";
     static constexpr std::array values{PickerDisplayStyle::segmented, PickerDisplayStyle::menu};
 };
 template <>
 struct AllCases<ControlDisplaySize> {
+    static constexpr std::string_view typeName = "ControlDisplaySize";
     static constexpr std::array values{ControlDisplaySize::automatic, ControlDisplaySize::large,
                                        ControlDisplaySize::regular, ControlDisplaySize::small,
                                        ControlDisplaySize::mini};
 };
 template <>
 struct AllCases<ComponentPreset> {
+    static constexpr std::string_view typeName = "ComponentPreset";
     static constexpr std::array values{ComponentPreset::settings, ComponentPreset::card, ComponentPreset::sidebar,
                                        ComponentPreset::minimal,  ComponentPreset::glass, ComponentPreset::hud,
                                        ComponentPreset::dense};
 };
 template <>
 struct AllCases<StepperDisplayStyle> {
+    static constexpr std::string_view typeName = "StepperDisplayStyle";
     static constexpr std::array values{StepperDisplayStyle::buttons, StepperDisplayStyle::dragTrack};
 };
 template <>
 struct AllCases<ComponentPersonality> {
+    static constexpr std::string_view typeName = "ComponentPersonality";
     static constexpr std::array values{ComponentPersonality::rounded, ComponentPersonality::sharp,
                                        ComponentPersonality::pill};
 };
@@ -102,7 +110,7 @@ platform::json::Json encodeStyle(E value) {
 template <CodedStyle E>
 E decodeStyle(const platform::json::Json& value, const platform::json::Path& path = {}) {
     static const auto names = detail::caseNames<E>();
-    auto found = platform::json::readSingleKeyCase(value, names, path);
+    auto found = platform::json::readSingleKeyCase(value, names, path, AllCases<E>::typeName);
     return AllCases<E>::values[found.index];
 }
 

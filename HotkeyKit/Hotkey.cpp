@@ -107,7 +107,7 @@ json::Json encodeHotkeyBehavior(const HotkeyBehavior& behavior) {
 }
 
 HotkeyBehavior decodeHotkeyBehavior(const json::Json& value, const json::Path& path) {
-    auto found = json::readSingleKeyCase(value, kBehaviorCases, path);
+    auto found = json::readSingleKeyCase(value, kBehaviorCases, path, "HotkeyBehavior");
     switch (found.index) {
         case 0: return HotkeyBehavior::tap();
         case 1: return HotkeyBehavior::holdAndRelease();

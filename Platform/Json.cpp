@@ -41,12 +41,13 @@ int nestingDepth(std::string_view text) {
 
 }  // namespace
 
-DecodingError::DecodingError(Kind kind, std::string path, const std::string& detail)
+DecodingError::DecodingError(Kind kind, std::string path, const std::string& detail, std::string typeName)
     : std::runtime_error(std::string(kindText(kind)) + (path.empty() ? "" : " at " + path) +
                          (detail.empty() ? "" : ": " + detail)),
       kind_(kind),
       path_(std::move(path)),
-      detail_(detail) {}
+      detail_(detail),
+      typeName_(std::move(typeName)) {}
 
 Json parse(std::string_view text) {
     if (nestingDepth(text) > kMaxDepth)
@@ -153,7 +154,8 @@ std::int64_t readInt64(const Json& value, const Path& path, std::int64_t min, st
     return std::int64_t(v);
 }
 
-SingleKeyCase readSingleKeyCase(const Json& value, std::span<const std::string_view> caseNames, const Path& path) {
+SingleKeyCase readSingleKeyCase(const Json& value, std::span<const std::string_view> caseNames, const Path& path,
+                                std::string_view typeName) {
     requireObject(value, path);
     const Json* payload = nullptr;
     std::size_t found = 0;
@@ -165,7 +167,9 @@ SingleKeyCase readSingleKeyCase(const Json& value, std::span<const std::string_v
         index = i;
         payload = &*it;
     }
-    if (found != 1) fail(DecodingError::Kind::typeMismatch, path, "Invalid number of keys found, expected one.");
+    if (found != 1)
+        throw DecodingError(DecodingError::Kind::typeMismatch, path.text(), "Invalid number of keys found, expected one.",
+                            std::string(typeName));
     requireObject(*payload, path.key(caseNames[index]));
     return {index, *payload};
 }

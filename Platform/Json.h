@@ -23,16 +23,19 @@ class DecodingError : public std::runtime_error {
 public:
     enum class Kind { keyNotFound, valueNotFound, typeMismatch, dataCorrupted };
 
-    DecodingError(Kind kind, std::string path, const std::string& detail);
+    DecodingError(Kind kind, std::string path, const std::string& detail, std::string typeName = {});
     Kind kind() const { return kind_; }
     const std::string& path() const { return path_; }
     // The detail alone, e.g. "Invalid number of keys found, expected one."
     const std::string& debugDescription() const { return detail_; }
+    // The type being read, where the reader names it.
+    const std::string& typeName() const { return typeName_; }
 
 private:
     Kind kind_;
     std::string path_;
     std::string detail_;
+    std::string typeName_;
 };
 
 // Nesting deeper than this is refused before parsing, so hostile input cannot exhaust the stack.
@@ -78,12 +81,14 @@ std::int64_t readInt64(const Json& value, const Path& path, std::int64_t min, st
 // An enumeration coded as an object with exactly one member named after its case, e.g.
 // {"repeat":{"interval":0.25}}. Members that name no case are ignored; none or several case
 // members is a typeMismatch "Invalid number of keys found, expected one.". The member's value
-// must be an object. Returns the case's index in `caseNames` and that value.
+// must be an object. Returns the case's index in `caseNames` and that value. `typeName`
+// names the enumeration in the error.
 struct SingleKeyCase {
     std::size_t index;
     const Json& payload;
 };
-SingleKeyCase readSingleKeyCase(const Json& value, std::span<const std::string_view> caseNames, const Path& path);
+SingleKeyCase readSingleKeyCase(const Json& value, std::span<const std::string_view> caseNames, const Path& path,
+                                std::string_view typeName);
 Json writeSingleKeyCase(std::string_view caseName, Json payload = Json::object());
 
 template <typename Int>

@@ -103,21 +103,22 @@ TEST(Json, ObjectsKeepInsertionOrder) {
 TEST(Json, SingleKeyCaseCoding) {
     static constexpr std::string_view kCases[] = {"stacked", "bordered"};
     json::Path path;
-    EXPECT_EQ(json::readSingleKeyCase(json::parse(R"({"stacked":{},"other":1})"), kCases, path).index, 0u);
-    EXPECT_EQ(json::readSingleKeyCase(json::parse(R"({"bordered":{"x":1}})"), kCases, path).index, 1u);
+    EXPECT_EQ(json::readSingleKeyCase(json::parse(R"({"stacked":{},"other":1})"), kCases, path, "SectionLayout").index, 0u);
+    EXPECT_EQ(json::readSingleKeyCase(json::parse(R"({"bordered":{"x":1}})"), kCases, path, "SectionLayout").index, 1u);
     EXPECT_EQ(json::dump(json::writeSingleKeyCase("bordered")), R"({"bordered":{}})");
     for (const char* bad : {"{}", R"({"stacked":{},"bordered":{}})", R"({"Stacked":{}})"}) {
         try {
-            json::readSingleKeyCase(json::parse(bad), kCases, path);
+            json::readSingleKeyCase(json::parse(bad), kCases, path, "SectionLayout");
             ADD_FAILURE() << bad;
         } catch (const json::DecodingError& error) {
             EXPECT_EQ(error.kind(), json::DecodingError::Kind::typeMismatch);
             EXPECT_EQ(error.debugDescription(), "Invalid number of keys found, expected one.");
+            EXPECT_EQ(error.typeName(), "SectionLayout");
         }
     }
     for (const char* foreign : {R"({"stacked":1})", R"("stacked")"}) {
         try {
-            json::readSingleKeyCase(json::parse(foreign), kCases, path);
+            json::readSingleKeyCase(json::parse(foreign), kCases, path, "SectionLayout");
             ADD_FAILURE() << foreign;
         } catch (const json::DecodingError& error) {
             EXPECT_NE(error.debugDescription(), "Invalid number of keys found, expected one.");
