@@ -184,10 +184,9 @@ void HotkeyManager::bindAgainAfterStart(const std::optional<HotkeyIdentifier>& b
         } catch (const EventMonitorError& error) {
             // A registration that cannot be bound is dropped rather than kept dead.
             registry_.remove(registration->identifier);
-            debugMode_.logger().log(HotkeyLogLevel::error, HotkeyLogCategory::error,
-                                    "Failed to bind hotkey again after start",
-                                    {{"identifier", registration->identifier.value},
-                                     {"error", error.errorDescription()}});
+            debugMode_.log(HotkeyLogLevel::error, HotkeyLogCategory::error, DebugRecordKind::lifecycle,
+                           "Failed to bind hotkey again after start",
+                           {{"identifier", registration->identifier.value}, {"error", error.errorDescription()}});
             tellDelegateOfFailure(error);
         }
     }

@@ -83,11 +83,11 @@ void HotkeyManager::run(const Action& action, const HotkeyIdentifier& identifier
     try {
         action();
     } catch (const std::exception& error) {
-        debugMode_.logger().log(HotkeyLogLevel::error, HotkeyLogCategory::error, "Hotkey action failed",
-                                {{"identifier", identifier.value}, {"error", error.what()}});
+        debugMode_.log(HotkeyLogLevel::error, HotkeyLogCategory::error, DebugRecordKind::lifecycle,
+                       "Hotkey action failed", {{"identifier", identifier.value}, {"error", error.what()}});
     } catch (...) {
-        debugMode_.logger().log(HotkeyLogLevel::error, HotkeyLogCategory::error, "Hotkey action failed",
-                                {{"identifier", identifier.value}, {"error", "unknown"}});
+        debugMode_.log(HotkeyLogLevel::error, HotkeyLogCategory::error, DebugRecordKind::lifecycle,
+                       "Hotkey action failed", {{"identifier", identifier.value}, {"error", "unknown"}});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "HotkeyKit/ShortcutParser.h"
 #include "Platform/Json.h"
 
+#include <cmath>
 #include <exception>
 
 namespace hotkeykit {
@@ -37,6 +38,10 @@ void PrefixedDefaultsHotkeyStorage::clear() {
 // --- JSON ---
 
 void UserDefaultsHotkeyStorage::save(const Hotkey& hotkey, const std::string& key) {
+    // JSON has no number for these: the writer would put null there, and the entry would
+    // later fail the whole listing.
+    if (hotkey.behavior.kind == HotkeyBehavior::Kind::repeat && !std::isfinite(hotkey.behavior.interval))
+        throw HotkeyStorageError::failedToSave(key);
     platform::Bytes data;
     try {
         auto text = platform::json::dump(encodeHotkey(hotkey));

@@ -223,6 +223,7 @@ TEST_F(ManagerTest, StartingAgainBindsEveryRegistrationAgain) {
 }
 
 TEST_F(ManagerTest, ARegistrationThatCannotBeBoundAgainIsDroppedAndReported) {
+    debugMode.enable();
     manager.registerHotkey("a", kCtrlOptionK, counter());
     manager.registerHotkey("b", kCtrlOptionJ, counter());
     manager.stopMonitoring();
@@ -293,6 +294,12 @@ TEST_F(ManagerTest, EventRecordsNameTheIdentifierAndUnregisteredHotkeys) {
 
 TEST_F(ManagerTest, AThrowingActionIsLoggedAndTheLoopGoesOn) {
     manager.registerHotkey("a", kCtrlOptionK, [] { throw std::runtime_error("boom"); });
+    binder.press(40, kCtrlOptionBits);
+    EXPECT_NO_THROW(loop.runUntilIdle());
+    // The failure record is the manager's own, so it passes the debug gate like the others.
+    EXPECT_FALSE(wrote("Hotkey action failed"));
+
+    debugMode.enable(HotkeyDebugConfiguration{});
     binder.press(40, kCtrlOptionBits);
     EXPECT_NO_THROW(loop.runUntilIdle());
     EXPECT_EQ(record("Hotkey action failed")["metadata"]["error"], "boom");

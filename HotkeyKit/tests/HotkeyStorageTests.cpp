@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,6 +98,15 @@ TEST_F(DefaultsStorageTest, JsonKeepsTheBehaviourAndTextReadsBackATap) {
     ASSERT_TRUE(fromText);
     EXPECT_EQ(*fromText, kCommandK);
     EXPECT_EQ(fromText->behavior, HotkeyBehavior::tap());
+}
+
+TEST_F(DefaultsStorageTest, AnIntervalJsonCannotWriteFailsToSaveAndWritesNothing) {
+    for (double interval : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        Hotkey unwritable{KeyCode::k, ModifierSet::command, HotkeyBehavior::repeat(interval)};
+        EXPECT_EQ(thrownStorageError([&] { json.save(unwritable, "bad"); }), HotkeyStorageError::failedToSave("bad"));
+    }
+    EXPECT_FALSE(defaults.data("hkbad"));
+    EXPECT_TRUE(json.loadAll().empty());
 }
 
 TEST_F(DefaultsStorageTest, EachStorageSkipsTheOthersEntriesAndOnlyBadJsonFails) {
