@@ -25,10 +25,12 @@ std::string iso8601String(Date date) {
     return buffer;
 }
 
-std::optional<Date> parseIso8601(std::string_view text) {
-    // yyyy-MM-ddTHH:mm:ssZ
-    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':' || text[19] != 'Z')
+namespace {
+
+// yyyy-MM-ddTHH:mm:ss, read as UTC.
+std::optional<Date> parseDateTime(std::string_view text) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':')
         return std::nullopt;
     auto number = [&](std::size_t at, std::size_t length) -> int {
         int value = 0;
@@ -46,6 +48,25 @@ std::optional<Date> parseIso8601(std::string_view text) {
     if (!ymd.ok()) return std::nullopt;
     auto seconds = sys_days{ymd}.time_since_epoch() / std::chrono::seconds(1) + h * 3600LL + mi * 60LL + s;
     return Date::fromSeconds(seconds);
+}
+
+}  // namespace
+
+std::optional<Date> parseIso8601(std::string_view text) {
+    if (text.size() == 20 && text[19] == 'Z') return parseDateTime(text.substr(0, 19));
+    // An internet date-time may give its zone as a numeric offset instead of Z.
+    if (text.size() != 25 || (text[19] != '+' && text[19] != '-') || text[22] != ':') return std::nullopt;
+    auto twoDigits = [&](std::size_t at) -> int {
+        if (text[at] < '0' || text[at] > '9' || text[at + 1] < '0' || text[at + 1] > '9') return -1;
+        return (text[at] - '0') * 10 + (text[at + 1] - '0');
+    };
+    int hours = twoDigits(20);
+    int minutes = twoDigits(23);
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return std::nullopt;
+    auto local = parseDateTime(text.substr(0, 19));
+    if (!local) return std::nullopt;
+    std::int64_t offset = (hours * 3600LL + minutes * 60LL) * (text[19] == '+' ? 1 : -1);
+    return Date::fromSeconds(local->wholeSeconds() - offset);
 }
 
 std::string localDayString(Date date) {

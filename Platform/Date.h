@@ -19,7 +19,8 @@ struct Date {
 
 // ISO-8601 in whole seconds with a trailing Z: 2026-03-01T12:00:00Z.
 std::string iso8601String(Date date);
-// Reads exactly that form; nothing for anything else, including fractions and offsets.
+// Reads that form, or the same with a numeric zone offset (+01:00); nothing for anything
+// else, fractions of a second included.
 std::optional<Date> parseIso8601(std::string_view text);
 // The local calendar day as yyyy-MM-dd.
 std::string localDayString(Date date);

@@ -33,7 +33,10 @@ TEST(Date, IsoTextInWholeSecondsWithZ) {
     EXPECT_EQ(iso8601String(Date::fromSeconds(1767225600)), "2026-01-01T00:00:00Z");
     EXPECT_EQ(iso8601String(Date{1767225600'999'000'000LL}), "2026-01-01T00:00:00Z");
     EXPECT_EQ(parseIso8601("2026-03-01T12:34:56Z"), Date::fromSeconds(1772368496));
-    for (const char* bad : {"2026-03-01T12:34:56", "2026-03-01T12:34:56.5Z", "2026-02-30T00:00:00Z", "garbage"})
+    EXPECT_EQ(parseIso8601("2026-03-01T13:34:56+01:00"), Date::fromSeconds(1772368496));
+    EXPECT_EQ(parseIso8601("2026-03-01T07:04:56-05:30"), Date::fromSeconds(1772368496));
+    for (const char* bad : {"2026-03-01T12:34:56", "2026-03-01T12:34:56.5Z", "2026-02-30T00:00:00Z", "garbage",
+                            "2026-03-01T12:34:56+24:00", "2026-03-01T12:34:56+0100"})
         EXPECT_FALSE(parseIso8601(bad)) << bad;
 }
 

@@ -57,10 +57,11 @@ RemapConfiguration customConfiguration() {
     return configuration.normalized();
 }
 
-std::string documentText(std::int64_t version, const Json& configuration) {
+std::string documentText(std::int64_t version, const Json& configuration,
+                         std::string_view exportedAt = "2026-03-01T09:30:00Z") {
     Json document = Json::object();
     document["formatVersion"] = version;
-    document["exportedAt"] = "2026-03-01T09:30:00Z";
+    document["exportedAt"] = exportedAt;
     document["configuration"] = configuration;
     return platform::json::dump(document);
 }
@@ -148,7 +149,9 @@ TEST(ProfileImport, ExportThenImportGivesAnEqualConfiguration) {
 TEST(ProfileImport, AcceptsABareConfigurationAndOldOrZeroVersions) {
     auto configuration = customConfiguration();
     for (const auto& text : {*configuration.jsonText(), documentText(0, configuration.encode()),
-                             documentText(-3, configuration.encode()), std::string(R"({"holdMode":"activateLayer"})")}) {
+                             documentText(-3, configuration.encode()),
+                             documentText(1, configuration.encode(), "2026-03-01T10:30:00+01:00"),
+                             std::string(R"({"holdMode":"activateLayer"})")}) {
         FakeModel model(RemapConfiguration::defaultConfiguration().normalized());
         EXPECT_NO_THROW(importProfile(model, text)) << text;
         EXPECT_EQ(model.remapConfiguration().holdMode, OrvaneHoldMode::activateLayer);
@@ -186,6 +189,8 @@ TEST(ProfileImport, RejectsWhatIsNotAProfileAndChangesNothing) {
         {"number past 64 bits", R"({"dualRoleThresholdMs":99999999999999999999999})"},
         {"document with a bad date", documentText(1, valid).replace(documentText(1, valid).find("2026"), 4, "20x6")},
         {"document without a date", platform::json::dump(noDate)},
+        {"document with fractional seconds", documentText(1, valid, "2026-03-01T09:30:00.5Z")},
+        {"document with an impossible offset", documentText(1, valid, "2026-03-01T09:30:00+24:00")},
         {"document with a bad rule", documentText(1, badRule)},
         {"document with a fractional version", documentText(1, valid).replace(17, 1, "1.5")},
         {"configuration key with a bad value", R"({"remapperEnabled":1})"},
