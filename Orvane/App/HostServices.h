@@ -1,0 +1,41 @@
+#pragma once
+
+// The Linux implementations of every service the model needs, owned together for the life of
+// the application.
+
+#include "Orvane/Application/OrvaneAppModel.h"
+#include "Orvane/Application/QtMainLoop.h"
+#include "Orvane/Application/UpdateManager.h"
+#include "Platform/AccessTrust.h"
+#include "Platform/Defaults.h"
+#include "Platform/HostWorkspace.h"
+#include "Platform/LoginItems.h"
+#include "Platform/SoftwareUpdater.h"
+
+namespace orvane {
+
+class HostServices {
+public:
+    static constexpr const char* kDefaultsDomain = "com.plexwyn.Orvane";
+
+    // Needs the Qt application object: the main loop is Qt's.
+    HostServices();
+    // Drops the process's hotkey manager, which runs on this loop and binder.
+    ~HostServices();
+    HostServices(const HostServices&) = delete;
+    HostServices& operator=(const HostServices&) = delete;
+
+    OrvaneAppServices services();
+    platform::MainLoop& loop() { return loop_; }
+
+private:
+    platform::FileDefaults defaults_;
+    QtMainLoop loop_;
+    platform::HostAccessTrust accessTrust_;
+    platform::HostLoginItems loginItems_;
+    platform::HostWorkspace workspace_;
+    platform::UnconfiguredSoftwareUpdater updater_;
+    OrvaneUpdateManager updateManager_;
+};
+
+}  // namespace orvane

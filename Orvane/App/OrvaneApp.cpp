@@ -1,0 +1,123 @@
+#include "Orvane/App/OrvaneApp.h"
+
+#include "Orvane/App/HostServices.h"
+#include "Orvane/App/Scenes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+// Closing the stand-in panel window leaves nothing on screen, so it quits instead.
+class QuitOnClose final : public QObject {
+public:
+    QuitOnClose(std::function<void()> quit, QObject* parent) : QObject(parent), quit_(std::move(quit)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) quit_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> quit_;
+};
+
+}  // namespace
+
+QIcon OrvaneApp::trayIcon() {
+    QIcon icon = QIcon::fromTheme("input-keyboard");
+    if (!icon.isNull()) return icon;
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(235, 235, 235), 7, Qt::SolidLine, Qt::RoundCap));
+    // An asterisk of three strokes through the centre.
+    for (int i = 0; i < 3; ++i) {
+        double angle = M_PI / 2 + i * M_PI / 3;
+        QPointF offset(22 * std::cos(angle), 22 * std::sin(angle));
+        painter.drawLine(QPointF(32, 32) + offset, QPointF(32, 32) - offset);
+    }
+    return QIcon(pixmap);
+}
+
+OrvaneApp::OrvaneApp(OrvaneAppModel& model) : model_(model) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    scenes::registerWindows(router_, model_);
+    panel_ = scenes::makeMenuBarPanel(model_, router_, [this] { quit(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { model_.prepareForQuit(); });
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        panel_->setWindowFlags(Qt::Popup);
+        trayMenu_ = std::make_unique<QMenu>();
+        trayMenu_->addAction("Show Orvane", [this] { showPanelFromTray(); });
+        trayMenu_->addAction("Settings…", [this] { router_.open(scenes::kSettingsId); });
+        trayMenu_->addSeparator();
+        trayMenu_->addAction("Quit Orvane", [this] { quit(); });
+        tray_ = std::make_unique<QSystemTrayIcon>(trayIcon());
+        tray_->setToolTip("Orvane");
+        tray_->setContextMenu(trayMenu_.get());
+        QObject::connect(tray_.get(), &QSystemTrayIcon::activated, &context_,
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+                                 showPanelFromTray();
+                             }
+                         });
+        tray_->show();
+    } else {
+        panel_->setWindowFlags(Qt::Window);
+        panel_->setWindowTitle("Orvane");
+        panel_->setWindowIcon(trayIcon());
+        panel_->installEventFilter(new QuitOnClose([this] { quit(); }, &context_));
+        panel_->resize(320, panel_->sizeHint().height());
+        panel_->show();
+    }
+}
+
+OrvaneApp::~OrvaneApp() {
+    if (tray_) tray_->hide();
+}
+
+void OrvaneApp::showPanelFromTray() {
+    if (panel_->isVisible()) {
+        panel_->hide();
+        return;
+    }
+    panel_->adjustSize();
+    QRect anchor = tray_ ? tray_->geometry() : QRect();
+    QPoint position = anchor.isValid() ? anchor.bottomLeft() : QCursor::pos();
+    if (QScreen* screen = QGuiApplication::screenAt(position)) {
+        QRect area = screen->availableGeometry();
+        position.setX(std::clamp(position.x(), area.left(), area.right() - panel_->width()));
+        position.setY(std::clamp(position.y(), area.top(), area.bottom() - panel_->height()));
+    }
+    panel_->move(position);
+    panel_->show();
+}
+
+void OrvaneApp::quit() {
+    model_.prepareForQuit();
+    QCoreApplication::quit();
+}
+
+int runOrvaneApp(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Orvane");
+    QApplication::setApplicationDisplayName("Orvane");
+    HostServices host;
+    OrvaneAppModel model(host.services());
+    OrvaneApp app(model);
+    return QApplication::exec();
+}
+
+}  // namespace orvane

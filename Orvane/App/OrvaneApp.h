@@ -1,0 +1,53 @@
+#pragma once
+
+// The application around the one model: the tray icon with its panel (or, on a desktop
+// without a tray, the panel as a small window opened at start-up, so the application is never
+// invisible) and the windows behind the router. Quitting stops the engine first.
+
+#include "Orvane/App/WindowRouter.h"
+#include "Orvane/Application/OrvaneAppModel.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <memory>
+
+namespace orvane {
+
+class OrvaneApp {
+public:
+    // Needs the QApplication. The model must outlive the application object.
+    explicit OrvaneApp(OrvaneAppModel& model);
+    ~OrvaneApp();
+    OrvaneApp(const OrvaneApp&) = delete;
+    OrvaneApp& operator=(const OrvaneApp&) = delete;
+
+    OrvaneAppModel& model() { return model_; }
+    WindowRouter& router() { return router_; }
+    bool usesTray() const { return bool(tray_); }
+    QWidget& panel() { return *panel_; }
+
+    // Stops the engine, releasing what it holds down, then ends the event loop.
+    void quit();
+
+    // The menu-bar symbol, drawn: the tray takes any size from it.
+    static QIcon trayIcon();
+
+private:
+    void showPanelFromTray();
+
+    OrvaneAppModel& model_;
+    WindowRouter router_;
+    QObject context_;
+    std::unique_ptr<QWidget> panel_;
+    std::unique_ptr<QMenu> trayMenu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+};
+
+// Program entry: the Qt application, the host services, the model and the scenes.
+int runOrvaneApp(int argc, char** argv);
+
+}  // namespace orvane

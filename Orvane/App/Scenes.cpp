@@ -1,0 +1,49 @@
+#include "Orvane/App/Scenes.h"
+
+#include "ComponentKit/AppTheme.h"
+#include "ComponentKit/Environment.h"
+#include "Orvane/App/Placeholders.h"
+
+namespace orvane::scenes {
+
+void applyStandardTheme(QWidget& root) {
+    componentkit::EnvScope::on(&root).append(componentkit::writes::appTheme(componentkit::AppTheme::standard()));
+}
+
+void openOnboarding(OrvaneAppModel& model, WindowRouter& router) {
+    model.setOnboardingSessionID(platform::Uuid::random());
+    router.open(kOnboardingId);
+}
+
+void registerWindows(WindowRouter& router, OrvaneAppModel& model) {
+    SceneDescription onboarding;
+    onboarding.title = kOnboardingTitle;
+    onboarding.defaultSize = kOnboardingDefaultSize;
+    onboarding.minimumSize = kOnboardingMinimumSize;
+    onboarding.centred = true;
+    onboarding.makeContent = [&model, &router] {
+        auto root = std::make_unique<OnboardingPlaceholder>(model, [&router] { router.dismiss(kOnboardingId); });
+        applyStandardTheme(*root);
+        return std::unique_ptr<QWidget>(std::move(root));
+    };
+    router.registerScene(kOnboardingId, std::move(onboarding));
+
+    SceneDescription settings;
+    settings.title = kSettingsTitle;
+    settings.defaultSize = kSettingsDefaultSize;
+    settings.minimumSize = kSettingsMinimumSize;
+    settings.makeContent = [&model, &router] {
+        auto root = std::make_unique<SettingsPlaceholder>(model, [&model, &router] { openOnboarding(model, router); });
+        applyStandardTheme(*root);
+        return std::unique_ptr<QWidget>(std::move(root));
+    };
+    router.registerScene(kSettingsId, std::move(settings));
+}
+
+std::unique_ptr<QWidget> makeMenuBarPanel(OrvaneAppModel& model, WindowRouter& router, std::function<void()> quit) {
+    auto panel = std::make_unique<MenuBarPanelPlaceholder>(model, router, std::move(quit));
+    applyStandardTheme(*panel);
+    return panel;
+}
+
+}  // namespace orvane::scenes

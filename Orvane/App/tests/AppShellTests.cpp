@@ -1,0 +1,95 @@
+#include "Orvane/App/OrvaneApp.h"
+#include "Orvane/App/Scenes.h"
+#include "Orvane/Application/tests/ModelFixture.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+using namespace orvane;
+
+namespace {
+
+class AppShellTest : public orvane::testing::ModelFixture {
+protected:
+    void SetUp() override {
+        launchAndSettle();
+        scenes::registerWindows(router, *model);
+    }
+    void TearDown() override { QApplication::processEvents(); }
+
+    int topLevelWindowsNamed(const QString& name) {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name && widget->isVisible()) ++count;
+        }
+        return count;
+    }
+
+    WindowRouter router;
+};
+
+}  // namespace
+
+TEST_F(AppShellTest, RouterOpensOneWindowOfEachSceneAtItsSizes) {
+    QWidget* settings = router.open("settings");
+    QWidget* onboarding = router.open("onboarding");
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(onboarding);
+    EXPECT_EQ(router.open("settings"), settings) << "a second open raises the same window";
+    EXPECT_EQ(router.open("onboarding"), onboarding);
+    EXPECT_EQ(topLevelWindowsNamed("settings"), 1);
+    EXPECT_EQ(topLevelWindowsNamed("onboarding"), 1);
+
+    EXPECT_EQ(settings->windowTitle(), "Orvane Settings");
+    EXPECT_EQ(settings->size(), QSize(820, 600));
+    EXPECT_EQ(settings->minimumSize(), QSize(760, 520));
+    EXPECT_EQ(onboarding->windowTitle(), "Welcome to Orvane");
+    EXPECT_EQ(onboarding->size(), QSize(800, 760));
+    EXPECT_EQ(onboarding->minimumSize(), QSize(740, 660));
+    EXPECT_EQ(onboarding->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+    onboarding->resize(100, 100);
+    EXPECT_EQ(onboarding->size(), QSize(740, 660)) << "never smaller than its content";
+    EXPECT_FALSE(router.open("about"));
+}
+
+TEST_F(AppShellTest, DismissedWindowIsMadeAfreshWithTheSameModel) {
+    router.open("onboarding");
+    router.dismiss("onboarding");
+    QApplication::processEvents();
+    EXPECT_FALSE(router.window("onboarding"));
+    auto session = model->onboardingSessionID().get();
+    scenes::openOnboarding(*model, router);
+    EXPECT_NE(model->onboardingSessionID().get(), session) << "reopening starts a fresh session";
+    ASSERT_TRUE(router.window("onboarding"));
+    EXPECT_EQ(router.window("onboarding")->size(), QSize(800, 760));
+}
+
+TEST_F(AppShellTest, ApplicationIsNeverInvisibleAndQuittingStopsTheEngine) {
+    grantPermissions();
+    model->permissionManager().refresh();
+    model->syncEngineState();
+    ASSERT_TRUE(model->remapEngine().isRunning());
+    {
+        OrvaneApp app(*model);
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            EXPECT_TRUE(app.usesTray());
+        } else {
+            EXPECT_FALSE(app.usesTray());
+            EXPECT_TRUE(app.panel().isVisible()) << "without a tray the panel opens as a window";
+            EXPECT_EQ(app.panel().windowTitle(), "Orvane");
+        }
+        app.quit();
+    }
+    EXPECT_FALSE(model->remapEngine().isRunning());
+    EXPECT_FALSE(model->engineRunning().get());
+}
+
+TEST_F(AppShellTest, ShowingThePanelReReadsPermissionsAndSyncs) {
+    auto panel = scenes::makeMenuBarPanel(*model, router, [] {});
+    ASSERT_FALSE(model->remapEngine().isRunning());
+    grantPermissions();
+    panel->show();
+    EXPECT_TRUE(model->permissionManager().hasAccessibility().get());
+    EXPECT_TRUE(model->remapEngine().isRunning());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/Clock.h"
+#include "Platform/MainLoop.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <map>
+
+class QTimer;
+
+namespace orvane {
+
+// The application's main loop: Qt's event loop on the thread that made this object. Posted
+// items keep their order; delayed and repeating items are precise timers.
+class QtMainLoop final : public platform::MainLoop {
+public:
+    explicit QtMainLoop(const platform::Clock& clock = platform::SystemClock::shared());
+    ~QtMainLoop() override;
+    QtMainLoop(const QtMainLoop&) = delete;
+    QtMainLoop& operator=(const QtMainLoop&) = delete;
+
+    void post(Task task) override;
+    Token postAfter(platform::Nanoseconds delay, Task task) override;
+    Token postRepeating(platform::Nanoseconds interval, Task task) override;
+    void cancel(Token token) override;
+    const platform::Clock& clock() const override { return clock_; }
+
+private:
+    Token schedule(platform::Nanoseconds delay, bool repeating, Task task);
+
+    const platform::Clock& clock_;
+    QObject context_;
+    std::map<std::uint64_t, QTimer*> timers_;
+    std::uint64_t nextToken_ = 1;
+};
+
+}  // namespace orvane

@@ -1,0 +1,75 @@
+// The global shortcut that switches the remapper on and off from anywhere.
+#include "Orvane/Application/OrvaneAppModel.h"
+
+#include "HotkeyKit/HotkeyError.h"
+#include "HotkeyKit/ShortcutParser.h"
+#include "Platform/Text.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+std::string oneLine(std::string text) {
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
+}  // namespace
+
+std::optional<hotkeykit::Hotkey> OrvaneAppModel::storedToggleHotkey() const {
+    auto text = platform::text::trimmingWhitespaceAndNewlines(toggleHotkeyText_.get());
+    if (text.empty()) return std::nullopt;
+    auto parsed = hotkeykit::HotkeyParser::parseShortcut(text);
+    if (!parsed) return std::nullopt;
+    return hotkeykit::Hotkey(parsed->key, parsed->modifiers, hotkeykit::HotkeyBehavior::tap());
+}
+
+std::optional<ToggleHotkeyError> OrvaneAppModel::setToggleHotkey(const std::optional<hotkeykit::Hotkey>& hotkey) {
+    std::string text;
+    if (hotkey) {
+        // The stored text is all that survives a relaunch: it must read back as this hotkey.
+        text = hotkey->displayString();
+        auto readBack = hotkeykit::HotkeyParser::parseShortcut(text);
+        if (!readBack || readBack->key != hotkey->key || readBack->modifiers != hotkey->modifiers) {
+            std::string reason = readBack ? "it would be read back as " + readBack->displayString()
+                                          : "it would not be read back as a shortcut";
+            return ToggleHotkeyError{"The shortcut " + text + " cannot be saved as the toggle shortcut: " + reason +
+                                     ". Choose another combination."};
+        }
+    }
+    toggleHotkeyText_.set(text);
+    scheduleToggleHotkeyRegistration();
+    return std::nullopt;
+}
+
+void OrvaneAppModel::scheduleToggleHotkeyRegistration() {
+    if (registrationQueued_) return;
+    registrationQueued_ = true;
+    std::weak_ptr<int> alive = lifetime_;
+    services_.loop.post([this, alive] {
+        if (alive.expired()) return;
+        registrationQueued_ = false;
+        registerToggleHotkey();
+    });
+}
+
+void OrvaneAppModel::registerToggleHotkey() {
+    auto& manager = services_.hotkeyManager();
+    manager.unregister(kToggleHotkeyIdentifier);
+    auto hotkey = storedToggleHotkey();
+    if (!hotkey) return;
+    std::weak_ptr<int> alive = lifetime_;
+    try {
+        manager.registerHotkey(kToggleHotkeyIdentifier, *hotkey, [this, alive] {
+            if (!alive.expired()) toggleRemapper();
+        });
+    } catch (const hotkeykit::HotkeyError& error) {
+        services_.standardOutput.printLine(kToggleHotkeyFailurePrefix + oneLine(error.errorDescription()));
+    } catch (const std::exception& error) {
+        services_.standardOutput.printLine(kToggleHotkeyFailurePrefix + oneLine(error.what()));
+    }
+}
+
+}  // namespace orvane

@@ -1,0 +1,204 @@
+#include "Orvane/Engine/HoldBehaviorProcessor.h"
+
+#include "Orvane/Engine/RemapEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+std::string keyName(hotkeykit::KeyCode key) { return std::string(hotkeykit::name(key)); }
+
+void typeStroke(RemapEngine& engine, HoldStroke stroke) {
+    engine.postSyntheticKey(stroke.key, true, stroke.flags);
+    engine.postSyntheticKey(stroke.key, false, stroke.flags);
+}
+
+HoldStroke tapOf(const PendingHold& hold) { return HoldStroke{hold.source, hold.flags}; }
+
+}  // namespace
+
+HoldBehaviorProcessor::HoldBehaviorProcessor(std::string_view messagePrefix, bool firedNamesOutput)
+    : messagePrefix_(messagePrefix), firedNamesOutput_(firedNamesOutput) {}
+
+HoldBehaviorProcessor::~HoldBehaviorProcessor() {
+    // The engine resets its processors before it goes, so this finds nothing in practice; a
+    // timer must never outlive the object it calls.
+    if (!loop_) return;
+    for (std::size_t i = 0; i < liveCount_; ++i) loop_->cancel(holds_[live_[i]].timer);
+}
+
+const PendingHold* HoldBehaviorProcessor::pendingHold(std::uint16_t keyCode) const {
+    if (keyCode >= kKeyTableSize || !present_[keyCode]) return nullptr;
+    return &holds_[keyCode];
+}
+
+bool HoldBehaviorProcessor::process(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+    switch (context.type) {
+    case KeyEventType::keyDown:
+        return keyDown(context, engine);
+    case KeyEventType::keyUp:
+        return keyUp(context, engine);
+    case KeyEventType::flagsChanged:
+    case KeyEventType::tapDisabledByTimeout:
+    case KeyEventType::tapDisabledByUserInput:
+        return false;
+    }
+    return false;
+}
+
+void HoldBehaviorProcessor::refresh(const RemapEngine& engine) {
+    if (configurationGeneration_ == engine.configurationGeneration()) return;
+    configurationGeneration_ = engine.configurationGeneration();
+    behavior_ = readConfiguration(engine.configuration());
+}
+
+bool HoldBehaviorProcessor::keyDown(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+    refresh(engine);
+    if (!behavior_ || context.keyCode >= kKeyTableSize) return false;
+    // A key that is already held back or fired swallows its repeats.
+    if (present_[context.keyCode]) return true;
+
+    if (!behavior_->isEnabled) return false;
+    if (behavior_->appScope && !behavior_->appScope->applies(context.bundleIdentifier)) return false;
+    if (context.isOrvaneActive) return false;
+    if ((context.flags & flags::holdBlocking) != 0) return false;
+
+    const EventFlags recordFlags = context.flags & ~engine.inferredTriggerMask();
+    auto output = holdStroke(context.key, recordFlags);
+    if (!output) return false;
+    startHold(context, engine, *output, recordFlags);
+    return true;
+}
+
+void HoldBehaviorProcessor::startHold(const RemapBehaviorEventContext& context, RemapEngine& engine,
+                                      HoldStroke output, EventFlags recordFlags) {
+    engine_ = &engine;
+    loop_ = &engine.mainLoop();
+    // Kept within what the loop's nanosecond delays can express.
+    constexpr std::int64_t kLongestThresholdMs = std::numeric_limits<std::int64_t>::max() / 1'000'000;
+    const auto thresholdMs =
+        std::clamp<std::int64_t>(engine.configuration().dualRoleThresholdMs, 0, kLongestThresholdMs);
+    const auto code = context.keyCode;
+
+    auto& hold = holds_[code];
+    hold = PendingHold{context.key, recordFlags, output, engine.monotonicNanos(), false, {}};
+    present_.set(code);
+    interrupted_.reset(code);
+    live_[liveCount_++] = static_cast<std::uint8_t>(code);
+    hold.timer = loop_->postAfter(std::chrono::milliseconds(thresholdMs), [this, code] { holdTimerFired(code); });
+
+    engine.debugLog([&] {
+        return std::string(messagePrefix_) + " pending key=" + keyName(context.key) +
+               " thresholdMs=" + std::to_string(engine.configuration().dualRoleThresholdMs);
+    });
+}
+
+bool HoldBehaviorProcessor::keyUp(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+    const auto code = context.keyCode;
+    if (code >= kKeyTableSize) return false;
+
+    if (present_[code]) {
+        const PendingHold hold = holds_[code];
+        forget(code);
+        engine.mainLoop().cancel(hold.timer);
+        if (hold.holdFired) {
+            engine.debugLog([&] { return std::string(messagePrefix_) + " consumed key=" + keyName(hold.source); });
+            return true;
+        }
+        typeStroke(engine, tapOf(hold));
+        engine.debugLog([&] {
+            return std::string(messagePrefix_) + " tap key=" + keyName(hold.source) +
+                   " elapsedMs=" + std::to_string(elapsedMs(hold));
+        });
+        return true;
+    }
+
+    if (!interrupted_[code]) return false;
+    interrupted_.reset(code);
+    engine.debugLog([&] {
+        return std::string(messagePrefix_) + " interrupted keyup consumed key=" + keyName(context.key);
+    });
+    return true;
+}
+
+bool HoldBehaviorProcessor::prepare(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+    if (context.type != KeyEventType::keyDown) return false;
+
+    const auto next = context.keyCode;
+    std::size_t flushed = 0;
+    std::size_t kept = 0;
+    // Oldest first; at most one key is ever held back, as each key-down flushes the others.
+    for (std::size_t i = 0; i < liveCount_; ++i) {
+        const auto code = live_[i];
+        auto& hold = holds_[code];
+        if (code == next || hold.holdFired) {
+            live_[kept++] = code;
+            continue;
+        }
+        present_.reset(code);
+        engine.mainLoop().cancel(hold.timer);
+        typeStroke(engine, tapOf(hold));
+        interrupted_.set(code);
+        engine.debugLog([&] {
+            return std::string(messagePrefix_) + " interrupted key=" + keyName(hold.source) +
+                   " elapsedMs=" + std::to_string(elapsedMs(hold)) + " nextKeyCode=" + std::to_string(next);
+        });
+        ++flushed;
+    }
+    liveCount_ = kept;
+    return flushed > 0;
+}
+
+void HoldBehaviorProcessor::reset(RemapEngine& engine) {
+    if (liveCount_ == 0 && interrupted_.none()) return;
+
+    for (std::size_t i = 0; i < liveCount_; ++i) {
+        auto& hold = holds_[live_[i]];
+        engine.mainLoop().cancel(hold.timer);
+        if (hold.holdFired) continue;
+        // A held-back key has not been typed yet: dropping it would lose the keystroke.
+        typeStroke(engine, tapOf(hold));
+        engine.debugLog([&] {
+            return std::string(messagePrefix_) + " tap key=" + keyName(hold.source) +
+                   " elapsedMs=" + std::to_string(elapsedMs(hold));
+        });
+    }
+    present_.reset();
+    interrupted_.reset();
+    liveCount_ = 0;
+    engine.debugLog([&] { return std::string(messagePrefix_) + " state cleared"; });
+}
+
+void HoldBehaviorProcessor::holdTimerFired(std::uint16_t keyCode) {
+    if (keyCode >= kKeyTableSize || !present_[keyCode] || engine_ == nullptr) return;
+    auto& hold = holds_[keyCode];
+    if (hold.holdFired) return;
+    hold.holdFired = true;
+    typeStroke(*engine_, hold.output);
+    engine_->debugLog([&] {
+        auto text = std::string(messagePrefix_) + " fired key=" + keyName(hold.source);
+        if (firedNamesOutput_) text += " output=" + keyName(hold.output.key);
+        return text + " flags=" + RemapEngine::flagsDescription(hold.output.flags);
+    });
+}
+
+void HoldBehaviorProcessor::forget(std::uint16_t keyCode) {
+    present_.reset(keyCode);
+    auto* end = live_.data() + liveCount_;
+    auto* found = std::find(live_.data(), end, static_cast<std::uint8_t>(keyCode));
+    if (found == end) return;
+    std::copy(found + 1, end, found);
+    --liveCount_;
+}
+
+std::int64_t HoldBehaviorProcessor::elapsedMs(const PendingHold& hold) const {
+    const auto now = engine_ ? engine_->monotonicNanos() : hold.pressedAt;
+    return (now - hold.pressedAt) / 1'000'000;
+}
+
+}  // namespace orvane

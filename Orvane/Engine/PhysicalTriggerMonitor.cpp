@@ -1,0 +1,61 @@
+#include "Orvane/Engine/PhysicalTriggerMonitor.h"
+
+#include <chrono>
+#include <string>
+
+namespace orvane {
+
+PhysicalTriggerMonitor::PhysicalTriggerMonitor(platform::HidService& hid, platform::MainLoop& loop)
+    : hid_(hid), loop_(loop) {}
+
+PhysicalTriggerMonitor::~PhysicalTriggerMonitor() { stop(); }
+
+bool PhysicalTriggerMonitor::start(PhysicalTriggerKey trigger, StateHandler onStateChange, LogHandler log) {
+    stop();
+    trigger_ = trigger;
+    onStateChange_ = std::move(onStateChange);
+    log_ = std::move(log);
+
+    auto manager = hid_.createManager();
+    auto status = manager->open([this](const platform::HidValue& value) { handleInputValue(value); });
+    if (status != platform::kHidSuccess) {
+        if (log_) log_("failed to open HID manager status=" + std::to_string(status));
+        onStateChange_ = nullptr;
+        log_ = nullptr;
+        return false;
+    }
+    manager_ = std::move(manager);
+    if (log_) {
+        log_("HID monitoring started usagePage=" + std::to_string(trigger_.hidUsagePage) +
+             " usage=" + std::to_string(trigger_.hidUsage));
+    }
+    return true;
+}
+
+void PhysicalTriggerMonitor::stop() {
+    if (manager_) {
+        manager_->close();
+        manager_.reset();
+        if (log_) log_("HID monitoring stopped");
+    }
+    onStateChange_ = nullptr;
+    log_ = nullptr;
+    while (!reports_.empty()) loop_.cancel(reports_.pop().token);
+}
+
+void PhysicalTriggerMonitor::handleInputValue(const platform::HidValue& value) {
+    if (value.usagePage != trigger_.hidUsagePage || value.usage != trigger_.hidUsage) return;
+    if (!onStateChange_) return;
+    // The report hops through the loop like any other main-queue work; the token lets a stop
+    // withdraw it, so a stopped engine never hears a press it queued earlier.
+    auto token = loop_.postAfter(std::chrono::nanoseconds(0), [this] { deliverNextReport(); });
+    reports_.push(Report{token, value.integerValue != 0});
+}
+
+void PhysicalTriggerMonitor::deliverNextReport() {
+    if (reports_.empty()) return;
+    auto report = reports_.pop();
+    if (onStateChange_) onStateChange_(report.pressed);
+}
+
+}  // namespace orvane

@@ -1,0 +1,54 @@
+#pragma once
+
+// Watches the trigger key on every keyboard at the HID level and reports each press and
+// release of its usage as a later main-loop item.
+
+#include "Orvane/Engine/PhysicalTriggerKey.h"
+#include "Platform/EventSession.h"
+#include "Platform/HidManager.h"
+#include "Platform/MainLoop.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace orvane {
+
+class PhysicalTriggerMonitor {
+public:
+    using StateHandler = std::function<void(bool pressed)>;
+    using LogHandler = std::function<void(std::string_view message)>;
+
+    PhysicalTriggerMonitor(platform::HidService& hid, platform::MainLoop& loop);
+    ~PhysicalTriggerMonitor();
+    PhysicalTriggerMonitor(const PhysicalTriggerMonitor&) = delete;
+    PhysicalTriggerMonitor& operator=(const PhysicalTriggerMonitor&) = delete;
+
+    // Stops first, then opens a new manager. False when it cannot be opened; nothing is then
+    // left open and the handlers are dropped.
+    bool start(PhysicalTriggerKey trigger, StateHandler onStateChange, LogHandler log);
+    // Idempotent. Reports already queued are withdrawn: none arrives after a stop.
+    void stop();
+
+    bool isMonitoring() const { return manager_ != nullptr; }
+    const PhysicalTriggerKey& trigger() const { return trigger_; }
+
+    void handleInputValue(const platform::HidValue& value);
+
+private:
+    void deliverNextReport();
+
+    platform::HidService& hid_;
+    platform::MainLoop& loop_;
+    std::unique_ptr<platform::HidManager> manager_;
+    PhysicalTriggerKey trigger_;
+    StateHandler onStateChange_;
+    LogHandler log_;
+    struct Report {
+        platform::MainLoop::Token token;
+        bool pressed = false;
+    };
+    platform::RingQueue<Report> reports_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,62 @@
+#pragma once
+
+// The engine's debug log file. It receives every key the user types, so it is private: a
+// 0700 folder, a 0600 file, never opened through a symbolic link. Lines are appended on a
+// worker thread of its own, first in, first out; the keyboard path never waits for the disk.
+
+#include "Platform/Clock.h"
+#include "Platform/ProcessEnvironment.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+
+namespace orvane {
+
+class RemapDebugLogSink {
+public:
+    static constexpr std::uint64_t kMaxBytes = 2'000'000;
+
+    // Where the file lives: $XDG_STATE_HOME/Orvane/remap-debug.log, else
+    // ~/.local/state/Orvane/remap-debug.log; when that folder cannot be made, a private folder
+    // of this user under the temporary directory; when neither works, an empty path and every
+    // line is dropped.
+    static std::string chooseFilePath(const platform::ProcessEnvironment& environment, uid_t user);
+
+    // Chooses the file and creates it, empty, when missing.
+    RemapDebugLogSink(const platform::ProcessEnvironment& environment, const platform::Clock& clock);
+    // Writes what is queued, then stops the worker (started by the first write).
+    ~RemapDebugLogSink();
+    RemapDebugLogSink(const RemapDebugLogSink&) = delete;
+    RemapDebugLogSink& operator=(const RemapDebugLogSink&) = delete;
+
+    // The process's sink over the real environment and clock, made on first use.
+    static RemapDebugLogSink& shared();
+
+    // Queues one line and returns at once. The time stamp is taken when the line is written.
+    void write(std::string message);
+    // Returns once every line queued before the call is in the file.
+    void drain();
+
+    const std::string& filePath() const { return filePath_; }
+
+private:
+    void run();
+    void append(const std::string& message);
+
+    const platform::Clock& clock_;
+    const std::string filePath_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::string> queue_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,249 @@
+#include "Orvane/Engine/RemapEngine.h"
+
+#include "Orvane/Engine/RuleResolver.h"
+
+#include <algorithm>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+std::vector<RemapBehaviorProcessor*> rawPointers(const std::vector<std::unique_ptr<RemapBehaviorProcessor>>& owned) {
+    std::vector<RemapBehaviorProcessor*> result;
+    for (const auto& processor : owned) result.push_back(processor.get());
+    return result;
+}
+
+const char* boolText(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+RemapEngine::RemapEngine(RemapEngineServices services, std::vector<std::unique_ptr<RemapBehaviorProcessor>> processors)
+    : services_(services),
+      processors_(std::move(processors)),
+      registry_(rawPointers(processors_)),
+      activeRules_(std::make_unique<ActiveRuleCache>()),
+      triggerMonitor_(services.hid, services.loop),
+      capsLockLED_(CapsLockLEDSuppressor::make(services.modifierLocks)),
+      allProcessors_(registry_.orderedProcessors()) {
+    injectedModifiers_.reserve(4);
+    bundleIdentifierBuffer_.reserve(256);
+    refreshConfigurationCaches();
+}
+
+RemapEngine::~RemapEngine() { stop(); }
+
+// ---- Lifecycle ----
+
+void RemapEngine::start() {
+    if (eventTap_) return;
+    auto tap = services_.session.createTap(*this);
+    if (!tap) {
+        writeAlways("failed to create event tap", platform::LogLevel::error);
+        return;
+    }
+    // A tap that cannot be connected to the loop is dropped without a word.
+    if (!tap->attach()) return;
+    eventTap_ = std::move(tap);
+    eventTap_->setEnabled(true);
+
+    if (!startTriggerMonitor()) {
+        debugLog("failed to start trigger monitoring; stopping remap engine (fail-safe)");
+        stop();
+        return;
+    }
+    setRunning(true);
+    if (configuration_.trigger.key == hotkeykit::KeyCode::capsLock) suppressCapsLockLED();
+    debugLog([&] { return "event tap started source=" + debugLogFilePath(); });
+}
+
+void RemapEngine::stop() {
+    if (eventTap_) eventTap_->setEnabled(false);
+    eventTap_.reset();
+    triggerMonitor_.stop();
+    releaseInjectedOrvaneModifiers();
+    resetProcessors();
+    resetTransientState();
+    // The tap is gone: key-ups from now on pass unseen, so no decision may outlive it.
+    decisions_ = KeyDecisionTable{};
+    setRunning(false);
+    debugLog("event tap stopped");
+}
+
+void RemapEngine::update(RemapEngineConfiguration configuration) {
+    if (configuration_.isEnabled && !configuration.isEnabled) letGoOfEverything();
+
+    auto previousTrigger = configuration_.trigger;
+    configuration_ = std::move(configuration);
+    ++configurationGeneration_;
+    refreshConfigurationCaches();
+    debugLog([&] { return configurationLine(configuration_); });
+
+    if (isRunning_ && configuration_.trigger != previousTrigger) {
+        if (!startTriggerMonitor()) {
+            debugLog("failed to restart trigger monitor after trigger update; stopping remap engine");
+            stop();
+            return;
+        }
+        releaseInjectedOrvaneModifiers();
+        resetProcessors();
+        resetTransientState();
+    }
+    resetProcessors();
+}
+
+bool RemapEngine::startTriggerMonitor() {
+    return triggerMonitor_.start(
+        configuration_.trigger, [this](bool pressed) { handleTriggerStateChange(pressed); },
+        [this](std::string_view message) { debugLog(message); });
+}
+
+void RemapEngine::letGoOfEverything() {
+    // A disabled configuration makes the engine inert; nothing it pressed may stay down.
+    releaseInjectedOrvaneModifiers();
+    resetProcessors();
+    resetTransientState();
+    decisions_ = KeyDecisionTable{};
+}
+
+void RemapEngine::setRunning(bool running) {
+    if (isRunning_ == running) return;
+    isRunning_ = running;
+    if (runningObserver_) runningObserver_(running);
+}
+
+void RemapEngine::resetTransientState() {
+    triggerIsPhysicallyHeld_ = false;
+    triggerPressedAt_.reset();
+    triggerInteracted_ = false;
+    inferredTriggerModifier_ = {};
+    inferredModifierReportedDown_ = false;
+    orvaneLayerActive_ = false;
+    releaseReplacements();
+    debugLog("transient state reset");
+}
+
+void RemapEngine::releaseReplacements() {
+    decisions_.forEachDecided([this](std::uint16_t, KeyDecision& decision) {
+        if (decision.kind != KeyDecisionKind::replaced) return;
+        postSyntheticKey(decision.replacement.target, false, decision.replacement.flags);
+        // The applications saw the replacement go up; the rest of this press is silent.
+        decision = KeyDecision{};
+        decision.kind = KeyDecisionKind::swallowed;
+    });
+}
+
+// ---- Processors ----
+
+void RemapEngine::refreshConfigurationCaches() {
+    orderedKinds_ = orvane::orderedBehaviorKinds(configuration_.behaviors);
+    needsBundleIdentifier_ = std::any_of(configuration_.behaviors.begin(), configuration_.behaviors.end(),
+                                         [](const auto& behavior) { return behavior.appScope().mode != AppScopeMode::allApps; });
+    activeProcessors_.clear();
+    for (auto kind : orderedKinds_) {
+        if (auto* processor = registry_.processor(kind)) activeProcessors_.push_back(processor);
+    }
+}
+
+void RemapEngine::resetProcessors() {
+    for (auto* processor : allProcessors_) processor->reset(*this);
+    // What a processor held was typed or consumed by its reset: the rest of the press is silent.
+    decisions_.forEachDecided([](std::uint16_t, KeyDecision& decision) {
+        if (decision.kind == KeyDecisionKind::held) decision.kind = KeyDecisionKind::swallowed;
+    });
+}
+
+bool RemapEngine::prepareBehaviors(const RemapBehaviorEventContext& context) {
+    bool prepared = false;
+    for (auto* processor : activeProcessors_) prepared = processor->prepare(context, *this) || prepared;
+    return prepared;
+}
+
+RemapBehaviorProcessor* RemapEngine::consumingProcessor(const RemapBehaviorEventContext& context) {
+    for (auto* processor : activeProcessors_) {
+        if (processor->process(context, *this)) return processor;
+    }
+    return nullptr;
+}
+
+bool RemapEngine::processBehaviors(const RemapBehaviorEventContext& context) {
+    return consumingProcessor(context) != nullptr;
+}
+
+// ---- Posting and messages ----
+
+void RemapEngine::postSyntheticKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags) {
+    postKey(key, keyDown, flags, false);
+}
+
+void RemapEngine::postKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat) {
+    auto event = services_.session.createKeyboardEvent(hotkeykit::rawValue(key), keyDown);
+    if (!event) {
+        debugLog([&] {
+            return "failed to create synthetic event key=" + std::string(hotkeykit::name(key)) + " down=" + boolText(keyDown);
+        });
+        return;
+    }
+    event->flags = flags;
+    event->sourceUserData = kSyntheticEventTag;
+    event->autorepeat = autorepeat;
+    services_.session.post(*event);
+    debugLog([&] {
+        return "posted synthetic key=" + std::string(hotkeykit::name(key)) + " down=" + boolText(keyDown) +
+               " flags=" + flagsDescription(flags);
+    });
+}
+
+void RemapEngine::recordReplacement(std::uint16_t keyCode, SyntheticKeyOutput output) {
+    auto& decision = decisions_[keyCode];
+    decision.kind = KeyDecisionKind::replaced;
+    decision.replacement = output;
+}
+
+std::optional<SyntheticKeyOutput> RemapEngine::syntheticDownKey(std::uint16_t keyCode) const {
+    if (keyCode >= kKeyTableSize || decisions_[keyCode].kind != KeyDecisionKind::replaced) return std::nullopt;
+    return decisions_[keyCode].replacement;
+}
+
+void RemapEngine::debugLog(std::string_view message) {
+    if (!debugLoggingEnabled()) return;
+    std::string text(message);
+    services_.log.write(std::string(kLogSubsystem), std::string(kLogCategory), platform::LogLevel::defaultLevel, text);
+    services_.debugLogSink.write(std::move(text));
+}
+
+void RemapEngine::writeAlways(std::string_view message, platform::LogLevel level) {
+    std::string text(message);
+    services_.log.write(std::string(kLogSubsystem), std::string(kLogCategory), level, text);
+    services_.debugLogSink.write(std::move(text));
+}
+
+std::string RemapEngine::flagsDescription(EventFlags value) {
+    struct Word {
+        EventFlags flag;
+        const char* text;
+    };
+    static constexpr Word kWords[] = {{flags::command, "cmd"}, {flags::control, "ctrl"}, {flags::option, "opt"},
+                                      {flags::shift, "shift"},  {flags::capsLock, "caps"}, {flags::function, "fn"}};
+    std::string text;
+    for (const auto& word : kWords) {
+        if ((value & word.flag) == 0) continue;
+        if (!text.empty()) text += '+';
+        text += word.text;
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::string RemapEngine::eventTypeName(KeyEventType type) {
+    switch (type) {
+        case KeyEventType::keyDown: return "keyDown";
+        case KeyEventType::keyUp: return "keyUp";
+        case KeyEventType::flagsChanged: return "flagsChanged";
+        case KeyEventType::tapDisabledByTimeout: return "tapDisabledByTimeout";
+        case KeyEventType::tapDisabledByUserInput: return "tapDisabledByUserInput";
+    }
+    return "other(" + std::to_string(static_cast<std::uint32_t>(type)) + ")";
+}
+
+}  // namespace orvane

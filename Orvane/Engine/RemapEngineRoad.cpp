@@ -1,0 +1,302 @@
+// The road of one key event through the tap callback.
+
+#include "Orvane/Engine/RemapEngine.h"
+
+#include "Orvane/Engine/ModifierKeys.h"
+#include "Orvane/Engine/RuleResolver.h"
+
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+using hotkeykit::KeyCode;
+using platform::KeyEvent;
+using platform::TapAction;
+
+const char* boolText(bool value) { return value ? "true" : "false"; }
+
+std::string nameOf(KeyCode key) { return std::string(hotkeykit::name(key)); }
+
+std::string bundleText(std::optional<std::string_view> identifier) {
+    return identifier ? std::string(*identifier) : std::string("nil");
+}
+
+bool isDisableNotice(KeyEventType type) {
+    return static_cast<std::uint32_t>(type) >= static_cast<std::uint32_t>(KeyEventType::tapDisabledByTimeout);
+}
+
+// Copies the frontmost application's identifier into `into` without allocating once `into`
+// has grown, when the workspace offers such a reader.
+template <typename Workspace>
+bool readFrontmost(const Workspace& workspace, std::string& into) {
+    if constexpr (requires { workspace.readFrontmostApplicationBundleIdentifier(into); }) {
+        return workspace.readFrontmostApplicationBundleIdentifier(into);
+    } else {
+        auto identifier = workspace.frontmostApplicationBundleIdentifier();
+        if (!identifier) return false;
+        into.assign(*identifier);
+        return true;
+    }
+}
+
+// A side modifier (not Caps Lock) whose own device bit says whether it is down.
+std::optional<EventFlags> deviceBit(KeyCode key) {
+    auto facts = modifierKeyFacts(key);
+    if (!facts || facts->deviceBit == 0) return std::nullopt;
+    return facts->deviceBit;
+}
+
+}  // namespace
+
+TapAction RemapEngine::handleEvent(KeyEvent& event) {
+    if (isDisableNotice(event.type)) {
+        recoverFromDisabledTap(event.type);
+        return TapAction::pass;
+    }
+    if (event.sourceUserData == kSyntheticEventTag) return TapAction::pass;
+    if (!configuration_.isEnabled) return TapAction::pass;
+    return handleKeyEvent(event);
+}
+
+TapAction RemapEngine::handleKeyEvent(const KeyEvent& event) {
+    bundleIdentifierRead_ = false;
+    auto key = hotkeykit::keyCodeFromRaw(event.keyCode);
+    if (!key) {
+        debugLog([&] { return unknownKeyLine(event); });
+        return TapAction::pass;
+    }
+    if (debugLoggingEnabled()) debugLog(eventLine(event, *key));
+
+    bool fresh = event.type == KeyEventType::keyDown && !event.autorepeat;
+    switch (event.type) {
+        case KeyEventType::flagsChanged: return handleModifierEvent(event, *key);
+        case KeyEventType::keyDown:
+        case KeyEventType::keyUp:
+            if (*key == configuration_.trigger.key) return handleTriggerKeyEvent(event, *key);
+            return fresh ? decideKeyDown(event, *key) : followDecision(event, *key);
+        case KeyEventType::tapDisabledByTimeout:
+        case KeyEventType::tapDisabledByUserInput: return TapAction::pass;
+    }
+    return TapAction::pass;
+}
+
+std::string RemapEngine::unknownKeyLine(const KeyEvent& event) {
+    return "ignored unknown key event type=" + eventTypeName(event.type) + " keyCode=" + std::to_string(event.keyCode) +
+           " flags=" + flagsDescription(event.flags) + " bundle=" + bundleText(frontmostBundleIdentifier());
+}
+
+std::string RemapEngine::eventLine(const KeyEvent& event, KeyCode key) {
+    return "event type=" + eventTypeName(event.type) + " key=" + nameOf(key) + "(" + std::to_string(event.keyCode) +
+           ") flags=" + flagsDescription(event.flags) + " triggerHeld=" + boolText(triggerIsPhysicallyHeld_) +
+           " layer=" + boolText(orvaneLayerActive_) + " bundle=" + bundleText(frontmostBundleIdentifier());
+}
+
+void RemapEngine::recoverFromDisabledTap(KeyEventType reason) {
+    debugLog([&] { return "tap disabled reason=" + eventTypeName(reason); });
+    releaseInjectedOrvaneModifiers();
+    resetProcessors();
+    resetTransientState();
+    // While the tap was off, events reached the applications unseen: only the session knows
+    // which keys are still down. A key that is down with no decision passes until its key-up.
+    decisions_.forEachDecided([this](std::uint16_t code, KeyDecision& decision) {
+        if (!services_.session.isKeyDown(code))
+            decision = KeyDecision{};
+        else if (decision.kind == KeyDecisionKind::swallowed)
+            decision.kind = KeyDecisionKind::muted;
+    });
+    if (eventTap_) {
+        eventTap_->setEnabled(true);
+        debugLog("tap re-enabled after disable event");
+    }
+}
+
+TapAction RemapEngine::handleModifierEvent(const KeyEvent& event, KeyCode key) {
+    bool isTrigger = key == configuration_.trigger.key;
+    bool triggerIsCapsLock = configuration_.trigger.key == KeyCode::capsLock;
+    auto bit = deviceBit(key);
+    bool down = bit && (event.flags & *bit) != 0;
+    if (shouldSuppressInferredTriggerModifier(event.type, key, event.flags)) {
+        if (isTrigger && bit) noteTriggerModifier(event.keyCode, down);
+        if (triggerIsCapsLock) suppressCapsLockLED();
+        debugLog([&] { return "suppressing inferred trigger modifier key=" + nameOf(key) + " type=" + eventTypeName(event.type); });
+        return TapAction::drop;
+    }
+    if (!isTrigger) return TapAction::pass;
+
+    // A modifier trigger that went down before the engine saw it is let go of, so that the
+    // applications do not keep it down.
+    if (bit) {
+        if (!down && decisions_[event.keyCode].kind == KeyDecisionKind::none) return TapAction::pass;
+        noteTriggerModifier(event.keyCode, down);
+    }
+    if (triggerIsCapsLock) suppressCapsLockLED();
+    debugLog([&] { return "suppressing trigger event key=" + nameOf(key) + " type=" + eventTypeName(event.type); });
+    return TapAction::drop;
+}
+
+TapAction RemapEngine::handleTriggerKeyEvent(const KeyEvent& event, KeyCode key) {
+    bool fresh = event.type == KeyEventType::keyDown && !event.autorepeat;
+    if (fresh) {
+        if (decisions_[event.keyCode].kind != KeyDecisionKind::none) endDecision(key, event.flags);
+        decisions_.set(event.keyCode, KeyDecisionKind::swallowed);
+    } else if (decisions_[event.keyCode].kind != KeyDecisionKind::swallowed) {
+        // The trigger went down before the engine saw it (or before it became the trigger):
+        // the press ends as it began.
+        return followDecision(event, key);
+    } else if (event.type == KeyEventType::keyUp) {
+        decisions_.forget(event.keyCode);
+    }
+    // The trigger is followed at the HID level only; its own events reach nobody.
+    if (key == KeyCode::capsLock) suppressCapsLockLED();
+    debugLog([&] { return "suppressing trigger event key=" + nameOf(key) + " type=" + eventTypeName(event.type); });
+    return TapAction::drop;
+}
+
+void RemapEngine::noteTriggerModifier(std::uint16_t keyCode, bool down) {
+    if (down)
+        decisions_.set(keyCode, KeyDecisionKind::swallowed);
+    else
+        decisions_.forget(keyCode);
+}
+
+TapAction RemapEngine::followDecision(const KeyEvent& event, KeyCode key) {
+    bool keyUp = event.type == KeyEventType::keyUp;
+    auto& decision = decisions_[event.keyCode];
+    switch (decision.kind) {
+        case KeyDecisionKind::none:
+            // Its first key-down came before the engine was watching: it passes to the end.
+            if (!keyUp) decisions_.set(event.keyCode, KeyDecisionKind::passed);
+            return TapAction::pass;
+        case KeyDecisionKind::passed:
+            if (keyUp) decisions_.forget(event.keyCode);
+            return TapAction::pass;
+        case KeyDecisionKind::replaced: {
+            auto replacement = decision.replacement;
+            if (!keyUp) {
+                postKey(replacement.target, true, replacement.flags, true);
+                return TapAction::drop;
+            }
+            decisions_.forget(event.keyCode);
+            debugLog([&] {
+                return "releasing synthetic key original=" + nameOf(key) + " target=" + nameOf(replacement.target) +
+                       " flags=" + flagsDescription(replacement.flags);
+            });
+            postSyntheticKey(replacement.target, false, replacement.flags);
+            return TapAction::drop;
+        }
+        case KeyDecisionKind::swallowed:
+            if (keyUp) decisions_.forget(event.keyCode);
+            return TapAction::drop;
+        case KeyDecisionKind::muted:
+            if (!keyUp) return TapAction::drop;
+            decisions_.forget(event.keyCode);
+            return TapAction::pass;
+        case KeyDecisionKind::held: {
+            if (!keyUp) return TapAction::drop;
+            auto holder = decision.holder;
+            decisions_.forget(event.keyCode);
+            sendKeyUpToHolder(holder, key, event.flags);
+            return TapAction::drop;
+        }
+    }
+    return TapAction::pass;
+}
+
+void RemapEngine::sendKeyUpToHolder(RemapBehaviorKind holder, KeyCode key, EventFlags eventFlags) {
+    auto* processor = registry_.processor(holder);
+    if (processor == nullptr) return;
+    auto context = makeContext(KeyEventType::keyUp, key, eventFlags);
+    processor->process(context, *this);
+}
+
+bool RemapEngine::endDecision(KeyCode key, EventFlags eventFlags) {
+    auto code = hotkeykit::rawValue(key);
+    auto decision = decisions_[code];
+    decisions_.forget(code);
+    switch (decision.kind) {
+        case KeyDecisionKind::none:
+        case KeyDecisionKind::passed:
+        case KeyDecisionKind::swallowed:
+        case KeyDecisionKind::muted: return false;
+        case KeyDecisionKind::replaced:
+            postSyntheticKey(decision.replacement.target, false, decision.replacement.flags);
+            return true;
+        case KeyDecisionKind::held:
+            // The holder may type the held-back key now; either way the new press follows.
+            sendKeyUpToHolder(decision.holder, key, eventFlags);
+            return true;
+    }
+    return false;
+}
+
+TapAction RemapEngine::decideKeyDown(const KeyEvent& event, KeyCode key) {
+    // A fresh press of a key that still has a decision: its key-up was missed. Whatever
+    // ending it posts must reach the applications before this key-down.
+    bool ended = decisions_[event.keyCode].kind != KeyDecisionKind::none && endDecision(key, event.flags);
+
+    auto context = makeContext(KeyEventType::keyDown, key, event.flags);
+    bool prepared = prepareBehaviors(context) || ended;
+    if (context.isOrvaneActive) {
+        triggerInteracted_ = true;
+        if (activatesLayer(configuration_.holdMode)) orvaneLayerActive_ = true;
+    }
+
+    if (auto* consumer = consumingProcessor(context)) {
+        auto& decision = decisions_[event.keyCode];
+        if (decision.kind != KeyDecisionKind::replaced) {
+            decision.kind = KeyDecisionKind::held;
+            decision.holder = consumer->kind();
+        }
+        return TapAction::drop;
+    }
+    if (!prepared) {
+        debugLog([&] { return "passthrough key=" + nameOf(key); });
+        decisions_.set(event.keyCode, KeyDecisionKind::passed);
+        return TapAction::pass;
+    }
+    // Preparing typed held-back keys: this key-down must follow them, so it is posted anew.
+    auto replayFlags = event.flags & ~inferredTriggerMask();
+    recordReplacement(event.keyCode, SyntheticKeyOutput{key, replayFlags});
+    debugLog([&] {
+        return "replayed passthrough key after behavior prepare key=" + nameOf(key) + " flags=" + flagsDescription(replayFlags);
+    });
+    postSyntheticKey(key, true, replayFlags);
+    return TapAction::drop;
+}
+
+RemapBehaviorEventContext RemapEngine::makeContext(KeyEventType type, KeyCode key, EventFlags eventFlags) {
+    RemapBehaviorEventContext context;
+    context.type = type;
+    context.key = key;
+    context.keyCode = hotkeykit::rawValue(key);
+    context.flags = eventFlags;
+    if (needsBundleIdentifier_ || debugLoggingEnabled()) context.bundleIdentifier = frontmostBundleIdentifier();
+    context.isOrvaneActive = isOrvaneActive();
+    context.activeGroups = activeRules(context.bundleIdentifier);
+    return context;
+}
+
+const ActiveRuleSet* RemapEngine::activeRules(std::optional<std::string_view> bundleIdentifier) {
+    if (needsBundleIdentifier_ || lastActiveRulesGeneration_ != configurationGeneration_) {
+        lastActiveRules_ = &activeRules_->lookup(configuration_.behaviors, configurationGeneration_, bundleIdentifier);
+        lastActiveRulesGeneration_ = configurationGeneration_;
+    }
+    return lastActiveRules_;
+}
+
+std::optional<std::string_view> RemapEngine::frontmostBundleIdentifier() {
+    // Only app scopes and the debug log look at the application; while every scope admits
+    // all applications the workspace is not asked at all.
+    if (!needsBundleIdentifier_ && !debugLoggingEnabled()) return std::nullopt;
+    if (!bundleIdentifierRead_) {
+        bundleIdentifierRead_ = true;
+        bundleIdentifierPresent_ =
+            readFrontmost(services_.workspace, bundleIdentifierBuffer_) && !bundleIdentifierBuffer_.empty();
+    }
+    if (!bundleIdentifierPresent_) return std::nullopt;
+    return std::string_view(bundleIdentifierBuffer_);
+}
+
+}  // namespace orvane

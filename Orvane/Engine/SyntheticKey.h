@@ -1,0 +1,45 @@
+#pragma once
+
+// The values the engine and its processors share about the key events the engine posts.
+
+#include "HotkeyKit/KeyCode.h"
+#include "Platform/EventSession.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace orvane {
+
+using platform::EventFlags;
+using platform::KeyEventType;
+
+namespace flags {
+using namespace platform::keyflags;
+// Command, Option and Control: the Orvane chord without Shift.
+inline constexpr EventFlags orvaneChord = command | option | control;
+// Any of these on a key-down keeps it out of the hold behaviours.
+inline constexpr EventFlags holdBlocking = capsLock | shift | control | option | command | function;
+}  // namespace flags
+
+// The key-down the engine posted in place of a physical one; the physical key-up posts the
+// target's key-up with the same flags.
+struct SyntheticKeyOutput {
+    hotkeykit::KeyCode target = hotkeykit::KeyCode::a;
+    EventFlags flags = 0;
+    friend bool operator==(const SyntheticKeyOutput&, const SyntheticKeyOutput&) = default;
+};
+
+// The modifier that the session reports for the held trigger (a remapping of the trigger made
+// outside the engine), once recognised.
+struct InferredTriggerModifierState {
+    std::optional<hotkeykit::KeyCode> key;
+    EventFlags mask = 0;
+    // Swallow the next flags-changed event of `key` although the trigger is no longer held.
+    bool suppressNextRelease = false;
+    friend bool operator==(const InferredTriggerModifierState&, const InferredTriggerModifierState&) = default;
+};
+
+// Key codes index the engine's per-key tables; no key of the key set lies at or above this.
+inline constexpr std::size_t kKeyTableSize = 128;
+
+}  // namespace orvane

@@ -1,0 +1,332 @@
+// Thousands of seeded random streams of typing with rollover and auto-repeat, trigger taps and
+// holds, application switches, configuration pushes, tap-disabled notices, stops and starts.
+// Two properties must hold at the end of each: once every physical key is up, no key is down
+// at the applications; and every press of a letter or digit typed exactly one character (the
+// key, its capital, or its symbol) unless a rule or the Orvane chord took it.
+
+#include "EngineHarness.h"
+
+#include "Orvane/Engine/ModifierKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bitset>
+#include <random>
+#include <sstream>
+
+namespace orvane::testing {
+namespace {
+
+using hotkeykit::KeyCode;
+using platform::KeyEventType;
+
+constexpr int kStreams = 3000;
+constexpr int kStepsPerStream = 80;
+
+// Keys whose presses are counted: the letters and the digits that no symbol hold types.
+const std::vector<KeyCode> kCountedKeys = [] {
+    std::vector<KeyCode> keys;
+    for (auto letter : hotkeykit::allCategoryCases<hotkeykit::LetterKey>()) keys.push_back(hotkeykit::keyCode(letter));
+    for (auto digit : {KeyCode::two, KeyCode::three, KeyCode::four, KeyCode::five, KeyCode::six, KeyCode::seven,
+                       KeyCode::eight})
+        keys.push_back(digit);
+    return keys;
+}();
+// Keys that are neither counted nor typed by any behaviour.
+const std::vector<KeyCode> kOtherKeys{KeyCode::equal, KeyCode::backslash, KeyCode::grave, KeyCode::returnKey};
+
+bool isNavigationLetter(KeyCode key) {
+    return key == KeyCode::h || key == KeyCode::j || key == KeyCode::k || key == KeyCode::l;
+}
+
+class Stream {
+public:
+    Stream(std::uint32_t seed, RemapDebugLogSink& sink) : random_(seed), harness_({.sink = &sink}) {
+        harness_.session.clearDelivered();
+        harness_.session.recordDeliveries = true;
+    }
+
+    void run() {
+        for (int step = 0; step < kStepsPerStream; ++step) {
+            randomStep();
+            noteOutput();
+        }
+        releaseEverything();
+        noteOutput();
+    }
+
+    // Empty when both properties hold; otherwise what went wrong, with the stream's steps.
+    std::string verdict() const {
+        std::ostringstream problems;
+        checkNothingDown(problems);
+        checkCharacters(problems);
+        if (problems.str().empty()) return {};
+        std::ostringstream text;
+        text << problems.str() << "steps:\n";
+        for (const auto& step : log_) text << "  " << step << "\n";
+        return text.str();
+    }
+
+private:
+    // Adds what reached the applications since the last step to the log.
+    void noteOutput() {
+        const auto& delivered = harness_.session.delivered();
+        for (; shown_ < delivered.size(); ++shown_) log_.push_back("    -> " + describe(delivered[shown_]));
+    }
+
+    int roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
+    bool chance(int percent) { return roll(100) < percent; }
+    template <typename T>
+    const T& pick(const std::vector<T>& values) {
+        return values[std::size_t(roll(int(values.size())))];
+    }
+    std::string keyText(KeyCode key) const { return std::string(hotkeykit::name(key)); }
+
+    void randomStep() {
+        int dice = roll(100);
+        if (dice < 34) return pressCounted();
+        if (dice < 58) return releaseOne();
+        if (dice < 65) return repeatLatest();
+        if (dice < 74) return wait(chance(50) ? roll(60) : roll(400));
+        if (dice < 81) return toggleTrigger();
+        if (dice < 84) return switchApplication();
+        if (dice < 88) return pushConfiguration();
+        if (dice < 91) return disableWithEventsInFlight();
+        if (dice < 94) return pressOther();
+        if (dice < 97) return startOrStop();
+        return wait(roll(30));
+    }
+
+    void pressCounted() {
+        std::vector<KeyCode> up;
+        for (auto key : kCountedKeys) {
+            if (!down_[hotkeykit::rawValue(key)]) up.push_back(key);
+        }
+        if (up.empty()) return;
+        auto key = pick(up);
+        expected_[hotkeykit::rawValue(key)] += expectsCharacter(key) ? 1 : 0;
+        press(key);
+    }
+
+    // Decided before the press, from the engine's settled state.
+    bool expectsCharacter(KeyCode key) const {
+        const auto& engine = *harness_.engine;
+        if (!engine.isRunning() || !engine.configuration().isEnabled || !engine.isOrvaneActive()) return true;
+        if (isNavigationLetter(key)) return false;
+        return !injectsModifiers(engine.configuration().holdMode);
+    }
+
+    void press(KeyCode key) {
+        log_.push_back("down " + keyText(key));
+        down_[hotkeykit::rawValue(key)] = true;
+        latest_ = key;
+        harness_.session.keyDown(hotkeykit::rawValue(key));
+        harness_.settle();
+    }
+
+    void pressOther() {
+        auto key = pick(kOtherKeys);
+        if (down_[hotkeykit::rawValue(key)]) return;
+        press(key);
+    }
+
+    std::vector<KeyCode> keysDown() const {
+        std::vector<KeyCode> keys;
+        for (auto key : kCountedKeys)
+            if (down_[hotkeykit::rawValue(key)]) keys.push_back(key);
+        for (auto key : kOtherKeys)
+            if (down_[hotkeykit::rawValue(key)]) keys.push_back(key);
+        return keys;
+    }
+
+    void releaseOne(bool settle = true) {
+        auto keys = keysDown();
+        if (keys.empty()) return;
+        auto key = pick(keys);
+        log_.push_back("up " + keyText(key));
+        down_[hotkeykit::rawValue(key)] = false;
+        harness_.session.keyUp(hotkeykit::rawValue(key));
+        if (settle) harness_.settle();
+    }
+
+    void repeatLatest(bool settle = true) {
+        if (!latest_ || !down_[hotkeykit::rawValue(*latest_)]) return;
+        int count = 1 + roll(3);
+        log_.push_back("repeat " + keyText(*latest_) + " x" + std::to_string(count));
+        for (int i = 0; i < count; ++i) harness_.session.keyDown(hotkeykit::rawValue(*latest_), 0, true);
+        if (settle) harness_.settle();
+    }
+
+    void wait(int milliseconds) {
+        log_.push_back("wait " + std::to_string(milliseconds));
+        harness_.wait(milliseconds);
+    }
+
+    void triggerEvent(const PhysicalTriggerKey& trigger, bool pressed) {
+        platform::KeyEvent event;
+        event.keyCode = hotkeykit::rawValue(trigger.key);
+        event.type = pressed ? KeyEventType::keyDown : KeyEventType::keyUp;
+        if (auto facts = modifierKeyFacts(trigger.key)) {
+            event.type = KeyEventType::flagsChanged;
+            event.flags = pressed ? facts->flag | facts->deviceBit : 0;
+        }
+        auto order = chance(50) ? platform::PhysicalReportOrder::hidFirst : platform::PhysicalReportOrder::eventFirst;
+        log_.push_back(std::string("trigger ") + keyText(trigger.key) + (pressed ? " down" : " up"));
+        platform::simulatePhysicalKey(harness_.hid, harness_.session, 1, trigger.hidUsage, pressed, event, order);
+        harness_.settle();
+    }
+
+    void toggleTrigger() {
+        if (triggerDown_) {
+            triggerEvent(*triggerDown_, false);
+            triggerDown_.reset();
+        } else {
+            triggerDown_ = harness_.configuration.trigger;
+            triggerEvent(*triggerDown_, true);
+        }
+    }
+
+    void switchApplication() {
+        static const std::vector<std::optional<std::string>> apps{std::nullopt, "com.example.Editor",
+                                                                  "com.example.Excluded"};
+        harness_.workspace.frontmost = pick(apps);
+        log_.push_back("app " + harness_.workspace.frontmost.value_or("none"));
+    }
+
+    void pushConfiguration() {
+        auto& configuration = harness_.configuration;
+        switch (roll(7)) {
+            case 0: configuration.holdMode = static_cast<OrvaneHoldMode>(roll(3)); break;
+            case 1: configuration.includeShiftInOrvaneModifiers = chance(50); break;
+            case 2: setBehaviorEnabled(configuration, RemapBehaviorKind::symbolHolds, chance(50)); break;
+            case 3: setBehaviorEnabled(configuration, RemapBehaviorKind::shiftHolds, chance(50)); break;
+            case 4: configuration.dualRoleThresholdMs = 100 + roll(251); break;
+            case 5: configuration.isEnabled = chance(70); break;
+            case 6:
+                configuration.trigger =
+                    *PhysicalTriggerKey::fromTriggerKeyName(chance(50) ? "capslock" : chance(50) ? "tab" : "rightcommand");
+                break;
+        }
+        for (auto& behavior : configuration.behaviors) {
+            if (behavior.kind() == RemapBehaviorKind::shiftHolds)
+                behavior.setAppScope(AppScope{AppScopeMode::excludeListedApps, {"com.example.Excluded"}});
+        }
+        log_.push_back("push " + configurationLine(configuration));
+        harness_.push();
+    }
+
+    // Events already on their way when the session switches the tap off bypass it; the
+    // notice comes after them.
+    void disableWithEventsInFlight() {
+        log_.push_back("events in flight, then tap disabled:");
+        for (int i = roll(4); i > 0; --i) {
+            switch (roll(3)) {
+                case 0: releaseOne(false); break;
+                case 1: repeatLatest(false); break;
+                case 2: {
+                    auto key = pick(kOtherKeys);
+                    if (down_[hotkeykit::rawValue(key)]) break;
+                    log_.push_back("down " + keyText(key));
+                    down_[hotkeykit::rawValue(key)] = true;
+                    harness_.session.keyDown(hotkeykit::rawValue(key));
+                    break;
+                }
+            }
+        }
+        harness_.session.disableTap(chance(50) ? KeyEventType::tapDisabledByTimeout : KeyEventType::tapDisabledByUserInput);
+        harness_.settle();
+    }
+
+    void startOrStop() {
+        if (harness_.engine->isRunning()) {
+            log_.push_back("stop");
+            harness_.engine->stop();
+        } else {
+            log_.push_back("start");
+            harness_.engine->start();
+        }
+        harness_.settle();
+    }
+
+    void releaseEverything() {
+        log_.push_back("-- release everything --");
+        while (!keysDown().empty()) releaseOne();
+        if (triggerDown_) toggleTrigger();
+        wait(1000);
+    }
+
+    void checkNothingDown(std::ostream& problems) const {
+        std::bitset<65536> down;
+        for (const auto& event : harness_.session.delivered()) {
+            switch (event.type) {
+                case KeyEventType::keyDown: down[event.keyCode] = true; break;
+                case KeyEventType::keyUp: down[event.keyCode] = false; break;
+                case KeyEventType::flagsChanged:
+                    if (auto key = hotkeykit::keyCodeFromRaw(event.keyCode)) {
+                        if (auto facts = modifierKeyFacts(*key); facts && facts->deviceBit != 0)
+                            down[event.keyCode] = (event.flags & facts->deviceBit) != 0;
+                    }
+                    break;
+                case KeyEventType::tapDisabledByTimeout:
+                case KeyEventType::tapDisabledByUserInput: break;
+            }
+        }
+        for (std::size_t code = 0; code < down.size(); ++code) {
+            if (down[code]) problems << "key code " << code << " is left down at the applications\n";
+        }
+    }
+
+    void checkCharacters(std::ostream& problems) const {
+        // Characters typed: first key-downs without Command, Option or Control.
+        std::array<int, kKeyTableSize> typed{};
+        for (const auto& event : harness_.session.delivered()) {
+            if (event.type != KeyEventType::keyDown || event.autorepeat || (event.flags & flags::orvaneChord) != 0) continue;
+            if (event.keyCode < kKeyTableSize) ++typed[event.keyCode];
+        }
+        // Keys a symbol hold may stand for share the symbols between them.
+        const KeyCode boundKeys[] = {KeyCode::a, KeyCode::s, KeyCode::d, KeyCode::j, KeyCode::k, KeyCode::l};
+        const KeyCode symbolKeys[] = {KeyCode::nine, KeyCode::zero, KeyCode::leftBracket, KeyCode::rightBracket};
+        int boundExpected = 0;
+        int boundTyped = 0;
+        for (auto key : boundKeys) {
+            boundExpected += expected_[hotkeykit::rawValue(key)];
+            boundTyped += typed[hotkeykit::rawValue(key)];
+        }
+        for (auto key : symbolKeys) boundTyped += typed[hotkeykit::rawValue(key)];
+        if (boundExpected != boundTyped)
+            problems << "home-row keys: " << boundExpected << " presses typed " << boundTyped << " characters\n";
+        for (auto key : kCountedKeys) {
+            if (std::find(std::begin(boundKeys), std::end(boundKeys), key) != std::end(boundKeys)) continue;
+            auto code = hotkeykit::rawValue(key);
+            if (expected_[code] != typed[code])
+                problems << keyText(key) << ": " << expected_[code] << " presses typed " << typed[code] << " characters\n";
+        }
+    }
+
+    std::mt19937 random_;
+    EngineHarness harness_;
+    std::array<bool, kKeyTableSize> down_{};
+    std::array<int, kKeyTableSize> expected_{};
+    std::optional<KeyCode> latest_;
+    std::optional<PhysicalTriggerKey> triggerDown_;
+    std::vector<std::string> log_;
+    std::size_t shown_ = 0;
+};
+
+TEST(EngineProperties, RandomStreamsLeaveNoKeyDownAndTypeOneCharacterPerPress) {
+    TestSink sink;
+    int failures = 0;
+    for (std::uint32_t seed = 1; seed <= kStreams && failures < 3; ++seed) {
+        Stream stream(seed, sink.sink);
+        stream.run();
+        auto verdict = stream.verdict();
+        if (!verdict.empty()) {
+            ++failures;
+            ADD_FAILURE() << "seed " << seed << "\n" << verdict;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvane::testing

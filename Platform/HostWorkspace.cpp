@@ -1,0 +1,211 @@
+#include "Platform/HostWorkspace.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string trimmed(const std::string& text) {
+    auto begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return {};
+    auto end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string baseName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Splits an Exec= value into words by the desktop-entry quoting rules.
+std::vector<std::string> execWords(const std::string& exec) {
+    std::vector<std::string> words;
+    std::string current;
+    bool inWord = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        char c = exec[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < exec.size()) current += exec[++i];
+            else if (c == '"') quoted = false;
+            else current += c;
+        } else if (c == '"') {
+            quoted = inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord) words.push_back(current);
+            current.clear();
+            inWord = false;
+        } else {
+            current += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(current);
+    return words;
+}
+
+struct VisibleEntry {
+    InstalledApplication application;
+    std::string program;
+};
+
+// The visible application entries; an earlier folder's entry hides a later one with the same ID.
+std::vector<VisibleEntry> visibleEntries(const std::vector<std::string>& directories) {
+    std::vector<VisibleEntry> result;
+    std::set<std::string> seen;
+    for (const auto& directory : directories) {
+        std::error_code error;
+        fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied, error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            const auto& path = it->path();
+            if (path.extension() != ".desktop" || !it->is_regular_file(error)) continue;
+            std::string id = fs::relative(path, directory, error).replace_extension().string();
+            std::replace(id.begin(), id.end(), '/', '-');
+            if (!seen.insert(id).second) continue;
+            DesktopEntry entry = parseDesktopEntry(readFile(path));
+            if (entry.type != "Application" || entry.hidden || entry.noDisplay || entry.name.empty()) continue;
+            result.push_back({InstalledApplication{id, entry.name, path.string()}, desktopEntryProgramName(entry.exec)});
+        }
+    }
+    return result;
+}
+
+std::string processProgram(const fs::path& processDir) {
+    std::error_code error;
+    auto exe = fs::read_symlink(processDir / "exe", error);
+    if (!error) {
+        std::string name = baseName(exe.string());
+        const std::string deleted = " (deleted)";
+        if (name.size() > deleted.size() && name.ends_with(deleted)) name.resize(name.size() - deleted.size());
+        return name;
+    }
+    std::string cmdline = readFile(processDir / "cmdline");
+    return baseName(cmdline.substr(0, cmdline.find('\0')));
+}
+
+}  // namespace
+
+DesktopEntry parseDesktopEntry(const std::string& contents) {
+    DesktopEntry entry;
+    std::istringstream lines(contents);
+    std::string line;
+    bool inMainGroup = false;
+    while (std::getline(lines, line)) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup) continue;
+        auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = trimmed(line.substr(0, equals));
+        std::string value = trimmed(line.substr(equals + 1));
+        if (key == "Type") entry.type = value;
+        else if (key == "Name") entry.name = value;
+        else if (key == "Exec") entry.exec = value;
+        else if (key == "NoDisplay") entry.noDisplay = value == "true";
+        else if (key == "Hidden") entry.hidden = value == "true";
+    }
+    return entry;
+}
+
+std::string desktopEntryProgramName(const std::string& exec) {
+    // The string-value escapes first (a doubled backslash is one), then the quoting rules.
+    std::string unescaped;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        if (exec[i] == '\\' && i + 1 < exec.size() && exec[i + 1] == '\\') ++i;
+        unescaped += exec[i];
+    }
+    auto words = execWords(unescaped);
+    std::size_t index = 0;
+    if (index < words.size() && baseName(words[index]) == "env") {
+        ++index;
+        while (index < words.size() && words[index].find('=') != std::string::npos) ++index;
+    }
+    return index < words.size() ? baseName(words[index]) : std::string();
+}
+
+std::vector<std::string> HostWorkspace::defaultApplicationDirectories() {
+    std::vector<std::string> directories;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (dataHome && dataHome[0] == '/') directories.push_back(std::string(dataHome) + "/applications");
+    else if (home) directories.push_back(std::string(home) + "/.local/share/applications");
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    std::istringstream parts(dirs);
+    std::string part;
+    while (std::getline(parts, part, ':')) {
+        if (!part.empty() && part[0] == '/') directories.push_back(part + "/applications");
+    }
+    return directories;
+}
+
+std::vector<InstalledApplication> HostWorkspace::installedApplications() const {
+    std::vector<InstalledApplication> result;
+    for (auto& entry : visibleEntries(locations_.applicationDirectories)) result.push_back(std::move(entry.application));
+    return result;
+}
+
+std::vector<RunningApplication> HostWorkspace::runningApplications() const {
+    std::map<std::string, std::string> identifiers;  // desktop ID by the program it starts
+    for (const auto& entry : visibleEntries(locations_.applicationDirectories)) {
+        if (!entry.program.empty()) identifiers.emplace(entry.program, entry.application.bundleIdentifier);
+    }
+    std::vector<RunningApplication> result;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(locations_.procRoot, error)) {
+        std::string pidText = entry.path().filename().string();
+        if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) != 0 || info.st_uid != ::getuid()) continue;
+        std::string program = processProgram(entry.path());
+        if (program.empty()) continue;  // kernel threads have no program
+        RunningApplication app;
+        app.processIdentifier = std::atoi(pidText.c_str());
+        app.localizedName = program;
+        if (auto it = identifiers.find(program); it != identifiers.end()) app.bundleIdentifier = it->second;
+        result.push_back(std::move(app));
+    }
+    return result;
+}
+
+bool HostWorkspace::openAddress(const std::string& address) {
+    if (address.empty() || address[0] == '-' || address.find('\0') != std::string::npos) return false;
+    std::vector<char*> argv = {const_cast<char*>(locations_.opener.c_str()), const_cast<char*>(address.c_str()),
+                               nullptr};
+    pid_t child = 0;
+    if (::posix_spawnp(&child, locations_.opener.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // Reaped off the main loop so the opener never lingers as a zombie.
+    std::thread([child] {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }).detach();
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+#include "Platform/LoginItems.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+LoginItemError errorFrom(const std::string& action, const std::error_code& error) {
+    return LoginItemError{action + ": " + error.message()};
+}
+
+std::string entryValue(const std::string& contents, const std::string& key) {
+    std::string prefix = key + "=";
+    std::size_t start = 0;
+    while (start < contents.size()) {
+        std::size_t end = contents.find('\n', start);
+        if (end == std::string::npos) end = contents.size();
+        std::string line = contents.substr(start, end - start);
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string desktopEntryExecValue(const std::string& program) {
+    // Inside double quotes, ", `, $ and \ take a backslash; then the string-value escape
+    // doubles every backslash, and % becomes %% so no field code is read.
+    std::string quoted = "\"";
+    for (char c : program) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string value;
+    for (char c : quoted) {
+        if (c == '\\') value += "\\\\";
+        else if (c == '%') value += "%%";
+        else if (c == '\n') value += "\\n";
+        else value += c;
+    }
+    return value;
+}
+
+HostLoginItems::HostLoginItems(std::string autostartDirectory, std::string executablePath, std::string applicationName)
+    : directory_(std::move(autostartDirectory)), executable_(std::move(executablePath)), name_(std::move(applicationName)) {}
+
+std::string HostLoginItems::defaultAutostartDirectory() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config && config[0] == '/') {
+        return (fs::path(config) / "autostart").string();
+    }
+    const char* home = std::getenv("HOME");
+    return (fs::path(home ? home : "") / ".config" / "autostart").string();
+}
+
+std::string HostLoginItems::currentExecutablePath() {
+    std::error_code error;
+    auto path = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+std::string HostLoginItems::entryPath() const { return (fs::path(directory_) / (name_ + ".desktop")).string(); }
+
+LoginItemStatus HostLoginItems::status() const {
+    std::error_code error;
+    if (executable_.empty() || !fs::exists(executable_, error)) return LoginItemStatus::notFound;
+    if (!fs::exists(entryPath(), error)) return LoginItemStatus::notRegistered;
+    std::string contents = readFile(entryPath());
+    if (entryValue(contents, "Hidden") == "true") return LoginItemStatus::notRegistered;
+    if (entryValue(contents, "Exec") != desktopEntryExecValue(executable_)) return LoginItemStatus::notFound;
+    return LoginItemStatus::enabled;
+}
+
+std::optional<LoginItemError> HostLoginItems::registerItem() {
+    std::error_code error;
+    if (executable_.empty() || !fs::exists(executable_, error)) {
+        return LoginItemError{"The application could not be found at its expected location."};
+    }
+    fs::create_directories(directory_, error);
+    if (error) return errorFrom("Could not create the autostart folder", error);
+
+    std::string contents = "[Desktop Entry]\nType=Application\nName=" + name_ + "\nExec=" +
+                           desktopEntryExecValue(executable_) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+    // Written beside the entry and renamed over it, so a crash never leaves half an entry.
+    fs::path target = entryPath();
+    fs::path temporary = target;
+    temporary += ".tmp-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << contents;
+        out.flush();
+        if (!out) {
+            fs::remove(temporary, error);
+            return LoginItemError{"Could not write the autostart entry."};
+        }
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return errorFrom("Could not install the autostart entry", error);
+    }
+    return std::nullopt;
+}
+
+std::optional<LoginItemError> HostLoginItems::unregisterItem() {
+    std::error_code error;
+    fs::remove(entryPath(), error);
+    if (error) return errorFrom("Could not remove the autostart entry", error);
+    return std::nullopt;
+}
+
+}  // namespace platform

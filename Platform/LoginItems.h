@@ -1,0 +1,77 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The login-item registration of the main application, by the values the system reports.
+// A value outside the four named ones can arrive and must be tolerated by readers.
+enum class LoginItemStatus : int { notRegistered = 0, enabled = 1, requiresApproval = 2, notFound = 3 };
+
+struct LoginItemError {
+    std::string localizedDescription;
+    friend bool operator==(const LoginItemError&, const LoginItemError&) = default;
+};
+
+// Launching the application when the user logs in.
+class LoginItems {
+public:
+    virtual ~LoginItems() = default;
+    virtual LoginItemStatus status() const = 0;
+    // Nothing on success, else the reason the system gave.
+    virtual std::optional<LoginItemError> registerItem() = 0;
+    virtual std::optional<LoginItemError> unregisterItem() = 0;
+};
+
+class SimulatedLoginItems final : public LoginItems {
+public:
+    LoginItemStatus status() const override { return currentStatus; }
+    std::optional<LoginItemError> registerItem() override {
+        calls.push_back("register");
+        if (registerError) return registerError;
+        currentStatus = LoginItemStatus::enabled;
+        return std::nullopt;
+    }
+    std::optional<LoginItemError> unregisterItem() override {
+        calls.push_back("unregister");
+        if (unregisterError) return unregisterError;
+        currentStatus = LoginItemStatus::notRegistered;
+        return std::nullopt;
+    }
+
+    LoginItemStatus currentStatus = LoginItemStatus::notRegistered;
+    std::optional<LoginItemError> registerError;
+    std::optional<LoginItemError> unregisterError;
+    std::vector<std::string> calls;
+};
+
+// Linux: an XDG autostart entry, <config home>/autostart/<name>.desktop, that starts the
+// executable. An entry the user hid (Hidden=true) counts as not registered; an executable that
+// no longer exists reads as not found.
+class HostLoginItems final : public LoginItems {
+public:
+    HostLoginItems(std::string autostartDirectory, std::string executablePath, std::string applicationName = "Orvane");
+
+    // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart.
+    static std::string defaultAutostartDirectory();
+    // The running program's own path.
+    static std::string currentExecutablePath();
+
+    LoginItemStatus status() const override;
+    std::optional<LoginItemError> registerItem() override;
+    std::optional<LoginItemError> unregisterItem() override;
+
+    std::string entryPath() const;
+
+private:
+    std::string directory_;
+    std::string executable_;
+    std::string name_;
+};
+
+// The Exec= value that runs exactly `program`, quoted by the desktop-entry rules.
+std::string desktopEntryExecValue(const std::string& program);
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+
+// A long, realistic key stream for the engine, built from a fixed seed, and a rig that replays
+// it through the engine over the simulators.
+
+#include "Orvane/Engine/RemapEngine.h"
+#include "Platform/EventSession.h"
+#include "Platform/HidManager.h"
+#include "Platform/ModifierLockService.h"
+#include "Platform/ProcessEnvironment.h"
+#include "Platform/UnifiedLog.h"
+#include "Platform/VirtualMainLoop.h"
+#include "Platform/Workspace.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace orvane::bench {
+
+struct StreamStep {
+    enum class Kind : std::uint8_t { keyEvent, triggerReport, wait };
+    Kind kind = Kind::keyEvent;
+    platform::KeyEvent event;  // keyEvent
+    bool pressed = false;      // triggerReport
+    int milliseconds = 0;      // wait
+};
+
+struct EngineStream {
+    std::vector<StreamStep> steps;
+    std::size_t keyEvents = 0;  // what "per event" divides by
+};
+
+// Plain typing with two-key rollover, trigger taps within the threshold, trigger holds with
+// H, J, K or L inside, shift holds and symbol holds, in random order. Every key is up and
+// every timer has run at the end, so the stream can be replayed again and again.
+EngineStream makeEngineStream(std::uint32_t seed, std::size_t segments);
+
+// The engine over the simulators, all three behaviours on, started.
+class EngineRig {
+public:
+    // With `excludedApplication`, the shift holds exclude an application (the engine then reads
+    // the frontmost application for every key event), and that application is not in front.
+    explicit EngineRig(bool excludedApplication = false);
+
+    // Hands each key event to the engine's tap callback directly, then lets the loop run what
+    // the engine posted and what came due.
+    void replay(const EngineStream& stream);
+
+    RemapEngine& engine() { return *engine_; }
+    platform::SimulatedEventSession& session() { return session_; }
+
+private:
+    platform::VirtualMainLoop loop_;
+    platform::SimulatedEventSession session_{loop_};
+    platform::SimulatedHidService hid_{loop_};
+    platform::SimulatedModifierLockService locks_;
+    platform::SimulatedWorkspace workspace_;
+    platform::CapturingUnifiedLog log_;
+    platform::SimulatedProcessEnvironment environment_;
+    platform::VirtualClock sinkClock_;
+    RemapDebugLogSink sink_{environment_, sinkClock_};
+    std::unique_ptr<RemapEngine> engine_;
+};
+
+}  // namespace orvane::bench
