@@ -1,6 +1,6 @@
 #include "ComponentKit/Color.h"
 
-#include "ComponentKit/Hashing.h"
+#include "Platform/Hashing.h"
 
 #include <cmath>
 
@@ -31,12 +31,12 @@ Color Color::hsb(double hue, double saturation, double brightness, double opacit
 
 std::size_t hashValue(const Color& color) {
     std::size_t seed = 0;
-    hashCombine(seed, int(color.kind()));
-    hashCombine(seed, int(color.level()));
-    hashCombine(seed, color.red());
-    hashCombine(seed, color.green());
-    hashCombine(seed, color.blue());
-    hashCombine(seed, color.alpha());
+    platform::hashCombine(seed, int(color.kind()));
+    platform::hashCombine(seed, int(color.level()));
+    platform::hashCombine(seed, color.red());
+    platform::hashCombine(seed, color.green());
+    platform::hashCombine(seed, color.blue());
+    platform::hashCombine(seed, color.alpha());
     return seed;
 }
 

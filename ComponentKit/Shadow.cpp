@@ -1,15 +1,15 @@
 #include "ComponentKit/Shadow.h"
 
-#include "ComponentKit/Hashing.h"
+#include "Platform/Hashing.h"
 
 namespace componentkit {
 
 std::size_t hashValue(const Shadow& shadow) {
     std::size_t seed = 0;
-    hashCombine(seed, shadow.color);
-    hashCombine(seed, shadow.radius);
-    hashCombine(seed, shadow.x);
-    hashCombine(seed, shadow.y);
+    platform::hashCombine(seed, shadow.color);
+    platform::hashCombine(seed, shadow.radius);
+    platform::hashCombine(seed, shadow.x);
+    platform::hashCombine(seed, shadow.y);
     return seed;
 }
 

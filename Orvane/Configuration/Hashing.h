@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Hashing.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,20 +14,17 @@ namespace orvane {
 // declared order through a `hashAppend(Hasher&, const T&)` overload.
 class Hasher {
 public:
-    void add(std::uint64_t value) {
-        state_ ^= value + 0x9E3779B97F4A7C15ULL + (state_ << 6) + (state_ >> 2);
-        state_ *= 0xFF51AFD7ED558CCDULL;
-    }
+    void add(std::uint64_t value) { platform::hashCombine(state_, value); }
     void add(std::string_view text) { add(std::uint64_t(std::hash<std::string_view>{}(text))); }
     template <typename E>
         requires std::is_enum_v<E>
     void add(E value) {
         add(std::uint64_t(static_cast<std::underlying_type_t<E>>(value)));
     }
-    std::size_t value() const { return std::size_t(state_ ^ (state_ >> 29)); }
+    std::size_t value() const { return state_; }
 
 private:
-    std::uint64_t state_ = 0xCBF29CE484222325ULL;
+    std::size_t state_ = 0;
 };
 
 template <typename T>

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <functional>
 
-namespace componentkit {
+namespace platform {
 
-// Folds `value`'s hash into `seed`, in call order.
+// Folds `value`'s hash into `seed`, so that field order matters.
 template <typename T>
 void hashCombine(std::size_t& seed, const T& value) {
     seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
-}  // namespace componentkit
+}  // namespace platform
