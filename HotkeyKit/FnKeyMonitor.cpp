@@ -1,6 +1,7 @@
 #include "HotkeyKit/FnKeyMonitor.h"
 
 #include "HotkeyKit/CarbonHotkeyMonitor.h"
+#include "Platform/EventFlags.h"
 
 #include <utility>
 
@@ -55,7 +56,7 @@ void FnKeyMonitor::handleTapEvent(const platform::FlagsTapEvent& event) {
             return;
     }
 
-    bool pressed = (event.flags & platform::eventflags::secondaryFn) != 0;
+    bool pressed = (event.flags & platform::eventflags::function) != 0;
     if (pressed == lastFnState_) return;
     lastFnState_ = pressed;
     loop_.post([handler = handler_, pressed] {

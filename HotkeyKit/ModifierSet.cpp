@@ -1,6 +1,6 @@
 #include "HotkeyKit/ModifierSet.h"
 
-#include "Platform/HotkeyBinder.h"
+#include "Platform/EventFlags.h"
 
 #include <array>
 #include <limits>
@@ -25,7 +25,7 @@ constexpr std::array<ModifierInfo, 5> kModifiers{{
     {ModifierSet::option, platform::eventflags::option, "\u2325", "Option"},
     {ModifierSet::shift, platform::eventflags::shift, "\u21E7", "Shift"},
     {ModifierSet::command, platform::eventflags::command, "\u2318", "Cmd"},
-    {ModifierSet::function, platform::eventflags::secondaryFn, "fn", "Fn"},
+    {ModifierSet::function, platform::eventflags::function, "fn", "Fn"},
 }};
 
 std::string joined(ModifierSet set, std::string_view ModifierInfo::*text, std::string_view separator) {

@@ -1,5 +1,6 @@
 #include "Platform/Defaults.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Base64.h"
 
 #include <nlohmann/json.hpp>
@@ -9,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
+#include <pwd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -193,7 +194,7 @@ std::string FileDefaults::pathForDomain(const std::string& domain) {
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.config";
-    else base = "/tmp";
+    else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) base = std::string(user->pw_dir) + "/.config";
     return base + "/Orvane/" + domain + ".json";
 }
 
@@ -221,29 +222,7 @@ bool FileDefaults::write() const {
     for (const auto& [key, value] : values_) json[key] = toJson(value);
     auto text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 
-    auto temp = path_ + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        auto written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        data += written;
-        left -= std::size_t(written);
-    }
-    bool ok = ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path_, text, 0600);
 }
 
 std::optional<DefaultsValue> FileDefaults::storedValue(const std::string& key) const {

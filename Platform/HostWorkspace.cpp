@@ -177,8 +177,12 @@ std::vector<RunningApplication> HostWorkspace::runningApplications() const {
         if (!entry.program.empty()) identifiers.emplace(entry.program, entry.application.bundleIdentifier);
     }
     std::vector<RunningApplication> result;
+    // Stepped with an error code: processes come and go while we read, and a failed step
+    // ends the scan instead of throwing into the engine sync.
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(locations_.procRoot, error)) {
+    fs::directory_iterator processes(locations_.procRoot, error);
+    for (; !error && processes != fs::directory_iterator(); processes.increment(error)) {
+        const auto& entry = *processes;
         std::string pidText = entry.path().filename().string();
         if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
         struct stat info {};
@@ -198,8 +202,18 @@ bool HostWorkspace::openAddress(const std::string& address) {
     if (address.empty() || address[0] == '-' || address.find('\0') != std::string::npos) return false;
     std::vector<char*> argv = {const_cast<char*>(locations_.opener.c_str()), const_cast<char*>(address.c_str()),
                                nullptr};
+    // The opener hands the address on to other programs: none of them may inherit our
+    // descriptors (input devices among them), so everything past standard error is closed.
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (::posix_spawn_file_actions_addclosefrom_np(&actions, 3) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
     pid_t child = 0;
-    if (::posix_spawnp(&child, locations_.opener.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int spawned = ::posix_spawnp(&child, locations_.opener.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
     // Reaped off the main loop so the opener never lingers as a zombie.
     std::thread([child] {
         int status = 0;

@@ -30,6 +30,7 @@ public:
     static std::vector<std::string> defaultApplicationDirectories();
 
     std::optional<std::string> frontmostApplicationBundleIdentifier() const override { return std::nullopt; }
+    bool readFrontmostApplicationBundleIdentifier(std::string&) const override { return false; }
     std::vector<RunningApplication> runningApplications() const override;
     std::vector<InstalledApplication> installedApplications() const override;
     // Refuses an empty address and one that would read as an option; true once the opener

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/EventFlags.h"
 #include "Platform/MainLoop.h"
 
 #include <cstdint>
@@ -29,16 +30,6 @@ inline constexpr std::uint32_t shift = 0x0200;
 inline constexpr std::uint32_t option = 0x0800;
 inline constexpr std::uint32_t control = 0x1000;
 }  // namespace hotkeymods
-
-// Event-flag bits seen by a flags tap.
-namespace eventflags {
-inline constexpr std::uint64_t capsLock = 0x10000;
-inline constexpr std::uint64_t shift = 0x20000;
-inline constexpr std::uint64_t control = 0x40000;
-inline constexpr std::uint64_t option = 0x80000;
-inline constexpr std::uint64_t command = 0x100000;
-inline constexpr std::uint64_t secondaryFn = 0x800000;
-}  // namespace eventflags
 
 // What a flags tap sees: a change of the modifier flags, or the service switching the tap off.
 struct FlagsTapEvent {

@@ -1,9 +1,13 @@
 #include "Platform/LoginItems.h"
 
+#include "Platform/AtomicFile.h"
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -94,25 +98,8 @@ std::optional<LoginItemError> HostLoginItems::registerItem() {
 
     std::string contents = "[Desktop Entry]\nType=Application\nName=" + name_ + "\nExec=" +
                            desktopEntryExecValue(executable_) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-    // Written beside the entry and renamed over it, so a crash never leaves half an entry.
-    fs::path target = entryPath();
-    fs::path temporary = target;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << contents;
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, error);
-            return LoginItemError{"Could not write the autostart entry."};
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return errorFrom("Could not install the autostart entry", error);
-    }
+    // Replaced atomically, so a crash never leaves half an entry.
+    if (!writeFileAtomically(entryPath(), contents, 0644)) return LoginItemError{"Could not write the autostart entry."};
     return std::nullopt;
 }
 

@@ -26,6 +26,16 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
     virtual std::optional<std::string> frontmostApplicationBundleIdentifier() const = 0;
+    // The same, assigned to `into` (true), or false with `into` untouched when none is known.
+    // Reuses `into`'s storage: a caller that keeps its buffer allocates nothing once it has
+    // grown, as a keyboard path that asks at every key event must. Implementations that can
+    // copy straight from their own storage override it.
+    virtual bool readFrontmostApplicationBundleIdentifier(std::string& into) const {
+        auto identifier = frontmostApplicationBundleIdentifier();
+        if (!identifier) return false;
+        into.assign(*identifier);
+        return true;
+    }
     virtual std::vector<RunningApplication> runningApplications() const = 0;
     virtual std::vector<InstalledApplication> installedApplications() const = 0;
     // False when nothing could open it.
@@ -35,6 +45,11 @@ public:
 class SimulatedWorkspace final : public Workspace {
 public:
     std::optional<std::string> frontmostApplicationBundleIdentifier() const override { return frontmost; }
+    bool readFrontmostApplicationBundleIdentifier(std::string& into) const override {
+        if (!frontmost) return false;
+        into.assign(*frontmost);
+        return true;
+    }
     std::vector<RunningApplication> runningApplications() const override {
         ++runningScans;
         return running;

@@ -8,28 +8,36 @@ bench="$build/bench/OrvaneEngineBench"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-# What the road runs: the tap callback (with its processors and its posting), the trigger
-# reports and the hold timers.
-road=(--toggle-collect='*RemapEngine::handleEvent*'
-      --toggle-collect='*RemapEngine::handleTriggerStateChange*'
-      --toggle-collect='*HoldBehaviorProcessor::holdTimerFired*')
-# The virtual loop's scheduling of what the simulator delivers later is the simulator's own
-# bookkeeping; these toggles switch counting off while it runs.
-loop=(--toggle-collect='platform::VirtualMainLoop::post(*'
-      --toggle-collect='platform::VirtualMainLoop::postAfter(*'
-      --toggle-collect='platform::VirtualMainLoop::cancel(*')
+# Counting runs only inside the road's three entry points: the tap callback (with its
+# processors and its posting), the trigger reports and the hold timers. None of them runs
+# inside another, so each toggle switches counting on at entry and off at exit. A hold timer
+# is counted from the loop's call of its task, since the compiler may inline what it calls.
+road=(--toggle-collect='orvane::RemapEngine::handleEvent(*'
+      --toggle-collect='orvane::RemapEngine::handleTriggerStateChange(*'
+      --toggle-collect='std::_Function_handler<void ()*orvane::HoldBehaviorProcessor::*>::_M_invoke(*')
 
-count() {
-    local file="$1"; shift
-    local events
-    events=$(valgrind --tool=callgrind --callgrind-out-file="$file" "$@" "$bench" --callgrind "$replays" 2>/dev/null |
-             sed -n 's/^key events: //p')
-    local instructions
-    instructions=$(grep '^totals:' "$file".1 | awk '{print $2}')
-    echo "$instructions $events" | awk '{printf "%d instructions / %d key events = %.0f per event\n", $1, $2, $1 / $2}'
-}
+events=$(valgrind --tool=callgrind --callgrind-out-file="$out/road" "${road[@]}" \
+                  "$bench" --callgrind "$replays" 2>/dev/null | sed -n 's/^key events: //p')
+file="$out/road.1"
+total=$(grep '^totals:' "$file" | awk '{print $2}')
 
+# The virtual main loop's scheduling (the simulator's later delivery of each posted event, and
+# the loop's side of the hold timers) is the simulators' bookkeeping, not the engine's: the
+# inclusive cost of every call the road makes into the loop's post, postAfter, postRepeating
+# and cancel (and schedule, should one of them reach it by a tail call). It is read from the
+# call graph rather than switched off by more toggles: a toggle flips, so a loop call made
+# outside the road would switch counting on.
+loop=$(callgrind_annotate --inclusive=yes --tree=caller --threshold=100 "$file" 2>/dev/null | awk '
+    /^ *[0-9,]+ .*  < / { cost = $1; gsub(/,/, "", cost)
+                          callers[n++] = ($0 ~ /< [^ ]*platform::VirtualMainLoop::/) ? -1 : cost; next }
+    /^ *[0-9,]+ .*  \*  / { if ($0 ~ /\*  [^ ]*platform::VirtualMainLoop::(post|postAfter|postRepeating|cancel|schedule)\(/)
+                               for (i = 0; i < n; ++i) if (callers[i] >= 0) sum += callers[i]
+                           n = 0; next }
+    /^$/ { n = 0 }
+    END { printf "%d\n", sum }')
+
+report() { echo "$1 $2" | awk '{printf "%d instructions / %d key events = %.0f per event\n", $1, $2, $1 / $2}'; }
 echo "engine road, without the simulator's loop scheduling:"
-count "$out/road" "${road[@]}" "${loop[@]}"
+report "$((total - loop))" "$events"
 echo "engine road, with it:"
-count "$out/all" "${road[@]}"
+report "$total" "$events"

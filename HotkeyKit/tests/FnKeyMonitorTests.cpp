@@ -24,9 +24,9 @@ struct FnMonitorTest : ::testing::Test, enginetest::HotkeyEngineWorld {
 
 TEST_F(FnMonitorTest, ReportsEachPressAndReleaseOnceOnALaterTurnAndIgnoresOtherModifiers) {
     monitor.start(recorder());
-    binder.changeFlags(flags::secondaryFn);
-    binder.changeFlags(flags::secondaryFn | flags::shift);  // shift while Fn is held
-    binder.changeFlags(flags::secondaryFn);
+    binder.changeFlags(flags::function);
+    binder.changeFlags(flags::function | flags::shift);  // shift while Fn is held
+    binder.changeFlags(flags::function);
     binder.changeFlags(0);
     binder.changeFlags(flags::shift);
     loop.runOne();  // the tap's own turn only
@@ -40,7 +40,7 @@ TEST_F(FnMonitorTest, ASecondStartKeepsTheFirstHandler) {
     monitor.start(recorder());
     bool secondCalled = false;
     monitor.start([&](bool) { secondCalled = true; });
-    binder.changeFlags(flags::secondaryFn);
+    binder.changeFlags(flags::function);
     loop.runUntilIdle();
     EXPECT_EQ(reports, (std::vector<bool>{true}));
     EXPECT_FALSE(secondCalled);
@@ -50,7 +50,7 @@ TEST_F(FnMonitorTest, ASecondStartKeepsTheFirstHandler) {
 
 TEST_F(FnMonitorTest, TheLastStateSurvivesARestart) {
     monitor.start(recorder());
-    binder.changeFlags(flags::secondaryFn);
+    binder.changeFlags(flags::function);
     loop.runUntilIdle();
     monitor.stop();
     binder.changeFlags(0);  // Fn released while stopped: unseen
@@ -63,7 +63,7 @@ TEST_F(FnMonitorTest, TheLastStateSurvivesARestart) {
 
 TEST_F(FnMonitorTest, AChangeQueuedBeforeAStopStillReachesItsHandler) {
     monitor.start(recorder());
-    binder.changeFlags(flags::secondaryFn);
+    binder.changeFlags(flags::function);
     loop.runOne();  // seen by the tap, handler call queued
     monitor.stop();
     loop.runUntilIdle();
@@ -94,7 +94,7 @@ TEST_F(FnMonitorTest, ATapTheServiceDisablesIsEnabledAgain) {
 
     binder.disableTaps(FlagsTapEvent::Kind::disabledByUserInput);
     loop.runUntilIdle();
-    binder.changeFlags(flags::secondaryFn);
+    binder.changeFlags(flags::function);
     loop.runUntilIdle();
     EXPECT_EQ(reports, (std::vector<bool>{true}));
 }

@@ -102,7 +102,7 @@ TEST_F(SimulatedHotkeyBinderTest, FlagsTapSeesChangesWhileEnabledAndHearsWhenThe
     ASSERT_TRUE(tap);
     EXPECT_TRUE(tap->isEnabled());
 
-    binder.changeFlags(eventflags::secondaryFn);
+    binder.changeFlags(eventflags::function);
     binder.disableTaps(FlagsTapEvent::Kind::disabledByTimeout);
     binder.changeFlags(0);  // unseen: the tap is off
     loop.runUntilIdle();
@@ -113,7 +113,7 @@ TEST_F(SimulatedHotkeyBinderTest, FlagsTapSeesChangesWhileEnabledAndHearsWhenThe
     loop.runUntilIdle();
 
     using Kind = FlagsTapEvent::Kind;
-    EXPECT_EQ(seen, (std::vector<FlagsTapEvent>{{Kind::flagsChanged, eventflags::secondaryFn},
+    EXPECT_EQ(seen, (std::vector<FlagsTapEvent>{{Kind::flagsChanged, eventflags::function},
                                                 {Kind::disabledByTimeout, 0},
                                                 {Kind::flagsChanged, eventflags::shift}}));
 }
@@ -121,7 +121,7 @@ TEST_F(SimulatedHotkeyBinderTest, FlagsTapSeesChangesWhileEnabledAndHearsWhenThe
 TEST_F(SimulatedHotkeyBinderTest, ADestroyedTapReceivesNothingQueuedForIt) {
     int calls = 0;
     auto tap = binder.createFlagsTap([&](const FlagsTapEvent&) { ++calls; });
-    binder.changeFlags(eventflags::secondaryFn);
+    binder.changeFlags(eventflags::function);
     tap.reset();
     loop.runUntilIdle();
     EXPECT_EQ(calls, 0);

@@ -86,7 +86,7 @@ TEST_F(RepeatTest, ANonPositiveIntervalCannotSpinTheLoop) {
 
 TEST_F(RepeatTest, AnFnRepeatIsStoppedByItsRelease) {
     manager.registerHotkey("fn", kFn, HotkeyBehavior::repeat(0.25), counter());
-    binder.changeFlags(platform::eventflags::secondaryFn);
+    binder.changeFlags(platform::eventflags::function);
     loop.runUntilIdle();
     loop.advanceBy(500ms);
     binder.changeFlags(0);

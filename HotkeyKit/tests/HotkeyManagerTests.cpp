@@ -164,8 +164,8 @@ TEST_F(ManagerTest, TheFnPathReportsEachPressAndReleaseOnce) {
     EXPECT_TRUE(binder.bindings().empty());
     EXPECT_EQ(binder.liveTapCount(), 1u);
 
-    binder.changeFlags(flags::secondaryFn);
-    binder.changeFlags(flags::secondaryFn | flags::shift);
+    binder.changeFlags(flags::function);
+    binder.changeFlags(flags::function | flags::shift);
     loop.runUntilIdle();
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(releases, 0);
@@ -179,7 +179,7 @@ TEST_F(ManagerTest, TheFnPathReportsEachPressAndReleaseOnce) {
 
     manager.unregister("fn");
     EXPECT_EQ(binder.liveTapCount(), 0u);
-    binder.changeFlags(flags::secondaryFn);
+    binder.changeFlags(flags::function);
     loop.runUntilIdle();
     EXPECT_EQ(presses, 1);
 }
@@ -188,7 +188,7 @@ TEST_F(ManagerTest, TheFnTapKeepsWorkingAfterTheServiceDisablesIt) {
     manager.registerHotkey("fn", kFn, counter());
     binder.disableTaps(platform::FlagsTapEvent::Kind::disabledByUserInput);
     loop.runUntilIdle();
-    binder.changeFlags(flags::secondaryFn);
+    binder.changeFlags(flags::function);
     loop.runUntilIdle();
     EXPECT_EQ(runs, 1);
 }
@@ -217,7 +217,7 @@ TEST_F(ManagerTest, StartingAgainBindsEveryRegistrationAgain) {
     EXPECT_EQ(binder.liveTapCount(), 1u);
 
     binder.press(40, kCtrlOptionBits);
-    binder.changeFlags(flags::secondaryFn);
+    binder.changeFlags(flags::function);
     loop.runUntilIdle();
     EXPECT_EQ(runs, 2);
 }

@@ -1,6 +1,8 @@
 #include "Orvane/App/OrvaneApp.h"
 
+#include "ComponentKit/SymbolRegistry.h"
 #include "Orvane/App/HostServices.h"
+#include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
 
 #include <QApplication>
@@ -35,7 +37,7 @@ private:
 }  // namespace
 
 QIcon OrvaneApp::trayIcon() {
-    QIcon icon = QIcon::fromTheme("input-keyboard");
+    QIcon icon = componentkit::SymbolRegistry::shared().icon(kTraySymbol);
     if (!icon.isNull()) return icon;
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
@@ -65,7 +67,7 @@ OrvaneApp::OrvaneApp(OrvaneAppModel& model) : model_(model) {
         trayMenu_->addSeparator();
         trayMenu_->addAction("Quit Orvane", [this] { quit(); });
         tray_ = std::make_unique<QSystemTrayIcon>(trayIcon());
-        tray_->setToolTip("Orvane");
+        tray_->setToolTip(kAccessibleName);
         tray_->setContextMenu(trayMenu_.get());
         QObject::connect(tray_.get(), &QSystemTrayIcon::activated, &context_,
                          [this](QSystemTrayIcon::ActivationReason reason) {
@@ -76,7 +78,7 @@ OrvaneApp::OrvaneApp(OrvaneAppModel& model) : model_(model) {
         tray_->show();
     } else {
         panel_->setWindowFlags(Qt::Window);
-        panel_->setWindowTitle("Orvane");
+        panel_->setWindowTitle(kAccessibleName);
         panel_->setWindowIcon(trayIcon());
         panel_->installEventFilter(new QuitOnClose([this] { quit(); }, &context_));
         panel_->resize(320, panel_->sizeHint().height());
@@ -117,6 +119,7 @@ int runOrvaneApp(int argc, char** argv) {
     HostServices host;
     OrvaneAppModel model(host.services());
     OrvaneApp app(model);
+    QuitSignals quitSignals([&app] { app.quit(); });
     return QApplication::exec();
 }
 

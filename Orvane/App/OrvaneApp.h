@@ -33,7 +33,10 @@ public:
     // Stops the engine, releasing what it holds down, then ends the event loop.
     void quit();
 
-    // The menu-bar symbol, drawn: the tray takes any size from it.
+    static constexpr const char* kTraySymbol = "asterisk";
+    static constexpr const char* kAccessibleName = "Orvane";
+
+    // The menu-bar symbol from the icon theme, or drawn where the theme lacks it.
     static QIcon trayIcon();
 
 private:

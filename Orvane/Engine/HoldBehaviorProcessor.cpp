@@ -51,38 +51,44 @@ bool HoldBehaviorProcessor::process(const RemapBehaviorEventContext& context, Re
     return false;
 }
 
-void HoldBehaviorProcessor::refresh(const RemapEngine& engine) {
-    if (configurationGeneration_ == engine.configurationGeneration()) return;
+void HoldBehaviorProcessor::reloadConfiguration(const RemapEngine& engine) {
     configurationGeneration_ = engine.configurationGeneration();
-    behavior_ = readConfiguration(engine.configuration());
-}
-
-bool HoldBehaviorProcessor::keyDown(const RemapBehaviorEventContext& context, RemapEngine& engine) {
-    refresh(engine);
-    if (!behavior_ || context.keyCode >= kKeyTableSize) return false;
-    // A key that is already held back or fired swallows its repeats.
-    if (present_[context.keyCode]) return true;
-
-    if (!behavior_->isEnabled) return false;
-    if (behavior_->appScope && !behavior_->appScope->applies(context.bundleIdentifier)) return false;
-    if (context.isOrvaneActive) return false;
-    if ((context.flags & flags::holdBlocking) != 0) return false;
-
-    const EventFlags recordFlags = context.flags & ~engine.inferredTriggerMask();
-    auto output = holdStroke(context.key, recordFlags);
-    if (!output) return false;
-    startHold(context, engine, *output, recordFlags);
-    return true;
-}
-
-void HoldBehaviorProcessor::startHold(const RemapBehaviorEventContext& context, RemapEngine& engine,
-                                      HoldStroke output, EventFlags recordFlags) {
-    engine_ = &engine;
-    loop_ = &engine.mainLoop();
+    auto behavior = readConfiguration(engine.configuration());
+    configured_ = behavior.has_value();
+    startsHold_ = behavior && behavior->isEnabled ? behavior->keys : std::bitset<kKeyTableSize>{};
+    const bool limited = behavior && behavior->appScope && behavior->appScope->mode != AppScopeMode::allApps;
+    limitingScope_ = limited ? behavior->appScope : nullptr;
     // Kept within what the loop's nanosecond delays can express.
     constexpr std::int64_t kLongestThresholdMs = std::numeric_limits<std::int64_t>::max() / 1'000'000;
-    const auto thresholdMs =
-        std::clamp<std::int64_t>(engine.configuration().dualRoleThresholdMs, 0, kLongestThresholdMs);
+    holdDelay_ = std::chrono::milliseconds(
+        std::clamp<std::int64_t>(engine.configuration().dualRoleThresholdMs, 0, kLongestThresholdMs));
+}
+
+// Every other call here is a tail call, so that a key-down that starts nothing saves and
+// restores no registers.
+bool HoldBehaviorProcessor::keyDown(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+    if (configurationGeneration_ != engine.configurationGeneration()) return keyDownAfterReload(context, engine);
+    const auto code = context.keyCode;
+    if (!configured_ || code >= kKeyTableSize) return false;
+    // A key that is already held back or fired swallows its repeats.
+    if (present_[code]) return true;
+    // The cheap tests first; the app scope, the only one that may compare strings, comes last.
+    if (!startsHold_[code] || context.isOrvaneActive || (context.flags & flags::holdBlocking) != 0) return false;
+    return startHoldIfInScope(context, engine);
+}
+
+bool HoldBehaviorProcessor::keyDownAfterReload(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+    reloadConfiguration(engine);
+    return keyDown(context, engine);
+}
+
+bool HoldBehaviorProcessor::startHoldIfInScope(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+    if (limitingScope_ && !limitingScope_->applies(context.bundleIdentifier)) return false;
+
+    const EventFlags recordFlags = context.flags & ~engine.inferredTriggerMask();
+    const auto output = holdStroke(context.key, recordFlags);
+    engine_ = &engine;
+    loop_ = &engine.mainLoop();
     const auto code = context.keyCode;
 
     auto& hold = holds_[code];
@@ -90,12 +96,13 @@ void HoldBehaviorProcessor::startHold(const RemapBehaviorEventContext& context, 
     present_.set(code);
     interrupted_.reset(code);
     live_[liveCount_++] = static_cast<std::uint8_t>(code);
-    hold.timer = loop_->postAfter(std::chrono::milliseconds(thresholdMs), [this, code] { holdTimerFired(code); });
+    hold.timer = loop_->postAfter(holdDelay_, [this, code] { holdTimerFired(code); });
 
     engine.debugLog([&] {
         return std::string(messagePrefix_) + " pending key=" + keyName(context.key) +
                " thresholdMs=" + std::to_string(engine.configuration().dualRoleThresholdMs);
     });
+    return true;
 }
 
 bool HoldBehaviorProcessor::keyUp(const RemapBehaviorEventContext& context, RemapEngine& engine) {
@@ -103,7 +110,8 @@ bool HoldBehaviorProcessor::keyUp(const RemapBehaviorEventContext& context, Rema
     if (code >= kKeyTableSize) return false;
 
     if (present_[code]) {
-        const PendingHold hold = holds_[code];
+        // forget() leaves the record itself in place.
+        const PendingHold& hold = holds_[code];
         forget(code);
         engine.mainLoop().cancel(hold.timer);
         if (hold.holdFired) {
@@ -127,9 +135,12 @@ bool HoldBehaviorProcessor::keyUp(const RemapBehaviorEventContext& context, Rema
 }
 
 bool HoldBehaviorProcessor::prepare(const RemapBehaviorEventContext& context, RemapEngine& engine) {
-    if (context.type != KeyEventType::keyDown) return false;
+    // Most key-downs find nothing held back.
+    if (liveCount_ == 0 || context.type != KeyEventType::keyDown) return false;
+    return flushHeldBack(context.keyCode, engine);
+}
 
-    const auto next = context.keyCode;
+bool HoldBehaviorProcessor::flushHeldBack(std::uint16_t next, RemapEngine& engine) {
     std::size_t flushed = 0;
     std::size_t kept = 0;
     // Oldest first; at most one key is ever held back, as each key-down flushes the others.
@@ -189,11 +200,12 @@ void HoldBehaviorProcessor::holdTimerFired(std::uint16_t keyCode) {
 
 void HoldBehaviorProcessor::forget(std::uint16_t keyCode) {
     present_.reset(keyCode);
-    auto* end = live_.data() + liveCount_;
-    auto* found = std::find(live_.data(), end, static_cast<std::uint8_t>(keyCode));
-    if (found == end) return;
-    std::copy(found + 1, end, found);
-    --liveCount_;
+    // A handful of entries at most: shift the later ones down over the key's.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < liveCount_; ++i) {
+        if (live_[i] != keyCode) live_[kept++] = live_[i];
+    }
+    liveCount_ = kept;
 }
 
 std::int64_t HoldBehaviorProcessor::elapsedMs(const PendingHold& hold) const {

@@ -66,6 +66,8 @@ protected:
     struct Behavior {
         bool isEnabled = false;
         const AppScope* appScope = nullptr;  // points into the engine's configuration
+        // The keys that start a hold.
+        std::bitset<kKeyTableSize> keys;
     };
 
     // `messagePrefix` starts every message ("shift hold"); the fired message names the output
@@ -74,15 +76,19 @@ protected:
 
     // Reads the processor's behaviour from a new configuration; nothing when it has none.
     virtual std::optional<Behavior> readConfiguration(const RemapEngineConfiguration& configuration) = 0;
-    // What holding `key` types, or nothing when the key starts no hold.
-    virtual std::optional<HoldStroke> holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const = 0;
+    // What holding `key` types; asked only for a key in the behaviour's `keys`.
+    virtual HoldStroke holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const = 0;
 
 private:
     bool keyDown(const RemapBehaviorEventContext& context, RemapEngine& engine);
     bool keyUp(const RemapBehaviorEventContext& context, RemapEngine& engine);
-    void startHold(const RemapBehaviorEventContext& context, RemapEngine& engine, HoldStroke output,
-                   EventFlags recordFlags);
-    void refresh(const RemapEngine& engine);
+    bool keyDownAfterReload(const RemapBehaviorEventContext& context, RemapEngine& engine);
+    // Starts the hold of an eligible key-down unless the app scope keeps it out; true when started.
+    bool startHoldIfInScope(const RemapBehaviorEventContext& context, RemapEngine& engine);
+    // The rare paths stay out of line, so that the common key-down saves and restores little.
+    void reloadConfiguration(const RemapEngine& engine);
+    // Types every held-back key other than `next` as a tap; true when any.
+    bool flushHeldBack(std::uint16_t next, RemapEngine& engine);
     void forget(std::uint16_t keyCode);
     std::int64_t elapsedMs(const PendingHold& hold) const;
 
@@ -102,8 +108,14 @@ private:
     RemapEngine* engine_ = nullptr;
     platform::MainLoop* loop_ = nullptr;
 
+    // Read from the configuration once per generation, so that a key-down costs a few table
+    // look-ups. `startsHold_` is empty while the behaviour is switched off.
     std::uint64_t configurationGeneration_ = 0;
-    std::optional<Behavior> behavior_;
+    bool configured_ = false;
+    std::bitset<kKeyTableSize> startsHold_;
+    // Null while the scope admits every application.
+    const AppScope* limitingScope_ = nullptr;
+    platform::Nanoseconds holdDelay_{0};
 };
 
 }  // namespace orvane

@@ -35,12 +35,23 @@ constexpr std::optional<ModifierKeyFacts> modifierKeyFacts(hotkeykit::KeyCode ke
     return std::nullopt;
 }
 
-// Whether the event's flags report this very key down: its device bit, or the lock flag for
-// Caps Lock. Nothing for a key that is no modifier.
+// The device bits of both keys that share `flag`.
+constexpr EventFlags pairDeviceBits(EventFlags flag) {
+    EventFlags bits = 0;
+    for (const auto& facts : kInferableModifierKeys) {
+        if (facts.flag == flag) bits |= facts.deviceBit;
+    }
+    return bits;
+}
+
+// Whether the event's flags report this very key down: its own device bit, or the lock flag
+// for Caps Lock. An event that carries no device bit of the pair can only say that one of the
+// two is down. Nothing for a key that is no modifier.
 constexpr std::optional<bool> reportedDown(hotkeykit::KeyCode key, EventFlags eventFlags) {
     auto facts = modifierKeyFacts(key);
     if (!facts) return std::nullopt;
-    auto bit = facts->deviceBit != 0 ? facts->deviceBit : facts->flag;
+    bool devicesReported = (eventFlags & pairDeviceBits(facts->flag)) != 0;
+    auto bit = facts->deviceBit != 0 && devicesReported ? facts->deviceBit : facts->flag;
     return (eventFlags & bit) != 0;
 }
 

@@ -27,25 +27,10 @@ bool isDisableNotice(KeyEventType type) {
     return static_cast<std::uint32_t>(type) >= static_cast<std::uint32_t>(KeyEventType::tapDisabledByTimeout);
 }
 
-// Copies the frontmost application's identifier into `into` without allocating once `into`
-// has grown, when the workspace offers such a reader.
-template <typename Workspace>
-bool readFrontmost(const Workspace& workspace, std::string& into) {
-    if constexpr (requires { workspace.readFrontmostApplicationBundleIdentifier(into); }) {
-        return workspace.readFrontmostApplicationBundleIdentifier(into);
-    } else {
-        auto identifier = workspace.frontmostApplicationBundleIdentifier();
-        if (!identifier) return false;
-        into.assign(*identifier);
-        return true;
-    }
-}
-
-// A side modifier (not Caps Lock) whose own device bit says whether it is down.
-std::optional<EventFlags> deviceBit(KeyCode key) {
+// A side modifier (not Caps Lock): its events say whether it went down or up.
+bool isSideModifier(KeyCode key) {
     auto facts = modifierKeyFacts(key);
-    if (!facts || facts->deviceBit == 0) return std::nullopt;
-    return facts->deviceBit;
+    return facts && facts->deviceBit != 0;
 }
 
 }  // namespace
@@ -115,20 +100,25 @@ void RemapEngine::recoverFromDisabledTap(KeyEventType reason) {
 TapAction RemapEngine::handleModifierEvent(const KeyEvent& event, KeyCode key) {
     bool isTrigger = key == configuration_.trigger.key;
     bool triggerIsCapsLock = configuration_.trigger.key == KeyCode::capsLock;
-    auto bit = deviceBit(key);
-    bool down = bit && (event.flags & *bit) != 0;
+    bool sideModifier = isSideModifier(key);
+    bool down = sideModifier && reportedDown(key, event.flags).value_or(false);
     if (shouldSuppressInferredTriggerModifier(event.type, key, event.flags)) {
-        if (isTrigger && bit) noteTriggerModifier(event.keyCode, down);
+        if (isTrigger && sideModifier) noteTriggerModifier(event.keyCode, down);
         if (triggerIsCapsLock) suppressCapsLockLED();
         debugLog([&] { return "suppressing inferred trigger modifier key=" + nameOf(key) + " type=" + eventTypeName(event.type); });
         return TapAction::drop;
     }
     if (!isTrigger) return TapAction::pass;
 
-    // A modifier trigger that went down before the engine saw it is let go of, so that the
-    // applications do not keep it down.
-    if (bit) {
-        if (!down && decisions_[event.keyCode].kind == KeyDecisionKind::none) return TapAction::pass;
+    // The release of a modifier trigger that went down before the engine saw it, or that the
+    // applications may have seen go down while the tap was switched off, reaches them, so
+    // they do not keep it down.
+    if (sideModifier) {
+        auto kind = decisions_[event.keyCode].kind;
+        if (!down && (kind == KeyDecisionKind::none || kind == KeyDecisionKind::muted)) {
+            decisions_.forget(event.keyCode);
+            return TapAction::pass;
+        }
         noteTriggerModifier(event.keyCode, down);
     }
     if (triggerIsCapsLock) suppressCapsLockLED();
@@ -292,8 +282,10 @@ std::optional<std::string_view> RemapEngine::frontmostBundleIdentifier() {
     if (!needsBundleIdentifier_ && !debugLoggingEnabled()) return std::nullopt;
     if (!bundleIdentifierRead_) {
         bundleIdentifierRead_ = true;
+        // Into the kept buffer: no allocation once it has grown.
         bundleIdentifierPresent_ =
-            readFrontmost(services_.workspace, bundleIdentifierBuffer_) && !bundleIdentifierBuffer_.empty();
+            services_.workspace.readFrontmostApplicationBundleIdentifier(bundleIdentifierBuffer_) &&
+            !bundleIdentifierBuffer_.empty();
     }
     if (!bundleIdentifierPresent_) return std::nullopt;
     return std::string_view(bundleIdentifierBuffer_);

@@ -117,8 +117,11 @@ bool RemapEngine::shouldSuppressInferredTriggerModifier(KeyEventType type, KeyCo
     }
     if (type != KeyEventType::flagsChanged) return false;
     if (!inferred.key) {
+        // Only a key that went down stands for the trigger. The shared flag alone would also
+        // take the release of one key of a pair while the other is held, and the applications
+        // would never see that release.
         auto facts = modifierKeyFacts(key);
-        if (!facts || (eventFlags & facts->flag) == 0) return false;
+        if (!facts || !reportedDown(key, eventFlags).value_or(false)) return false;
         inferred.key = key;
         inferred.mask = facts->flag;
     } else if (*inferred.key != key) {

@@ -19,27 +19,40 @@ void RuleMappingBehaviorProcessor::reset(RemapEngine&) {}
 
 bool RuleMappingBehaviorProcessor::process(const RemapBehaviorEventContext& context, RemapEngine& engine) {
     if (context.type != KeyEventType::keyDown) return false;
-
-    // Neither the trigger's own modifier nor the Caps Lock state belongs on a posted key.
-    const EventFlags received = context.flags & ~engine.inferredTriggerMask() & ~flags::capsLock;
-    const auto target = context.activeGroups ? context.activeGroups->target(context.keyCode, context.isOrvaneActive)
-                                             : std::nullopt;
-    if (target) {
-        // The record comes first: whatever the post does, the key-up finds it.
-        engine.recordReplacement(context.keyCode, SyntheticKeyOutput{*target, received});
-        engine.debugLog([&] {
-            return "mapped key source=" + std::string(hotkeykit::name(context.key)) + " target=" +
-                   std::string(hotkeykit::name(*target)) + " orvaneActive=" + boolText(context.isOrvaneActive) +
-                   " flags=" + RemapEngine::flagsDescription(received);
-        });
-        engine.postSyntheticKey(*target, true, received);
-        return true;
+    // Most keys are neither mapped nor pressed in the Orvane state: two table reads say so.
+    if (context.activeGroups) {
+        if (auto target = context.activeGroups->target(context.keyCode, context.isOrvaneActive)) {
+            postMapped(context, engine, *target);
+            return true;
+        }
     }
+    if (!context.isOrvaneActive || !injectsModifiers(engine.configuration().holdMode)) return false;
+    postChord(context, engine);
+    return true;
+}
 
+EventFlags RuleMappingBehaviorProcessor::postedFlags(const RemapBehaviorEventContext& context,
+                                                     const RemapEngine& engine) {
+    // Neither the trigger's own modifier nor the Caps Lock state belongs on a posted key.
+    return context.flags & ~engine.inferredTriggerMask() & ~flags::capsLock;
+}
+
+void RuleMappingBehaviorProcessor::postMapped(const RemapBehaviorEventContext& context, RemapEngine& engine,
+                                              hotkeykit::KeyCode target) {
+    const EventFlags received = postedFlags(context, engine);
+    // The record comes first: whatever the post does, the key-up finds it.
+    engine.recordReplacement(context.keyCode, SyntheticKeyOutput{target, received});
+    engine.debugLog([&] {
+        return "mapped key source=" + std::string(hotkeykit::name(context.key)) + " target=" +
+               std::string(hotkeykit::name(target)) + " orvaneActive=" + boolText(context.isOrvaneActive) +
+               " flags=" + RemapEngine::flagsDescription(received);
+    });
+    engine.postSyntheticKey(target, true, received);
+}
+
+void RuleMappingBehaviorProcessor::postChord(const RemapBehaviorEventContext& context, RemapEngine& engine) {
     const auto& configuration = engine.configuration();
-    if (!context.isOrvaneActive || !injectsModifiers(configuration.holdMode)) return false;
-
-    EventFlags chord = received | flags::orvaneChord;
+    EventFlags chord = postedFlags(context, engine) | flags::orvaneChord;
     if (configuration.includeShiftInOrvaneModifiers) chord |= flags::shift;
     engine.recordReplacement(context.keyCode, SyntheticKeyOutput{context.key, chord});
     engine.debugLog([&] {
@@ -48,7 +61,6 @@ bool RuleMappingBehaviorProcessor::process(const RemapBehaviorEventContext& cont
                " mode=" + std::string(rawValue(configuration.holdMode));
     });
     engine.postSyntheticKey(context.key, true, chord);
-    return true;
 }
 
 }  // namespace orvane

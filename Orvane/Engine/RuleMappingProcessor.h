@@ -16,6 +16,11 @@ public:
     bool process(const RemapBehaviorEventContext& context, RemapEngine& engine) override;
     // Keeps no state: what it posted is remembered by the engine.
     void reset(RemapEngine& engine) override;
+
+private:
+    static EventFlags postedFlags(const RemapBehaviorEventContext& context, const RemapEngine& engine);
+    static void postMapped(const RemapBehaviorEventContext& context, RemapEngine& engine, hotkeykit::KeyCode target);
+    static void postChord(const RemapBehaviorEventContext& context, RemapEngine& engine);
 };
 
 }  // namespace orvane

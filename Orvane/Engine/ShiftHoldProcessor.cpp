@@ -19,12 +19,10 @@ std::optional<HoldBehaviorProcessor::Behavior> ShiftHoldBehaviorProcessor::readC
     const RemapEngineConfiguration& configuration) {
     const auto* behavior = shiftHoldBehavior(configuration.behaviors);
     if (!behavior) return std::nullopt;
-    return Behavior{behavior->isEnabled, &behavior->appScope};
+    return Behavior{behavior->isEnabled, &behavior->appScope, eligibleKeyCodes()};
 }
 
-std::optional<HoldStroke> ShiftHoldBehaviorProcessor::holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const {
-    auto code = hotkeykit::rawValue(key);
-    if (code >= kKeyTableSize || !eligibleKeyCodes()[code]) return std::nullopt;
+HoldStroke ShiftHoldBehaviorProcessor::holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const {
     // The capital: the key-down's own flags, plus Shift.
     return HoldStroke{key, recordFlags | flags::shift};
 }

@@ -20,7 +20,7 @@ public:
 
 private:
     std::optional<Behavior> readConfiguration(const RemapEngineConfiguration& configuration) override;
-    std::optional<HoldStroke> holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const override;
+    HoldStroke holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const override;
 };
 
 }  // namespace orvane

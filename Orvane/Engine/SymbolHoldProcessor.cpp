@@ -11,20 +11,21 @@ std::optional<HoldBehaviorProcessor::Behavior> SymbolHoldBehaviorProcessor::read
     symbolByKeyCode_.fill(kUnbound);
     const auto* behavior = symbolHoldBehavior(configuration.behaviors);
     if (!behavior) return std::nullopt;
+    Behavior result{behavior->isEnabled, &behavior->appScope, {}};
     // The last binding of a key wins, as normalisation keeps it, so a configuration pushed
     // before it is normalised behaves the same as after.
     for (const auto& binding : behavior->bindings) {
         auto code = hotkeykit::rawValue(binding.source);
-        if (code < kKeyTableSize) symbolByKeyCode_[code] = static_cast<std::uint8_t>(binding.symbol);
+        if (code >= kKeyTableSize) continue;
+        symbolByKeyCode_[code] = static_cast<std::uint8_t>(binding.symbol);
+        result.keys.set(code);
     }
-    return Behavior{behavior->isEnabled, &behavior->appScope};
+    return result;
 }
 
-std::optional<HoldStroke> SymbolHoldBehaviorProcessor::holdStroke(hotkeykit::KeyCode key, EventFlags) const {
-    auto code = hotkeykit::rawValue(key);
-    if (code >= kKeyTableSize || symbolByKeyCode_[code] == kUnbound) return std::nullopt;
+HoldStroke SymbolHoldBehaviorProcessor::holdStroke(hotkeykit::KeyCode key, EventFlags) const {
     // The symbol's own flags replace the key-down's.
-    auto symbol = output(static_cast<SymbolHoldSymbol>(symbolByKeyCode_[code]));
+    auto symbol = output(static_cast<SymbolHoldSymbol>(symbolByKeyCode_[hotkeykit::rawValue(key)]));
     return HoldStroke{symbol.key, symbol.flags};
 }
 

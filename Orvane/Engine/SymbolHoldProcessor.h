@@ -19,10 +19,10 @@ public:
 
 private:
     std::optional<Behavior> readConfiguration(const RemapEngineConfiguration& configuration) override;
-    std::optional<HoldStroke> holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const override;
+    HoldStroke holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const override;
 
     static constexpr std::uint8_t kUnbound = 0xFF;
-    // The symbol of each key's first binding, by key code, for the configuration in force.
+    // The symbol of each key's last binding, by key code, for the configuration in force.
     std::array<std::uint8_t, kKeyTableSize> symbolByKeyCode_{};
 };
 

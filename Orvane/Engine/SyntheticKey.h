@@ -3,6 +3,7 @@
 // The values the engine and its processors share about the key events the engine posts.
 
 #include "HotkeyKit/KeyCode.h"
+#include "Platform/EventFlags.h"
 #include "Platform/EventSession.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ using platform::EventFlags;
 using platform::KeyEventType;
 
 namespace flags {
-using namespace platform::keyflags;
+using namespace platform::eventflags;
 // Command, Option and Control: the Orvane chord without Shift.
 inline constexpr EventFlags orvaneChord = command | option | control;
 // Any of these on a key-down keeps it out of the hold behaviours.

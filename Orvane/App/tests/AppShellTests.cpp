@@ -1,9 +1,13 @@
+#include "ComponentKit/SymbolRegistry.h"
 #include "Orvane/App/OrvaneApp.h"
+#include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
 #include "Orvane/Application/tests/ModelFixture.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+
+#include <csignal>
 
 using namespace orvane;
 
@@ -92,4 +96,36 @@ TEST_F(AppShellTest, ShowingThePanelReReadsPermissionsAndSyncs) {
     panel->show();
     EXPECT_TRUE(model->permissionManager().hasAccessibility().get());
     EXPECT_TRUE(model->remapEngine().isRunning());
+}
+
+TEST(AppShellTray, IconIsTheAsteriskSymbol) {
+    QIcon symbol = componentkit::SymbolRegistry::shared().icon("asterisk");
+    QIcon icon = OrvaneApp::trayIcon();
+    ASSERT_FALSE(icon.isNull());
+    if (!symbol.isNull()) {
+        EXPECT_EQ(icon.name(), symbol.name());
+    }
+}
+
+TEST_F(AppShellTest, TerminationSignalQuitsTheOrderlyWayOnTheMainLoop) {
+    grantPermissions();
+    model->permissionManager().refresh();
+    model->syncEngineState();
+    ASSERT_TRUE(model->remapEngine().isRunning());
+    int quits = 0;
+    {
+        QuitSignals quitSignals([&] {
+            ++quits;
+            model->prepareForQuit();
+        });
+        ASSERT_TRUE(quitSignals.isInstalled());
+        std::raise(SIGTERM);
+        EXPECT_EQ(quits, 0) << "the handler only wakes the loop";
+        QApplication::processEvents();
+        EXPECT_EQ(quits, 1);
+        EXPECT_FALSE(model->remapEngine().isRunning());
+    }
+    struct sigaction restored {};
+    ::sigaction(SIGTERM, nullptr, &restored);
+    EXPECT_EQ(restored.sa_handler, SIG_DFL) << "the default comes back";
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,4 +189,40 @@ TEST(HostWorkspaceOpen, RefusesAddressesThatReadAsOptions) {
     EXPECT_TRUE(workspace.openAddress("https://example.invalid/a b;$(id)"));
     HostWorkspace noOpener(HostWorkspace::Locations{"/proc", {}, "/nonexistent/opener"});
     EXPECT_FALSE(noOpener.openAddress("https://example.invalid"));
+}
+
+using HostWorkspaceOpenTest = TempFolder;
+
+TEST_F(HostWorkspaceOpenTest, OpenerGetsTheAddressAsOneArgumentAndNoneOfOurDescriptors) {
+    // The opener reports its one argument and what its descriptors point at through a FIFO.
+    auto fifo = root / "report";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opener = root / "opener";
+    write(opener, "#!/bin/sh\n{ printf '%s\\n' \"$#:$1\"; for d in /proc/$$/fd/*; do readlink \"$d\"; done; } > \"" +
+                      fifo.string() + "\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    auto secret = root / "secret-device";
+    write(secret, "");
+    int inherited = ::open(secret.c_str(), O_RDONLY);  // deliberately without close-on-exec
+    ASSERT_GE(inherited, 0);
+    int report = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(report, 0);
+
+    HostWorkspace workspace(HostWorkspace::Locations{"/proc", {}, opener.string()});
+    const std::string address = "https://example.invalid/a b;$(id) `id` *";
+    ASSERT_TRUE(workspace.openAddress(address));
+    ::close(inherited);
+
+    std::string text;
+    for (;;) {
+        pollfd ready{report, POLLIN, 0};
+        if (::poll(&ready, 1, 10'000) <= 0) break;
+        char buffer[512];
+        auto count = ::read(report, buffer, sizeof buffer);
+        if (count <= 0) break;
+        text.append(buffer, std::size_t(count));
+    }
+    ::close(report);
+    EXPECT_EQ(text.rfind("1:" + address + "\n", 0), 0u) << text;
+    EXPECT_EQ(text.find(secret.string()), std::string::npos) << text;
 }

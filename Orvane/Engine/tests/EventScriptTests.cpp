@@ -179,8 +179,15 @@ public:
             auto facts = modifierKeyFacts(key);
             if (!facts) throw std::runtime_error("not a modifier: " + argument(1));
             bool down = argument(2) == "down";
-            auto bits = facts->flag | facts->deviceBit;
+            auto bits = facts->deviceBit != 0 ? facts->deviceBit : facts->flag;
             heldFlags_ = down ? heldFlags_ | bits : heldFlags_ & ~bits;
+            // A pair's shared flag stays while either of its keys is down.
+            for (const auto& modifier : kInferableModifierKeys) {
+                if (modifier.deviceBit != 0) heldFlags_ &= ~modifier.flag;
+            }
+            for (const auto& modifier : kInferableModifierKeys) {
+                if ((heldFlags_ & modifier.deviceBit) != 0) heldFlags_ |= modifier.flag;
+            }
             session().flagsChanged(hotkeykit::rawValue(key), heldFlags_, down);
         } else if (verb == "trigger") {
             auto order = step.size() > 2 && step[2] == "eventfirst" ? platform::PhysicalReportOrder::eventFirst

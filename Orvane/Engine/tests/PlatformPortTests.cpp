@@ -86,7 +86,7 @@ TEST(SimulatedEventSession, KnowsPhysicalKeyStateAndRefusesOnRequest) {
     VirtualMainLoop loop;
     SimulatedEventSession session(loop);
     session.keyDown(12);
-    session.flagsChanged(56, keyflags::shift | keyflags::leftShiftDown, true);
+    session.flagsChanged(56, eventflags::shift | eventflags::leftShiftDown, true);
     EXPECT_TRUE(session.isKeyDown(12));
     EXPECT_TRUE(session.isKeyDown(56));
     session.keyUp(12);

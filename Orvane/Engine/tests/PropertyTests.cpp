@@ -1,5 +1,5 @@
-// Thousands of seeded random streams of typing with rollover and auto-repeat, trigger taps and
-// holds, application switches, configuration pushes, tap-disabled notices, stops and starts.
+// Thousands of seeded random streams of typing with rollover, auto-repeat and Shift, trigger
+// taps and holds, application switches, configuration pushes, tap-disabled notices, stops and starts.
 // Two properties must hold at the end of each: once every physical key is up, no key is down
 // at the applications; and every press of a letter or digit typed exactly one character (the
 // key, its capital, or its symbol) unless a rule or the Orvane chord took it.
@@ -93,7 +93,8 @@ private:
         if (dice < 84) return switchApplication();
         if (dice < 88) return pushConfiguration();
         if (dice < 91) return disableWithEventsInFlight();
-        if (dice < 94) return pressOther();
+        if (dice < 92) return pressOther();
+        if (dice < 94) return toggleShift();
         if (dice < 97) return startOrStop();
         return wait(roll(30));
     }
@@ -121,7 +122,7 @@ private:
         log_.push_back("down " + keyText(key));
         down_[hotkeykit::rawValue(key)] = true;
         latest_ = key;
-        harness_.session.keyDown(hotkeykit::rawValue(key));
+        harness_.session.keyDown(hotkeykit::rawValue(key), shiftBits_ != 0 ? shiftBits_ | flags::shift : 0);
         harness_.settle();
     }
 
@@ -129,6 +130,19 @@ private:
         auto key = pick(kOtherKeys);
         if (down_[hotkeykit::rawValue(key)]) return;
         press(key);
+    }
+
+    // Either Shift key; a held Shift may be taken for the trigger's modifier.
+    void toggleShift() {
+        bool right = chance(50);
+        auto key = right ? KeyCode::rightShift : KeyCode::shift;
+        auto bit = right ? flags::rightShiftDown : flags::leftShiftDown;
+        shiftBits_ ^= bit;
+        bool down = (shiftBits_ & bit) != 0;
+        log_.push_back(std::string("mod ") + keyText(key) + (down ? " down" : " up"));
+        auto eventFlags = shiftBits_ != 0 ? shiftBits_ | flags::shift : 0;
+        harness_.session.flagsChanged(hotkeykit::rawValue(key), eventFlags, down);
+        harness_.settle();
     }
 
     std::vector<KeyCode> keysDown() const {
@@ -163,7 +177,7 @@ private:
         harness_.wait(milliseconds);
     }
 
-    void triggerEvent(const PhysicalTriggerKey& trigger, bool pressed) {
+    void triggerEvent(const PhysicalTriggerKey& trigger, bool pressed, bool settle = true) {
         platform::KeyEvent event;
         event.keyCode = hotkeykit::rawValue(trigger.key);
         event.type = pressed ? KeyEventType::keyDown : KeyEventType::keyUp;
@@ -174,16 +188,16 @@ private:
         auto order = chance(50) ? platform::PhysicalReportOrder::hidFirst : platform::PhysicalReportOrder::eventFirst;
         log_.push_back(std::string("trigger ") + keyText(trigger.key) + (pressed ? " down" : " up"));
         platform::simulatePhysicalKey(harness_.hid, harness_.session, 1, trigger.hidUsage, pressed, event, order);
-        harness_.settle();
+        if (settle) harness_.settle();
     }
 
-    void toggleTrigger() {
+    void toggleTrigger(bool settle = true) {
         if (triggerDown_) {
-            triggerEvent(*triggerDown_, false);
+            triggerEvent(*triggerDown_, false, settle);
             triggerDown_.reset();
         } else {
             triggerDown_ = harness_.configuration.trigger;
-            triggerEvent(*triggerDown_, true);
+            triggerEvent(*triggerDown_, true, settle);
         }
     }
 
@@ -221,7 +235,7 @@ private:
     void disableWithEventsInFlight() {
         log_.push_back("events in flight, then tap disabled:");
         for (int i = roll(4); i > 0; --i) {
-            switch (roll(3)) {
+            switch (roll(4)) {
                 case 0: releaseOne(false); break;
                 case 1: repeatLatest(false); break;
                 case 2: {
@@ -232,6 +246,7 @@ private:
                     harness_.session.keyDown(hotkeykit::rawValue(key));
                     break;
                 }
+                case 3: toggleTrigger(false); break;
             }
         }
         harness_.session.disableTap(chance(50) ? KeyEventType::tapDisabledByTimeout : KeyEventType::tapDisabledByUserInput);
@@ -252,6 +267,7 @@ private:
     void releaseEverything() {
         log_.push_back("-- release everything --");
         while (!keysDown().empty()) releaseOne();
+        while (shiftBits_ != 0) toggleShift();
         if (triggerDown_) toggleTrigger();
         wait(1000);
     }
@@ -309,6 +325,7 @@ private:
     std::array<bool, kKeyTableSize> down_{};
     std::array<int, kKeyTableSize> expected_{};
     std::optional<KeyCode> latest_;
+    EventFlags shiftBits_ = 0;
     std::optional<PhysicalTriggerKey> triggerDown_;
     std::vector<std::string> log_;
     std::size_t shown_ = 0;

@@ -111,7 +111,7 @@ TEST_F(RuleMappingTest, InferredTriggerModifierIsClearedFromMappedAndChordFlags)
     configure(presetBehaviors(OnboardingPreset::orvaneHJKL), [](auto& configuration) {
         configuration.includeShiftInOrvaneModifiers = false;
     });
-    holdTriggerReportedAs(KeyCode::shift, flags::shift | platform::keyflags::leftShiftDown);
+    holdTriggerReportedAs(KeyCode::shift, flags::shift | platform::eventflags::leftShiftDown);
 
     // The system reports Shift for the trigger: it must not ride on what the engine posts.
     EXPECT_TRUE(processor.process(down(KeyCode::h, flags::shift), engine));
@@ -124,7 +124,7 @@ TEST_F(RuleMappingTest, InferredMaskNoLongerAppliesOnceItsReleaseWasSeen) {
     auto behaviors = presetBehaviors(OnboardingPreset::orvaneHJKL);
     behaviors.emplace_back(group("Always", 5, {rule(KeyCode::home, KeyCode::end)}));
     configure(std::move(behaviors));
-    holdTriggerReportedAs(KeyCode::control, flags::control | platform::keyflags::leftControlDown);
+    holdTriggerReportedAs(KeyCode::control, flags::control | platform::eventflags::leftControlDown);
     engine.triggerReleased();
     isOrvaneActive = false;
     // The late release is still expected: the mask stays in force until it arrives.

@@ -1,0 +1,65 @@
+#include "Platform/HostWorkspace.h"
+#include "Platform/Workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace platform;
+
+// A workspace that offers only the optional-returning read, as an outside implementation may.
+class OptionalOnlyWorkspace final : public Workspace {
+public:
+    std::optional<std::string> frontmostApplicationBundleIdentifier() const override { return frontmost; }
+    std::vector<RunningApplication> runningApplications() const override { return {}; }
+    std::vector<InstalledApplication> installedApplications() const override { return {}; }
+    bool openAddress(const std::string&) override { return false; }
+    std::optional<std::string> frontmost;
+};
+
+// Reads through the base class, as the engine does.
+std::optional<std::string> readInto(const Workspace& workspace, std::string& buffer) {
+    if (!workspace.readFrontmostApplicationBundleIdentifier(buffer)) return std::nullopt;
+    return buffer;
+}
+
+TEST(Workspace, ReadingTheFrontmostApplicationIntoABufferAgreesWithTheOptionalRead) {
+    SimulatedWorkspace simulated;
+    OptionalOnlyWorkspace fallback;
+    for (Workspace* workspace : {static_cast<Workspace*>(&simulated), static_cast<Workspace*>(&fallback)}) {
+        std::string buffer = "org.example.Previous";
+        simulated.frontmost.reset();
+        fallback.frontmost.reset();
+        // Nothing in front: false, and the buffer is left as it was.
+        EXPECT_FALSE(readInto(*workspace, buffer));
+        EXPECT_EQ(buffer, "org.example.Previous");
+
+        simulated.frontmost = fallback.frontmost = "org.example.AVeryLongEditorIdentifier";
+        EXPECT_EQ(readInto(*workspace, buffer), workspace->frontmostApplicationBundleIdentifier());
+        simulated.frontmost = fallback.frontmost = "a.b";
+        EXPECT_EQ(readInto(*workspace, buffer), std::optional<std::string>("a.b"));
+    }
+}
+
+TEST(Workspace, ReadingIntoAGrownBufferKeepsItsStorage) {
+    SimulatedWorkspace workspace;
+    std::string buffer;
+    buffer.reserve(256);
+    const char* storage = buffer.data();
+    workspace.frontmost = "org.example.AnIdentifierLongerThanTheSmallStringBuffer";
+    ASSERT_TRUE(workspace.readFrontmostApplicationBundleIdentifier(buffer));
+    EXPECT_EQ(buffer, *workspace.frontmost);
+    EXPECT_EQ(buffer.data(), storage);
+}
+
+TEST(HostWorkspace, KnowsNoFrontmostApplicationThroughEitherRead) {
+    HostWorkspace workspace;
+    std::string buffer = "kept";
+    EXPECT_FALSE(workspace.readFrontmostApplicationBundleIdentifier(buffer));
+    EXPECT_EQ(buffer, "kept");
+}
+
+}  // namespace
