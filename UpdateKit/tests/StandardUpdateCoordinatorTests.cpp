@@ -1,5 +1,7 @@
 #include "UpdateKit/StandardUpdateCoordinator.h"
 
+#include "Manifests.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -9,13 +11,6 @@
 using namespace updatekit;
 
 namespace {
-
-UpdateManifest manifest(std::string version, std::int64_t build) {
-    UpdateManifest m;
-    m.version = std::move(version);
-    m.buildNumber = build;
-    return m;
-}
 
 DownloadProgress bytes(std::uint64_t n) { return DownloadProgress{n, 100, DownloadProgress::Downloading{}}; }
 

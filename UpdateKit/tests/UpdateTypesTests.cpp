@@ -1,5 +1,7 @@
 #include "UpdateKit/UpdateTypes.h"
 
+#include "Manifests.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +11,6 @@
 using namespace updatekit;
 
 namespace {
-
-UpdateManifest manifest(std::string version, std::int64_t build) {
-    UpdateManifest m;
-    m.version = std::move(version);
-    m.buildNumber = build;
-    return m;
-}
 
 DownloadProgress downloading(std::uint64_t done, std::optional<std::uint64_t> total) {
     return DownloadProgress{done, total, DownloadProgress::Downloading{}};
