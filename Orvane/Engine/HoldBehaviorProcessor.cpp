@@ -23,7 +23,9 @@ HoldStroke tapOf(const PendingHold& hold) { return HoldStroke{hold.source, hold.
 }  // namespace
 
 HoldBehaviorProcessor::HoldBehaviorProcessor(std::string_view messagePrefix, bool firedNamesOutput)
-    : messagePrefix_(messagePrefix), firedNamesOutput_(firedNamesOutput) {}
+    : messagePrefix_(messagePrefix), firedNamesOutput_(firedNamesOutput) {
+    noteLiveCount();
+}
 
 HoldBehaviorProcessor::~HoldBehaviorProcessor() {
     // The engine resets its processors before it goes, so this finds nothing in practice; a
@@ -96,6 +98,7 @@ bool HoldBehaviorProcessor::startHoldIfInScope(const RemapBehaviorEventContext& 
     present_.set(code);
     interrupted_.reset(code);
     live_[liveCount_++] = static_cast<std::uint8_t>(code);
+    noteLiveCount();
     hold.timer = loop_->postAfter(holdDelay_, [this, code] { holdTimerFired(code); });
 
     engine.debugLog([&] {
@@ -115,23 +118,31 @@ bool HoldBehaviorProcessor::keyUp(const RemapBehaviorEventContext& context, Rema
         forget(code);
         engine.mainLoop().cancel(hold.timer);
         if (hold.holdFired) {
-            engine.debugLog([&] { return std::string(messagePrefix_) + " consumed key=" + keyName(hold.source); });
+            if (engine.debugLoggingEnabled()) logConsumed(engine, hold);
             return true;
         }
         typeStroke(engine, tapOf(hold));
-        engine.debugLog([&] {
-            return std::string(messagePrefix_) + " tap key=" + keyName(hold.source) +
-                   " elapsedMs=" + std::to_string(elapsedMs(hold));
-        });
+        if (engine.debugLoggingEnabled()) logTap(engine, hold);
         return true;
     }
 
     if (!interrupted_[code]) return false;
     interrupted_.reset(code);
-    engine.debugLog([&] {
-        return std::string(messagePrefix_) + " interrupted keyup consumed key=" + keyName(context.key);
-    });
+    if (engine.debugLoggingEnabled()) logInterruptedKeyUp(engine, context.key);
     return true;
+}
+
+void HoldBehaviorProcessor::logConsumed(RemapEngine& engine, const PendingHold& hold) const {
+    engine.debugLog(std::string(messagePrefix_) + " consumed key=" + keyName(hold.source));
+}
+
+void HoldBehaviorProcessor::logTap(RemapEngine& engine, const PendingHold& hold) const {
+    engine.debugLog(std::string(messagePrefix_) + " tap key=" + keyName(hold.source) +
+                    " elapsedMs=" + std::to_string(elapsedMs(hold)));
+}
+
+void HoldBehaviorProcessor::logInterruptedKeyUp(RemapEngine& engine, hotkeykit::KeyCode key) const {
+    engine.debugLog(std::string(messagePrefix_) + " interrupted keyup consumed key=" + keyName(key));
 }
 
 bool HoldBehaviorProcessor::prepare(const RemapBehaviorEventContext& context, RemapEngine& engine) {
@@ -162,6 +173,7 @@ bool HoldBehaviorProcessor::flushHeldBack(std::uint16_t next, RemapEngine& engin
         ++flushed;
     }
     liveCount_ = kept;
+    noteLiveCount();
     return flushed > 0;
 }
 
@@ -174,14 +186,12 @@ void HoldBehaviorProcessor::reset(RemapEngine& engine) {
         if (hold.holdFired) continue;
         // A held-back key has not been typed yet: dropping it would lose the keystroke.
         typeStroke(engine, tapOf(hold));
-        engine.debugLog([&] {
-            return std::string(messagePrefix_) + " tap key=" + keyName(hold.source) +
-                   " elapsedMs=" + std::to_string(elapsedMs(hold));
-        });
+        if (engine.debugLoggingEnabled()) logTap(engine, hold);
     }
     present_.reset();
     interrupted_.reset();
     liveCount_ = 0;
+    noteLiveCount();
     engine.debugLog([&] { return std::string(messagePrefix_) + " state cleared"; });
 }
 
@@ -206,6 +216,7 @@ void HoldBehaviorProcessor::forget(std::uint16_t keyCode) {
         if (live_[i] != keyCode) live_[kept++] = live_[i];
     }
     liveCount_ = kept;
+    noteLiveCount();
 }
 
 std::int64_t HoldBehaviorProcessor::elapsedMs(const PendingHold& hold) const {

@@ -81,8 +81,8 @@ protected:
 
 private:
     bool keyDown(const RemapBehaviorEventContext& context, RemapEngine& engine);
-    bool keyUp(const RemapBehaviorEventContext& context, RemapEngine& engine);
-    bool keyDownAfterReload(const RemapBehaviorEventContext& context, RemapEngine& engine);
+    [[gnu::noinline]] bool keyUp(const RemapBehaviorEventContext& context, RemapEngine& engine);
+    [[gnu::noinline]] bool keyDownAfterReload(const RemapBehaviorEventContext& context, RemapEngine& engine);
     // Starts the hold of an eligible key-down unless the app scope keeps it out; true when started.
     bool startHoldIfInScope(const RemapBehaviorEventContext& context, RemapEngine& engine);
     // The rare paths stay out of line, so that the common key-down saves and restores little.
@@ -90,7 +90,13 @@ private:
     // Types every held-back key other than `next` as a tap; true when any.
     bool flushHeldBack(std::uint16_t next, RemapEngine& engine);
     void forget(std::uint16_t keyCode);
+    // prepare has work only while some record is live.
+    void noteLiveCount() { setMayPrepare(liveCount_ != 0); }
     std::int64_t elapsedMs(const PendingHold& hold) const;
+    // Messages, out of line so that the key-up keeps no room for building them.
+    [[gnu::noinline, gnu::cold]] void logConsumed(RemapEngine& engine, const PendingHold& hold) const;
+    [[gnu::noinline, gnu::cold]] void logTap(RemapEngine& engine, const PendingHold& hold) const;
+    [[gnu::noinline, gnu::cold]] void logInterruptedKeyUp(RemapEngine& engine, hotkeykit::KeyCode key) const;
 
     const std::string_view messagePrefix_;
     const bool firedNamesOutput_;

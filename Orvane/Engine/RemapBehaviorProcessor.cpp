@@ -20,10 +20,6 @@ RemapBehaviorProcessorRegistry::RemapBehaviorProcessorRegistry(std::span<RemapBe
     }
 }
 
-RemapBehaviorProcessor* RemapBehaviorProcessorRegistry::processor(RemapBehaviorKind kind) const {
-    return processorsByKind_[slot(kind)];
-}
-
 std::vector<RemapBehaviorProcessor*> RemapBehaviorProcessorRegistry::orderedProcessors() const {
     std::vector<RemapBehaviorProcessor*> result;
     for (auto kind : orderedKinds_) {

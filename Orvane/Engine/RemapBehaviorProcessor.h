@@ -51,6 +51,16 @@ public:
     // Ends every pending state and cancels its timers. A letter still held back is typed as
     // a tap (down and up) first: no keystroke is lost.
     virtual void reset(RemapEngine& engine) = 0;
+
+    // False while `prepare` would surely return false and post nothing, so the engine need not
+    // call it. A processor that never says so is always prepared.
+    bool mayPrepare() const { return mayPrepare_; }
+
+protected:
+    void setMayPrepare(bool value) { mayPrepare_ = value; }
+
+private:
+    bool mayPrepare_ = true;
 };
 
 // The processors by kind. The first processor of a kind fixes the kind's place in the order;
@@ -62,7 +72,9 @@ public:
     // Each kind once, in order of first occurrence.
     const std::vector<RemapBehaviorKind>& orderedKinds() const { return orderedKinds_; }
     // The processor serving `kind`, or null.
-    RemapBehaviorProcessor* processor(RemapBehaviorKind kind) const;
+    RemapBehaviorProcessor* processor(RemapBehaviorKind kind) const {
+        return processorsByKind_[static_cast<std::size_t>(kind)];
+    }
     std::vector<RemapBehaviorProcessor*> orderedProcessors() const;
 
 private:

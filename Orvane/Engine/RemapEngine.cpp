@@ -29,6 +29,7 @@ RemapEngine::RemapEngine(RemapEngineServices services, std::vector<std::unique_p
       allProcessors_(registry_.orderedProcessors()) {
     injectedModifiers_.reserve(4);
     bundleIdentifierBuffer_.reserve(256);
+    for (std::uint16_t code = 0; code < kKeyTableSize; ++code) knownKeyCodes_[code] = hotkeykit::keyCodeFromRaw(code).has_value();
     refreshConfigurationCaches();
 }
 
@@ -154,19 +155,6 @@ void RemapEngine::resetProcessors() {
     });
 }
 
-bool RemapEngine::prepareBehaviors(const RemapBehaviorEventContext& context) {
-    bool prepared = false;
-    for (auto* processor : activeProcessors_) prepared = processor->prepare(context, *this) || prepared;
-    return prepared;
-}
-
-RemapBehaviorProcessor* RemapEngine::consumingProcessor(const RemapBehaviorEventContext& context) {
-    for (auto* processor : activeProcessors_) {
-        if (processor->process(context, *this)) return processor;
-    }
-    return nullptr;
-}
-
 bool RemapEngine::processBehaviors(const RemapBehaviorEventContext& context) {
     return consumingProcessor(context) != nullptr;
 }
@@ -178,21 +166,37 @@ void RemapEngine::postSyntheticKey(hotkeykit::KeyCode key, bool keyDown, EventFl
 }
 
 void RemapEngine::postKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat) {
+    // Without messages nothing but the flags and the repeat bit is needed after creating the
+    // event, so the common path keeps few registers.
+    if (debugLoggingEnabled()) return postKeyLogged(key, keyDown, flags, autorepeat);
+    auto event = services_.session.createKeyboardEvent(hotkeykit::rawValue(key), keyDown);
+    if (!event) return;
+    event->flags = flags;
+    event->sourceUserData = kSyntheticEventTag;
+    event->autorepeat = autorepeat;
+    services_.session.post(*event);
+}
+
+void RemapEngine::postKeyLogged(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat) {
     auto event = services_.session.createKeyboardEvent(hotkeykit::rawValue(key), keyDown);
     if (!event) {
-        debugLog([&] {
-            return "failed to create synthetic event key=" + std::string(hotkeykit::name(key)) + " down=" + boolText(keyDown);
-        });
+        logPostFailure(key, keyDown);
         return;
     }
     event->flags = flags;
     event->sourceUserData = kSyntheticEventTag;
     event->autorepeat = autorepeat;
     services_.session.post(*event);
-    debugLog([&] {
-        return "posted synthetic key=" + std::string(hotkeykit::name(key)) + " down=" + boolText(keyDown) +
-               " flags=" + flagsDescription(flags);
-    });
+    logPosted(key, keyDown, flags);
+}
+
+void RemapEngine::logPostFailure(hotkeykit::KeyCode key, bool keyDown) {
+    debugLog("failed to create synthetic event key=" + std::string(hotkeykit::name(key)) + " down=" + boolText(keyDown));
+}
+
+void RemapEngine::logPosted(hotkeykit::KeyCode key, bool keyDown, EventFlags flags) {
+    debugLog("posted synthetic key=" + std::string(hotkeykit::name(key)) + " down=" + boolText(keyDown) +
+             " flags=" + flagsDescription(flags));
 }
 
 void RemapEngine::recordReplacement(std::uint16_t keyCode, SyntheticKeyOutput output) {

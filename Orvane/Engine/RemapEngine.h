@@ -18,6 +18,7 @@
 #include "Platform/UnifiedLog.h"
 #include "Platform/Workspace.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -152,17 +153,26 @@ private:
     platform::TapAction handleTapEvent(platform::KeyEvent& event) override { return handleEvent(event); }
 
     // Road steps (RemapEngineRoad.cpp).
-    platform::TapAction handleKeyEvent(const platform::KeyEvent& event);
+    // Out of line, so that the engine's own events, which return at once, save no registers.
+    [[gnu::noinline]] platform::TapAction handleKeyEvent(const platform::KeyEvent& event);
     void recoverFromDisabledTap(KeyEventType reason);
-    platform::TapAction handleModifierEvent(const platform::KeyEvent& event, hotkeykit::KeyCode key);
-    platform::TapAction handleTriggerKeyEvent(const platform::KeyEvent& event, hotkeykit::KeyCode key);
+    // The rarer steps stay out of line, so that the dispatch makes only tail calls.
+    [[gnu::noinline]] platform::TapAction handleModifierEvent(const platform::KeyEvent& event, hotkeykit::KeyCode key);
+    [[gnu::noinline]] platform::TapAction handleTriggerKeyEvent(const platform::KeyEvent& event, hotkeykit::KeyCode key);
+    [[gnu::noinline, gnu::cold]] void logUnknownKey(const platform::KeyEvent& event);
+    [[gnu::noinline, gnu::cold]] void logEvent(const platform::KeyEvent& event, hotkeykit::KeyCode key);
+    [[gnu::noinline, gnu::cold]] void logReleasingReplacement(hotkeykit::KeyCode key, SyntheticKeyOutput replacement);
     platform::TapAction followDecision(const platform::KeyEvent& event, hotkeykit::KeyCode key);
     platform::TapAction decideKeyDown(const platform::KeyEvent& event, hotkeykit::KeyCode key);
     // True when ending it posted events.
     bool endDecision(hotkeykit::KeyCode key, EventFlags flags);
     void noteTriggerModifier(std::uint16_t keyCode, bool down);
     void sendKeyUpToHolder(RemapBehaviorKind holder, hotkeykit::KeyCode key, EventFlags flags);
-    RemapBehaviorEventContext makeContext(KeyEventType type, hotkeykit::KeyCode key, EventFlags flags);
+    // Used by the road only (RemapEngineRoad.cpp), where it is built in place.
+    [[gnu::always_inline]] inline RemapBehaviorEventContext makeContext(KeyEventType type, hotkeykit::KeyCode key,
+                                                                        EventFlags flags);
+    // The application and the rule set, when either needs more than the kept set.
+    [[gnu::noinline]] void completeContext(RemapBehaviorEventContext& context);
     std::optional<std::string_view> frontmostBundleIdentifier();
     const ActiveRuleSet* activeRules(std::optional<std::string_view> bundleIdentifier);
     std::string eventLine(const platform::KeyEvent& event, hotkeykit::KeyCode key);
@@ -177,6 +187,10 @@ private:
     void releaseReplacements();
     RemapBehaviorProcessor* consumingProcessor(const RemapBehaviorEventContext& context);
     void postKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat);
+    [[gnu::noinline, gnu::cold]] void postKeyLogged(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat);
+    // The posting messages, out of line so that posting keeps no room for building them.
+    [[gnu::noinline, gnu::cold]] void logPostFailure(hotkeykit::KeyCode key, bool keyDown);
+    [[gnu::noinline, gnu::cold]] void logPosted(hotkeykit::KeyCode key, bool keyDown, EventFlags flags);
     void writeAlways(std::string_view message, platform::LogLevel level);
 
     RemapEngineServices services_;
@@ -208,6 +222,8 @@ private:
     // The modifier keys actually injected, in posting order; empty when none are down.
     std::vector<hotkeykit::KeyCode> injectedModifiers_;
     KeyDecisionTable decisions_;
+    // Which raw key codes name a key: the road's look-up without a call.
+    std::array<bool, kKeyTableSize> knownKeyCodes_{};
 
     // The frontmost application, read at most once per event, and only when some behaviour's
     // app scope depends on it or debug logging is on.

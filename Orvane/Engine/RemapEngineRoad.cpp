@@ -47,25 +47,30 @@ TapAction RemapEngine::handleEvent(KeyEvent& event) {
 
 TapAction RemapEngine::handleKeyEvent(const KeyEvent& event) {
     bundleIdentifierRead_ = false;
-    auto key = hotkeykit::keyCodeFromRaw(event.keyCode);
-    if (!key) {
-        debugLog([&] { return unknownKeyLine(event); });
+    // Every key's raw value is its code, and no key lies beyond the table.
+    if (event.keyCode >= kKeyTableSize || !knownKeyCodes_[event.keyCode]) {
+        if (debugLoggingEnabled()) logUnknownKey(event);
         return TapAction::pass;
     }
-    if (debugLoggingEnabled()) debugLog(eventLine(event, *key));
+    const auto key = static_cast<KeyCode>(event.keyCode);
+    if (debugLoggingEnabled()) logEvent(event, key);
 
     bool fresh = event.type == KeyEventType::keyDown && !event.autorepeat;
     switch (event.type) {
-        case KeyEventType::flagsChanged: return handleModifierEvent(event, *key);
+        case KeyEventType::flagsChanged: return handleModifierEvent(event, key);
         case KeyEventType::keyDown:
         case KeyEventType::keyUp:
-            if (*key == configuration_.trigger.key) return handleTriggerKeyEvent(event, *key);
-            return fresh ? decideKeyDown(event, *key) : followDecision(event, *key);
+            if (key == configuration_.trigger.key) return handleTriggerKeyEvent(event, key);
+            return fresh ? decideKeyDown(event, key) : followDecision(event, key);
         case KeyEventType::tapDisabledByTimeout:
         case KeyEventType::tapDisabledByUserInput: return TapAction::pass;
     }
     return TapAction::pass;
 }
+
+void RemapEngine::logUnknownKey(const KeyEvent& event) { debugLog(unknownKeyLine(event)); }
+
+void RemapEngine::logEvent(const KeyEvent& event, KeyCode key) { debugLog(eventLine(event, key)); }
 
 std::string RemapEngine::unknownKeyLine(const KeyEvent& event) {
     return "ignored unknown key event type=" + eventTypeName(event.type) + " keyCode=" + std::to_string(event.keyCode) +
@@ -169,10 +174,7 @@ TapAction RemapEngine::followDecision(const KeyEvent& event, KeyCode key) {
                 return TapAction::drop;
             }
             decisions_.forget(event.keyCode);
-            debugLog([&] {
-                return "releasing synthetic key original=" + nameOf(key) + " target=" + nameOf(replacement.target) +
-                       " flags=" + flagsDescription(replacement.flags);
-            });
+            if (debugLoggingEnabled()) logReleasingReplacement(key, replacement);
             postSyntheticKey(replacement.target, false, replacement.flags);
             return TapAction::drop;
         }
@@ -192,6 +194,11 @@ TapAction RemapEngine::followDecision(const KeyEvent& event, KeyCode key) {
         }
     }
     return TapAction::pass;
+}
+
+void RemapEngine::logReleasingReplacement(KeyCode key, SyntheticKeyOutput replacement) {
+    debugLog("releasing synthetic key original=" + nameOf(key) + " target=" + nameOf(replacement.target) +
+             " flags=" + flagsDescription(replacement.flags));
 }
 
 void RemapEngine::sendKeyUpToHolder(RemapBehaviorKind holder, KeyCode key, EventFlags eventFlags) {
@@ -256,16 +263,40 @@ TapAction RemapEngine::decideKeyDown(const KeyEvent& event, KeyCode key) {
     return TapAction::drop;
 }
 
+// Here, next to the key-down road that inlines them.
+bool RemapEngine::prepareBehaviors(const RemapBehaviorEventContext& context) {
+    bool prepared = false;
+    for (auto* processor : activeProcessors_) {
+        if (processor->mayPrepare()) prepared = processor->prepare(context, *this) || prepared;
+    }
+    return prepared;
+}
+
+RemapBehaviorProcessor* RemapEngine::consumingProcessor(const RemapBehaviorEventContext& context) {
+    for (auto* processor : activeProcessors_) {
+        if (processor->process(context, *this)) return processor;
+    }
+    return nullptr;
+}
+
 RemapBehaviorEventContext RemapEngine::makeContext(KeyEventType type, KeyCode key, EventFlags eventFlags) {
     RemapBehaviorEventContext context;
     context.type = type;
     context.key = key;
     context.keyCode = hotkeykit::rawValue(key);
     context.flags = eventFlags;
-    if (needsBundleIdentifier_ || debugLoggingEnabled()) context.bundleIdentifier = frontmostBundleIdentifier();
     context.isOrvaneActive = isOrvaneActive();
-    context.activeGroups = activeRules(context.bundleIdentifier);
+    // While every scope admits all applications the set stays what it was for this configuration.
+    if (needsBundleIdentifier_ || debugLoggingEnabled() || lastActiveRulesGeneration_ != configurationGeneration_)
+        completeContext(context);
+    else
+        context.activeGroups = lastActiveRules_;
     return context;
+}
+
+void RemapEngine::completeContext(RemapBehaviorEventContext& context) {
+    if (needsBundleIdentifier_ || debugLoggingEnabled()) context.bundleIdentifier = frontmostBundleIdentifier();
+    context.activeGroups = activeRules(context.bundleIdentifier);
 }
 
 const ActiveRuleSet* RemapEngine::activeRules(std::optional<std::string_view> bundleIdentifier) {

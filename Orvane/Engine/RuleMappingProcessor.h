@@ -10,6 +10,7 @@ namespace orvane {
 
 class RuleMappingBehaviorProcessor final : public RemapBehaviorProcessor {
 public:
+    RuleMappingBehaviorProcessor() { setMayPrepare(false); }
     RemapBehaviorKind kind() const override { return RemapBehaviorKind::ruleGroup; }
     // Holds nothing back, so there is never anything to settle.
     bool prepare(const RemapBehaviorEventContext& context, RemapEngine& engine) override;
