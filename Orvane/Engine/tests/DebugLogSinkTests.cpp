@@ -10,16 +10,10 @@
 #include <unistd.h>
 
 using namespace orvane;
+using orvane::testing::fileText;
 using orvane::testing::TemporaryFolder;
 
 namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 

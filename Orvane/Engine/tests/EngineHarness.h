@@ -17,8 +17,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,14 @@ public:
 private:
     std::string path_;
 };
+
+// The whole text of a file; empty when it cannot be read.
+inline std::string fileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 // A debug log sink writing under a temporary folder, with a clock of its own.
 struct TestSink {

@@ -12,14 +12,9 @@ using namespace orvane;
 using orvane::testing::EngineHarness;
 using Lines = std::vector<std::string>;
 
-namespace {
+using orvane::testing::fileText;
 
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+namespace {
 
 // Records every call, in order, into a shared list.
 class RecordingProcessor final : public RemapBehaviorProcessor {
