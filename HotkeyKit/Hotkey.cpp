@@ -119,20 +119,17 @@ HotkeyBehavior decodeHotkeyBehavior(const json::Json& value, const json::Path& p
     }
 }
 
+// A hotkey is its key combination's object with one more member, "behavior".
 json::Json encodeHotkey(const Hotkey& hotkey) {
-    json::Json object = json::Json::object();
-    object["key"] = encodeKeyCode(hotkey.key);
-    object["modifiers"] = encodeModifierSet(hotkey.modifiers);
+    json::Json object = encodeKeyCombination({hotkey.key, hotkey.modifiers});
     object["behavior"] = encodeHotkeyBehavior(hotkey.behavior);
     return object;
 }
 
 Hotkey decodeHotkey(const json::Json& value, const json::Path& path) {
-    json::requireObject(value, path);
-    auto key = decodeKeyCode(json::requireMember(value, "key", path), path.key("key"));
-    auto modifiers = decodeModifierSet(json::requireMember(value, "modifiers", path), path.key("modifiers"));
+    auto combination = decodeKeyCombination(value, path);
     auto behavior = decodeHotkeyBehavior(json::requireMember(value, "behavior", path), path.key("behavior"));
-    return Hotkey(key, modifiers, behavior);
+    return Hotkey(combination.key, combination.modifiers, behavior);
 }
 
 json::Json encodeHotkeyIdentifier(const HotkeyIdentifier& identifier) {
