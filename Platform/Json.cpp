@@ -1,6 +1,8 @@
 #include "Platform/Json.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace platform::json {
 
@@ -49,14 +51,100 @@ DecodingError::DecodingError(Kind kind, std::string path, const std::string& det
       detail_(detail),
       typeName_(std::move(typeName)) {}
 
+namespace {
+
+// Builds the document as nlohmann's own reader would, but finds repeated keys through a hash
+// index instead of the ordered map's linear search, which made wide objects quadratic. Keys
+// keep the order of the text; a repeated key keeps its first place and its last value.
+class DocumentBuilder final : public nlohmann::json_sax<Json> {
+public:
+    Json& result() { return root_; }
+
+    bool null() override { return value(nullptr); }
+    bool boolean(bool v) override { return value(v); }
+    bool number_integer(number_integer_t v) override { return value(v); }
+    bool number_unsigned(number_unsigned_t v) override { return value(v); }
+    bool number_float(number_float_t v, const string_t&) override { return value(v); }
+    bool string(string_t& v) override { return value(std::move(v)); }
+    bool binary(binary_t& v) override { return value(Json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) override {
+        open(value(Json::object()) ? target_ : nullptr);
+        return true;
+    }
+    bool key(string_t& name) override {
+        auto& frame = frames_.back();
+        auto& members = static_cast<Members&>(frame.container->get_ref<Json::object_t&>());
+        if (auto it = frame.index.find(name); it != frame.index.end()) {
+            target_ = &members[it->second].second;
+            return true;
+        }
+        frame.index.emplace(name, members.size());
+        members.emplace_back(std::move(name), nullptr);
+        target_ = &members.back().second;
+        return true;
+    }
+    bool end_object() override {
+        frames_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        open(value(Json::array()) ? target_ : nullptr);
+        return true;
+    }
+    bool end_array() override {
+        frames_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    using Members = Json::object_t::Container;
+    struct Frame {
+        Json* container;
+        std::unordered_map<std::string, std::size_t> index;
+    };
+
+    // Places a value: the document itself, the next element of the open array, or the member
+    // whose key came last. Leaves target_ at it.
+    bool value(Json v) {
+        if (frames_.empty()) {
+            root_ = std::move(v);
+            target_ = &root_;
+        } else if (frames_.back().container->is_array()) {
+            auto& elements = frames_.back().container->get_ref<Json::array_t&>();
+            elements.push_back(std::move(v));
+            target_ = &elements.back();
+        } else {
+            *target_ = std::move(v);
+        }
+        return true;
+    }
+    void open(Json* container) { frames_.push_back(Frame{container, {}}); }
+
+    Json root_;
+    Json* target_ = nullptr;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 Json parse(std::string_view text) {
+    auto corrupted = [] {
+        return DecodingError(DecodingError::Kind::dataCorrupted, "", "The given data was not valid JSON.");
+    };
     if (nestingDepth(text) > kMaxDepth)
         throw DecodingError(DecodingError::Kind::dataCorrupted, "", "nesting too deep");
+    // The reader takes a NUL byte for the end of the text and would ignore what follows it. A
+    // raw NUL is never valid JSON, inside a string or out.
+    if (text.find('\0') != std::string_view::npos) throw corrupted();
+    DocumentBuilder builder;
     try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& error) {
-        throw DecodingError(DecodingError::Kind::dataCorrupted, "", "The given data was not valid JSON.");
+        if (!Json::sax_parse(text.begin(), text.end(), &builder)) throw corrupted();
+    } catch (const nlohmann::json::exception&) {
+        throw corrupted();
     }
+    return std::move(builder.result());
 }
 
 std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -149,7 +237,9 @@ std::int64_t readInt64(const Json& value, const Path& path, std::int64_t min, st
         return v;
     }
     double v = value.get<double>();
-    if (!std::isfinite(v) || std::trunc(v) != v || v < double(min) || v >= std::ldexp(1.0, 63) || v > double(max))
+    // Both ends are open: text just past either end rounds onto ±2^63 as a double.
+    if (!std::isfinite(v) || std::trunc(v) != v || v <= -std::ldexp(1.0, 63) || v >= std::ldexp(1.0, 63) ||
+        v < double(min) || v > double(max))
         outOfRange();
     return std::int64_t(v);
 }
