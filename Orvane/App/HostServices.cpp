@@ -13,9 +13,9 @@
 namespace orvane {
 
 HostServices::HostServices()
-    : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain)),
+    : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain), platform::StderrUnifiedLog::shared()),
       loginItems_(platform::HostLoginItems::defaultAutostartDirectory(),
-                  platform::HostLoginItems::currentExecutablePath()),
+                  platform::HostLoginItems::currentExecutablePath(), platform::StderrUnifiedLog::shared()),
       updater_(defaults_),
       updateManager_(updater_, loop_) {}
 
