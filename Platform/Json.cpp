@@ -1,7 +1,9 @@
 #include "Platform/Json.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform::json {
@@ -75,12 +77,12 @@ public:
     bool key(string_t& name) override {
         auto& frame = frames_.back();
         auto& members = static_cast<Members&>(frame.container->get_ref<Json::object_t&>());
-        if (auto it = frame.index.find(name); it != frame.index.end()) {
-            target_ = &members[it->second].second;
+        if (auto* found = frame.find(members, name)) {
+            target_ = found;
             return true;
         }
-        frame.index.emplace(name, members.size());
         members.emplace_back(std::move(name), nullptr);
+        frame.added(members);
         target_ = &members.back().second;
         return true;
     }
@@ -100,9 +102,45 @@ public:
 
 private:
     using Members = Json::object_t::Container;
+
+    // An open object or array. An object past a few members gets an open-addressing table of
+    // member positions, hashed by key, kept at most half full.
     struct Frame {
+        static constexpr std::size_t kLinearMembers = 8;
+        static constexpr std::uint32_t kEmpty = ~std::uint32_t(0);
+
         Json* container;
-        std::unordered_map<std::string, std::size_t> index;
+        std::vector<std::uint32_t> slots;
+
+        static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+        Json* find(Members& members, const std::string& key) {
+            if (slots.empty()) {
+                for (auto& member : members)
+                    if (member.first == key) return &member.second;
+                return nullptr;
+            }
+            std::size_t mask = slots.size() - 1;
+            for (std::size_t i = hash(key) & mask; slots[i] != kEmpty; i = (i + 1) & mask)
+                if (members[slots[i]].first == key) return &members[slots[i]].second;
+            return nullptr;
+        }
+        // Records the member just appended.
+        void added(const Members& members) {
+            if (members.size() <= kLinearMembers) return;
+            if (members.size() * 2 > slots.size()) {
+                slots.assign(std::max<std::size_t>(64, slots.size() * 2), kEmpty);
+                for (std::size_t m = 0; m < members.size(); ++m) place(members, m);
+            } else {
+                place(members, members.size() - 1);
+            }
+        }
+        void place(const Members& members, std::size_t m) {
+            std::size_t mask = slots.size() - 1;
+            std::size_t i = hash(members[m].first) & mask;
+            while (slots[i] != kEmpty) i = (i + 1) & mask;
+            slots[i] = std::uint32_t(m);
+        }
     };
 
     // Places a value: the document itself, the next element of the open array, or the member
