@@ -115,6 +115,7 @@ std::optional<LoginItemError> HostLoginItems::registerItem() {
     std::string contents = "[Desktop Entry]\nType=Application\nName=" + name_ + "\nExec=" +
                            desktopEntryExecValue(executable_) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
     // Replaced atomically, so a crash never leaves half an entry.
+    removeStaleTemporaryFiles(entryPath());
     std::string reason;
     if (!writeFileAtomically(entryPath(), contents, 0644, &reason)) {
         if (log_) log_->write("com.plexwyn.Orvane", "LoginItems", LogLevel::error, reason);

@@ -223,6 +223,7 @@ TEST_F(FileDefaultsTest, ValuesTheTypedReadsCannotHoldAreWrittenBackAsTheyWere) 
         {"wide", "18446744073709551615"},
         {"object", R"({"k": "v", "n": [true]})"},
         {"notData", R"({"$data": "***"})"},
+        {R"(esc\"aped)", R"(["}, {", "\\\"", -0])"},
     };
     std::string text = "{\"count\": 5";
     for (const auto& [key, value] : kept) text += ",\n  \"" + key + "\":" + value;
