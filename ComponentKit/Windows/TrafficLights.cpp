@@ -49,12 +49,16 @@ TrafficLights::TrafficLights(WindowLocator& locator, platform::MainLoop& loop, A
       }) {
     setAttribute(Qt::WA_NoSystemBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    new WindowTracker(this, locator, [this](Window* window) {
+    tracker_ = new WindowTracker(this, locator, [this](Window* window) {
         window_ = window;
         windowLifetime_ = window ? window->lifetime() : std::weak_ptr<const void>();
         keyObserver_.movedToWindow(window);
     });
 }
+
+// The tracker goes first, so that nothing it hears while the widget is torn down reaches the
+// members already gone.
+TrafficLights::~TrafficLights() { delete tracker_; }
 
 TrafficLightsLook TrafficLights::look() const { return trafficLightsLook(env_(env::spacing), state_); }
 

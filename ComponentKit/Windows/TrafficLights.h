@@ -64,6 +64,7 @@ public:
 
     // The key state's first answer comes one turn of `loop` after the row enters a window.
     TrafficLights(WindowLocator& locator, platform::MainLoop& loop, Actions actions = {}, QWidget* parent = nullptr);
+    ~TrafficLights() override;
 
     const TrafficLightsState& state() const { return state_; }
     TrafficLightsLook look() const;
@@ -89,6 +90,7 @@ private:
     mutable EnvReader env_{this};
     Actions actions_;
     TrafficLightsState state_;
+    WindowTracker* tracker_ = nullptr;
     Window* window_ = nullptr;
     std::weak_ptr<const void> windowLifetime_;
     KeyWindowObserver keyObserver_;

@@ -1,5 +1,6 @@
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/FrameClock.h"
+#include "ComponentKit/Windows/Panels.h"
 #include "ComponentKit/Windows/QtWindowSystem.h"
 #include "ComponentKit/Windows/TrafficLights.h"
 #include "ComponentKit/Windows/WindowDrag.h"
@@ -146,4 +147,18 @@ TEST(Window, PlacementAndResizeLandOnQtGeometry) {
     clock.runUntilIdle();
     EXPECT_EQ(top.frameGeometry().top(), available.top());  // the top edge stays
     EXPECT_EQ(top.frameGeometry().size(), QSize(startWidth + 200, 320));
+}
+
+TEST(Window, PanelWidgetsAreToolWindowsOrKeyAndMainWindows) {
+    QtWindowSystem windows;
+    FloatingPanel floating({40, 40, 200, 100}, 0, windows);
+    FocusablePanel focusable({300, 40, 200, 100}, style_mask::titled, windows);
+    EXPECT_EQ(toPortRect(floating.geometry()), (Rect{40, 40, 200, 100}));
+    EXPECT_TRUE(floating.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(floating.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(floating.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(windows.windowFor(&floating)->canBecomeMain());
+    EXPECT_EQ(windows.windowFor(&focusable)->attributes().styleMask, style_mask::titled);
+    EXPECT_TRUE(windows.windowFor(&focusable)->canBecomeMain());
+    EXPECT_FALSE(focusable.windowFlags().testFlag(Qt::Tool));
 }
