@@ -12,10 +12,13 @@ WindowTracker::WindowTracker(QWidget* widget, WindowLocator& locator, OnMove onM
 
 void WindowTracker::check() {
     QWidget* top = widget_->window();
-    if (checked_ && top == host_) return;
+    // A widget taken out of its window is in none until it is shown as a window of its own.
+    const bool removed = top == widget_ && checked_ && host_ != widget_ && !widget_->isVisible();
+    QWidget* next = removed ? nullptr : top;
+    if (checked_ && next == host_) return;
     checked_ = true;
-    host_ = top;
-    onMove_(locator_.windowFor(top));
+    host_ = next;
+    onMove_(next ? locator_.windowFor(next) : nullptr);
 }
 
 bool WindowTracker::eventFilter(QObject* watched, QEvent* event) {

@@ -2,7 +2,8 @@
 
 // The window restyles as they attach to widgets. Each helper is owned by the widget it is
 // attached to and acts on that widget's top-level window, through the port, whenever the
-// widget moves into another top-level one (a parentless widget is its own window).
+// widget moves into another top-level one. A parentless widget is its own window, except
+// one taken out of a window, which is in none until it is shown.
 //
 //   plainWindow(root, windows);
 //   auto* transparent = transparentWindow(panel, windows, loop);
@@ -29,7 +30,7 @@ public:
 };
 
 // Tells `onMove` the window of `widget` when it is attached and each time the widget's
-// top-level window changes (seen when it is re-parented or shown).
+// top-level window changes (seen when it is re-parented or shown); null when it has none.
 class WindowTracker final : public QObject {
 public:
     using OnMove = std::function<void(Window*)>;

@@ -210,6 +210,9 @@ TEST(Panel, ModifiersFollowTheWidgetIntoItsTopLevelWindow) {
 
     content->setParent(&second);
     EXPECT_EQ(windows.simFor(&second).role(), WindowRole::focusablePanel);
+    content->setParent(nullptr);  // taken out, it restyles nothing, not even itself
+    EXPECT_FALSE(windows.hasWindow(content));
+    content->setParent(&second);
 
     EXPECT_FALSE(windows.simFor(&first).isStandardButtonHidden(StandardButton::close));
     loop.runUntilIdle();

@@ -147,8 +147,17 @@ TEST(TrafficLight, KeyStateArrivesAfterOneTurnAndFollowsTheWindow) {
     sim.setKey(false);
     EXPECT_TRUE(lights->state().isKeyWindow);
 
-    delete lights;
+    // Taken out of its window, the row observes nothing and reads as not key.
+    lights->setParent(nullptr);
     EXPECT_EQ(windows.simFor(&other).keyObserverCount(), 0u);
+    EXPECT_FALSE(windows.hasWindow(lights));
+    loop.runUntilIdle();
+    EXPECT_FALSE(lights->state().isKeyWindow);
+
+    lights->setParent(&window);
+    loop.runUntilIdle();
+    delete lights;
+    EXPECT_EQ(sim.keyObserverCount(), 0u);
     loop.runUntilIdle();
 }
 
@@ -202,6 +211,19 @@ TEST(TrafficLight, ButtonsActOnTheWindowThatHostsThem) {
     EXPECT_EQ(withCallbacks.zoomed, 1);
     EXPECT_EQ(withCallbacks.sim().miniaturizeCount + withCallbacks.sim().zoomCount, 0);
     EXPECT_EQ(withCallbacks.sim().closeCount, 1);  // close has no callback
+
+    // Where no window can be found the buttons do nothing, and the callbacks still run.
+    struct Nowhere final : WindowLocator {
+        Window* windowFor(QWidget*) override { return nullptr; }
+    } nowhere;
+    int minimized = 0;
+    TrafficLights orphan(nowhere, row.loop, {.onMinimize = [&] { ++minimized; }});
+    row.loop.runUntilIdle();
+    for (TrafficLight light : kLights) {
+        QTest::mouseClick(&orphan, Qt::LeftButton, {}, orphan.centerOf(light).toPoint());
+    }
+    EXPECT_EQ(minimized, 1);
+    EXPECT_FALSE(orphan.state().isKeyWindow);
 }
 
 TEST(TrafficLight, APressDimsUntilReleasedAnywhereAndOnlyAReleaseOnTheCircleActs) {

@@ -22,6 +22,8 @@ public:
         return *window;
     }
 
+    bool hasWindow(QWidget* topLevel) const { return windows_.count(topLevel) != 0; }
+
 private:
     std::map<QWidget*, std::unique_ptr<SimWindow>> windows_;
 };
