@@ -56,6 +56,7 @@ Button::Button(QString title, QWidget* parent)
     }
     connect(this, &QAbstractButton::pressed, this, &Button::sync);
     connect(this, &QAbstractButton::released, this, &Button::sync);
+    constructed_ = true;
     readEnvironment();
 }
 
@@ -169,6 +170,8 @@ void Button::updateSpinnerFrames() {
 
 bool Button::event(QEvent* event) {
     bool handled = QAbstractButton::event(event);
+    // Children made while the members are built already send events.
+    if (!constructed_) return handled;
     switch (event->type()) {
         case QEvent::Enter: hovered_ = true; break;
         case QEvent::Leave: hovered_ = false; break;

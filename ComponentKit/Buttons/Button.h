@@ -60,6 +60,7 @@ private:
     void updateSpinnerFrames();
     bool showsSpinner() const;
 
+    bool constructed_ = false;  // first, so that it is set before any child is made
     QString title_;
     EnvReader env_;
     ComponentButtonStyle style_ = env::buttonStyle.defaultValue;
