@@ -112,6 +112,11 @@ void Button::readEnvironment() {
     tokens_ = ButtonTokens::read(env_);
     environmentLoading_ = env_(env::isButtonLoading);
     ColorContext::read(env_);  // so that a change of scheme or accent repaints
+    env_(env::frameClock);      // so that animations and the spinner move to a new clock
+    if (spinnerFrames_) {
+        spinnerClock_->cancel(spinnerFrames_);
+        spinnerFrames_ = 0;
+    }
     if (style != style_) {
         // Another look is another button body: its hover state starts over, and it shows
         // its values at once.

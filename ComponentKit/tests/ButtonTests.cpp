@@ -1,10 +1,16 @@
+#include "ComponentKit/AppearanceBridge.h"
 #include "ComponentKit/BranchHost.h"
+#include "ComponentKit/Buttons/AsyncButton.h"
 #include "ComponentKit/Buttons/Button.h"
 #include "ComponentKit/FrameClock.h"
+#include "ComponentKit/RenderToPng.h"
+#include "Platform/VirtualMainLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QGridLayout>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -199,4 +205,70 @@ TEST(Button, TheTitleIsShownAsGiven) {
     EXPECT_EQ(button.title(), QStringLiteral("&Save <b>now</b>"));
     EXPECT_TRUE(button.shortcut().isEmpty());
     EXPECT_EQ(button.accessibleName(), button.title());
+}
+
+TEST(RenderToPng, SavesEveryLookInEveryStateForReview) {
+    const Style styles[] = {Style::primary, Style::secondary, Style::destructive, Style::link, Style::cosmetic,
+                            Style::scale};
+    const char* states[] = {"rest", "hovered", "pressed", "disabled", "loading", "running"};
+    for (platform::ColorScheme scheme : {platform::ColorScheme::dark, platform::ColorScheme::light}) {
+        platform::SimulatedSystemAppearance appearance;
+        appearance.setColorScheme(scheme);
+        platform::VirtualMainLoop loop;
+        ManualFrameClock clock;
+        QWidget root;
+        installSystemAppearance(&root, appearance);
+        EnvScope::on(&root).write(env::frameClock, static_cast<FrameClock*>(&clock));
+        root.setAutoFillBackground(true);
+        bool dark = scheme == platform::ColorScheme::dark;
+        root.setPalette(QPalette(dark ? QColor(30, 30, 34) : QColor(246, 246, 248)));
+        auto* grid = new QGridLayout(&root);
+        grid->setHorizontalSpacing(16);
+        grid->setVerticalSpacing(10);
+        for (int column = 0; column < 6; ++column) {
+            auto* heading = new QLabel(QString::fromLatin1(states[column]));
+            heading->setStyleSheet(dark ? "color: #aaa" : "color: #555");
+            grid->addWidget(heading, 0, column + 1);
+        }
+        int row = 1;
+        for (Style style : styles) {
+            auto* name = new QLabel(QString::fromLatin1(nameOf(style)));
+            name->setStyleSheet(dark ? "color: #aaa" : "color: #555");
+            grid->addWidget(name, row, 0);
+            for (int column = 0; column < 6; ++column) {
+                Button* button = column == 5
+                    ? new AsyncButton(loop, QStringLiteral("Export Profile"), [](AsyncButton::Completion) {})
+                    : new Button(QStringLiteral("Export Profile"));
+                EnvScope::on(button).write(env::buttonStyle, style);
+                grid->addWidget(button, row, column + 1);
+                switch (column) {
+                    case 1: hover(button, true); break;
+                    case 2: QTest::mousePress(button, Qt::LeftButton); break;
+                    case 3: button->setEnabled(false); break;
+                    case 4: EnvScope::on(button).write(env::isButtonLoading, true); break;
+                    case 5: static_cast<AsyncButton*>(button)->tap(); break;
+                }
+            }
+            ++row;
+        }
+        clock.runUntilIdle();
+
+        QString path = reviewImagePath(QStringLiteral("componentkit-buttons-%1").arg(dark ? "dark" : "light"));
+        ASSERT_TRUE(renderToPng(root, path));
+        EXPECT_FALSE(QImage(path).isNull());
+    }
+}
+
+TEST(Button, TheSpinnerAsksForFramesOnlyWhileItIsOnScreen) {
+    ButtonBench bench;
+    Button* button = bench.add(Style::primary);
+    EnvScope::on(button).write(env::isButtonLoading, true);
+    EXPECT_FALSE(bench.clock.hasSubscribers());  // not shown yet
+    bench.root.show();
+    EXPECT_TRUE(bench.clock.hasSubscribers());
+    bench.root.hide();
+    EXPECT_FALSE(bench.clock.hasSubscribers());
+    bench.root.show();
+    EnvScope::on(button).write(env::isButtonLoading, false);
+    EXPECT_FALSE(bench.clock.hasSubscribers());
 }
