@@ -207,7 +207,12 @@ void Button::paintEvent(QPaintEvent*) {
         strokeInside(painter, bounds, look.cornerRadius, look.stroke->width, toQColor(look.stroke->color, colors));
     }
     if (keyboardFocus_ && hasFocus()) {
-        strokeInside(painter, bounds, std::max(look.cornerRadius, 3.0), 2, toQColor(Color::accent().opacity(0.6), colors));
+        // A ring round a filled button; a label-only one has no edge to ring, so it is tinted.
+        if (look.fill) {
+            strokeInside(painter, bounds, look.cornerRadius, 2, toQColor(Color::accent().opacity(0.6), colors));
+        } else {
+            fillRoundedRect(painter, bounds, 3, toQColor(Color::accent().opacity(0.18), colors));
+        }
     }
 
     QRectF content = bounds.adjusted(look.paddingH, look.paddingV, -look.paddingH, -look.paddingV);

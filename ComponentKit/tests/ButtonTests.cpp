@@ -272,3 +272,17 @@ TEST(Button, TheSpinnerAsksForFramesOnlyWhileItIsOnScreen) {
     EnvScope::on(button).write(env::isButtonLoading, false);
     EXPECT_FALSE(bench.clock.hasSubscribers());
 }
+
+TEST(Button, InstantCurvesChangeOnlyTheTimingNotTheValues) {
+    ButtonBench bench;
+    EnvScope::on(&bench.root).write(env::motionFast, Animation::linear(0));
+    EnvScope::on(&bench.root).write(env::motionInteractive, Animation::linear(0));
+    Button* cosmetic = bench.add(Style::cosmetic);
+    hover(cosmetic, true);
+    EXPECT_EQ(cosmetic->presentedLook().contentOpacity, 1.0);
+    QTest::mousePress(cosmetic, Qt::LeftButton);
+    EXPECT_EQ(cosmetic->presentedLook().scale, 0.97);
+    EXPECT_EQ(cosmetic->presentedLook(), cosmetic->targetLook());
+    EXPECT_FALSE(bench.clock.hasSubscribers());
+    QTest::mouseRelease(cosmetic, Qt::LeftButton);
+}
