@@ -117,14 +117,13 @@ void Button::readEnvironment() {
         spinnerClock_->cancel(spinnerFrames_);
         spinnerFrames_ = 0;
     }
-    if (style != style_) {
-        // Another look is another button body: its hover state starts over, and it shows
-        // its values at once.
-        style_ = style;
-        hovered_ = false;
-    }
+    // Another look is another button body: its hover state starts over, and it shows its
+    // values at once.
+    bool newBody = style != style_;
+    style_ = style;
+    if (newBody) hovered_ = false;
     shown_ = state();
-    retarget({});
+    retarget({}, newBody);
     updateGeometry();
 }
 
@@ -136,12 +135,12 @@ void Button::sync() {
     retarget(motion);
 }
 
-void Button::retarget(const ButtonMotion& motion) {
+void Button::retarget(const ButtonMotion& motion, bool landEverything) {
     ButtonLook target = targetLook();
     FrameClock& clock = frameClockFor(this);
-    auto move = [&clock](Animator& animator, double to, const std::optional<Animation>& curve) {
+    auto move = [&clock, landEverything](Animator& animator, double to, const std::optional<Animation>& curve) {
         animator.setClock(clock);
-        if (animator.target() == to) return;  // a running change goes on undisturbed
+        if (animator.target() == to && !landEverything) return;  // a running change goes on undisturbed
         if (curve) {
             animator.animateTo(to, *curve);
         } else {

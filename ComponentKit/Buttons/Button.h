@@ -56,7 +56,8 @@ private:
     void readEnvironment();
     // Moves to the present state with the curves the look gives for the change.
     void sync();
-    void retarget(const ButtonMotion& motion);
+    // With `landEverything`, running animations stop on the new values too.
+    void retarget(const ButtonMotion& motion, bool landEverything = false);
     void updateSpinnerFrames();
     bool showsSpinner() const;
 

@@ -190,10 +190,12 @@ TEST(Button, SwitchingTheLookStartsTheHoverOver) {
     EXPECT_FALSE(button()->state().hovered);
     EXPECT_EQ(button()->presentedLook().fillOpacity, 1.0);
 
-    // The same holds for a look written straight onto a button: its values land at once.
+    // The same holds for a look written straight onto a button, and what was moving lands.
     Button* kept = button();
+    EnvScope::on(kept).write(env::buttonStyle, Style::cosmetic);
     hover(kept, true);
-    clock.runUntilIdle();
+    clock.advance(0.05);
+    ASSERT_TRUE(clock.hasSubscribers());
     EnvScope::on(kept).write(env::buttonStyle, Style::scale);
     EXPECT_FALSE(kept->state().hovered);
     EXPECT_EQ(kept->presentedLook(), kept->targetLook());
