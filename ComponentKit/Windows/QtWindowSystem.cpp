@@ -99,14 +99,14 @@ void QtWindow::animateFrame(Rect target, double duration, CubicBezier curve) {
     stopAnimation();
     const QRect from = widget_->frameGeometry();
     const QRect to = toQtRect(target);
-    if (duration <= 0) return setFrame(to);
+    FrameClock& clock = frameClockFor(widget_);
+    if (duration <= 0 || !clock.animationsEnabled()) return setFrame(to);
     QEasingCurve easing(QEasingCurve::BezierSpline);
     easing.addCubicBezierSegment(QPointF(curve.x1, curve.y1), QPointF(curve.x2, curve.y2), QPointF(1, 1));
-    FrameClock& clock = frameClockFor(widget_);
     const std::int64_t start = clock.nowNanos();
     animationClock_ = &clock;
-    animationToken_ = clock.requestFrames([this, from, to, easing, start, duration](std::int64_t now) {
-        const double t = std::min(1.0, double(now - start) / 1e9 / duration);
+    animationToken_ = clock.requestFrames([this, clock = &clock, from, to, easing, start, duration](std::int64_t now) {
+        const double t = clock->animationsEnabled() ? std::min(1.0, double(now - start) / 1e9 / duration) : 1.0;
         const double p = easing.valueForProgress(t);
         auto mix = [p](int a, int b) { return int(std::lround(a + (b - a) * p)); };
         setFrame(QRect(QPoint(mix(from.left(), to.left()), mix(from.top(), to.top())),

@@ -147,6 +147,12 @@ TEST(Window, PlacementAndResizeLandOnQtGeometry) {
     clock.runUntilIdle();
     EXPECT_EQ(top.frameGeometry().top(), available.top());  // the top edge stays
     EXPECT_EQ(top.frameGeometry().size(), QSize(startWidth + 200, 320));
+
+    // With motion off the window lands at once.
+    clock.setAnimationsEnabled(false);
+    animateResize(window, windows, {double(startWidth), 300}, 0.4);
+    EXPECT_EQ(top.frameGeometry().size(), QSize(startWidth, 300));
+    EXPECT_FALSE(clock.hasSubscribers());
 }
 
 TEST(Window, PanelWidgetsAreToolWindowsOrKeyAndMainWindows) {
