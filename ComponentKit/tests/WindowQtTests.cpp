@@ -59,12 +59,11 @@ TEST(Window, RestyledTopLevelStillShowsAndDeactivatingGreysTheLights) {
     EXPECT_TRUE(lights->state().isKeyWindow);
     EXPECT_EQ(windows.keyWindow(), windows.windowFor(&top));
 
-    // Restyling the shown window makes its native window again; it stays shown.
-    QWidget* handleOwner = &top;
+    // Restyling the window while it is shown keeps it shown.
     transparentWindow(&top, windows, loop)->logic().update();
     windowStyle(&top, WindowStyle::floating, windows);
     settle();
-    EXPECT_TRUE(handleOwner->isVisible());
+    EXPECT_TRUE(top.isVisible());
     EXPECT_TRUE(top.windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(top.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(top.testAttribute(Qt::WA_ShowWithoutActivating));
