@@ -9,7 +9,7 @@ Animator::~Animator() { stop(); }
 
 void Animator::animateTo(double target, const Animation& animation) {
     target_ = target;
-    if (!enabled_) {
+    if (!enabled_ || !clock_->animationsEnabled()) {
         jumpTo(target);
         return;
     }
@@ -43,6 +43,10 @@ void Animator::setClock(FrameClock& clock) {
 }
 
 void Animator::frame(std::int64_t nowNanos) {
+    if (!clock_->animationsEnabled()) {
+        jumpTo(target_);
+        return;
+    }
     double elapsed = double(nowNanos - startNanos_) / 1e9;
     MotionSample sample = sampleMotion(animation_, from_, target_, startVelocity_, elapsed);
     velocity_ = sample.velocity;

@@ -34,7 +34,8 @@ public:
 
     // Called with the new value whenever it changes.
     void setOnChange(std::function<void(double)> onChange) { onChange_ = std::move(onChange); }
-    // Off: every later change jumps to its target, for reduced motion or tests.
+    // Off: every later change of this one animator jumps to its target. The switch for all
+    // motion is the clock's (FrameClock::setAnimationsEnabled).
     void setEnabled(bool enabled) { enabled_ = enabled; }
     // Moves to another clock; a running animation goes on from where it is.
     void setClock(FrameClock& clock);

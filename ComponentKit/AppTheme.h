@@ -21,24 +21,54 @@ struct AppTheme {
     ShadowScale shadows;
 
     static constexpr AppTheme standard() {
-        return {ComponentPreset::settings,   SpacingScale::standard(),      TypographyScale::standard(),
-                SemanticPalette::dark(),     MotionScale::standardScale(),  ShadowScale::standard()};
+        return {
+            .preset = ComponentPreset::settings,
+            .spacing = SpacingScale::standard(),
+            .typography = TypographyScale::standard(),
+            .palette = SemanticPalette::dark(),
+            .motion = MotionScale::standardScale(),
+            .shadows = ShadowScale::standard(),
+        };
     }
     static constexpr AppTheme dense() {
-        return {ComponentPreset::dense,      SpacingScale::compact(),       TypographyScale::compact(),
-                SemanticPalette::dark(),     MotionScale::standardScale(),  ShadowScale::standard()};
+        return {
+            .preset = ComponentPreset::dense,
+            .spacing = SpacingScale::compact(),
+            .typography = TypographyScale::compact(),
+            .palette = SemanticPalette::dark(),
+            .motion = MotionScale::standardScale(),
+            .shadows = ShadowScale::standard(),
+        };
     }
     static constexpr AppTheme accessible() {
-        return {ComponentPreset::settings,   SpacingScale::standard(),      TypographyScale::relaxed(),
-                SemanticPalette::dark(),     MotionScale::reduced(),        ShadowScale::subtle()};
+        return {
+            .preset = ComponentPreset::settings,
+            .spacing = SpacingScale::standard(),
+            .typography = TypographyScale::relaxed(),
+            .palette = SemanticPalette::dark(),
+            .motion = MotionScale::reduced(),
+            .shadows = ShadowScale::subtle(),
+        };
     }
     static constexpr AppTheme light() {
-        return {ComponentPreset::settings,   SpacingScale::standard(),      TypographyScale::standard(),
-                SemanticPalette::light(),    MotionScale::standardScale(),  ShadowScale::subtle()};
+        return {
+            .preset = ComponentPreset::settings,
+            .spacing = SpacingScale::standard(),
+            .typography = TypographyScale::standard(),
+            .palette = SemanticPalette::light(),
+            .motion = MotionScale::standardScale(),
+            .shadows = ShadowScale::subtle(),
+        };
     }
     static constexpr AppTheme comfortable() {
-        return {ComponentPreset::card,       SpacingScale::relaxed(),       TypographyScale::relaxed(),
-                SemanticPalette::dark(),     MotionScale::standardScale(),  ShadowScale::standard()};
+        return {
+            .preset = ComponentPreset::card,
+            .spacing = SpacingScale::relaxed(),
+            .typography = TypographyScale::relaxed(),
+            .palette = SemanticPalette::dark(),
+            .motion = MotionScale::standardScale(),
+            .shadows = ShadowScale::standard(),
+        };
     }
 
     // Field by field in order; a NaN anywhere makes a theme unequal to itself.

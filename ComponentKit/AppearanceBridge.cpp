@@ -1,6 +1,7 @@
 #include "ComponentKit/AppearanceBridge.h"
 
 #include "ComponentKit/Environment.h"
+#include "ComponentKit/QtFrameClock.h"
 #include "ComponentKit/Tokens.h"
 
 #include <QWidget>
@@ -25,6 +26,7 @@ private:
         scope.write(env::colorScheme, appearance_.colorScheme());
         scope.write(env::reduceMotion, appearance_.reduceMotion());
         scope.write(env::accentColor, appearance_.accentColor());
+        frameClockFor(root_).setAnimationsEnabled(!appearance_.reduceMotion());
     }
 
     QWidget* root_;

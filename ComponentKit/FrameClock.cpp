@@ -18,6 +18,12 @@ void FrameClock::cancel(Token token) {
     if (subscribers_.erase(token) > 0 && subscribers_.empty()) subscribersChanged();
 }
 
+void FrameClock::setAnimationsEnabled(bool enabled) {
+    if (enabled == animationsEnabled_) return;
+    animationsEnabled_ = enabled;
+    if (!enabled) tick();
+}
+
 void FrameClock::tick() {
     std::vector<Token> tokens;
     tokens.reserve(subscribers_.size());

@@ -30,6 +30,12 @@ public:
     void cancel(Token token);
     bool hasSubscribers() const { return !subscribers_.empty(); }
 
+    // The one off switch for motion: while off, every animation on this clock shows its
+    // target at once, and switching off finishes the running ones at the next frame, which
+    // runs straight away. The application ties it to the system's reduce-motion setting.
+    bool animationsEnabled() const { return animationsEnabled_; }
+    void setAnimationsEnabled(bool enabled);
+
 protected:
     // Runs one frame: every subscriber present when the frame starts and still subscribed.
     void tick();
@@ -38,6 +44,7 @@ protected:
 private:
     std::map<Token, FrameCallback> subscribers_;
     Token next_ = 1;
+    bool animationsEnabled_ = true;
 };
 
 // Time moves only when a test moves it.

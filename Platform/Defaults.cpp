@@ -76,49 +76,63 @@ std::map<std::string, DefaultsValue> Defaults::dictionaryRepresentation() const 
     return result;
 }
 
-std::optional<std::string> Defaults::string(const std::string& key) const {
-    auto value = object(key);
-    if (!value) return std::nullopt;
-    if (auto* text = std::get_if<std::string>(&*value)) return *text;
-    if (auto* integer = std::get_if<std::int64_t>(&*value)) return std::to_string(*integer);
-    if (auto* real = std::get_if<double>(&*value)) return numberText(*real);
+std::optional<std::string> convertedText(const DefaultsValue& value) {
+    if (auto* text = std::get_if<std::string>(&value)) return *text;
+    if (auto* integer = std::get_if<std::int64_t>(&value)) return std::to_string(*integer);
+    if (auto* real = std::get_if<double>(&value)) return numberText(*real);
     return std::nullopt;
 }
 
-double Defaults::number(const std::string& key) const {
-    auto value = object(key);
-    if (!value) return 0;
+std::optional<double> convertedNumber(const DefaultsValue& value) {
     return std::visit(
-        [](const auto& v) -> double {
+        [](const auto& v) -> std::optional<double> {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, bool>) return v ? 1 : 0;
             else if constexpr (std::is_same_v<T, std::int64_t>) return double(v);
             else if constexpr (std::is_same_v<T, double>) return v;
-            else if constexpr (std::is_same_v<T, std::string>) return parseNumber(v).value_or(0);
-            else return 0;
+            else if constexpr (std::is_same_v<T, std::string>) return parseNumber(v);
+            else return std::nullopt;
         },
-        *value);
+        value);
+}
+
+std::optional<std::int64_t> convertedInteger(const DefaultsValue& value) {
+    if (auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
+    auto real = convertedNumber(value);
+    if (!real || !std::isfinite(*real) || *real >= 9.2e18 || *real <= -9.2e18) return std::nullopt;
+    return std::int64_t(*real);
+}
+
+std::optional<bool> convertedBoolean(const DefaultsValue& value) {
+    if (auto* flag = std::get_if<bool>(&value)) return *flag;
+    if (auto* text = std::get_if<std::string>(&value)) {
+        if (*text == "YES" || *text == "yes" || *text == "true" || *text == "TRUE" || *text == "Y" || *text == "y")
+            return true;
+        if (auto number = parseNumber(*text)) return *number != 0;
+        return std::nullopt;
+    }
+    if (auto number = convertedNumber(value)) return *number != 0;
+    return std::nullopt;
+}
+
+std::optional<std::string> Defaults::string(const std::string& key) const {
+    auto value = object(key);
+    return value ? convertedText(*value) : std::nullopt;
+}
+
+double Defaults::number(const std::string& key) const {
+    auto value = object(key);
+    return value ? convertedNumber(*value).value_or(0) : 0;
 }
 
 std::int64_t Defaults::integer(const std::string& key) const {
     auto value = object(key);
-    if (!value) return 0;
-    if (auto* integer = std::get_if<std::int64_t>(&*value)) return *integer;
-    double real = number(key);
-    if (!std::isfinite(real) || real >= 9.2e18 || real <= -9.2e18) return 0;
-    return std::int64_t(real);
+    return value ? convertedInteger(*value).value_or(0) : 0;
 }
 
 bool Defaults::boolean(const std::string& key) const {
     auto value = object(key);
-    if (!value) return false;
-    if (auto* flag = std::get_if<bool>(&*value)) return *flag;
-    if (auto* text = std::get_if<std::string>(&*value)) {
-        if (*text == "YES" || *text == "yes" || *text == "true" || *text == "TRUE" || *text == "Y" || *text == "y")
-            return true;
-        return parseNumber(*text).value_or(0) != 0;
-    }
-    return number(key) != 0;
+    return value ? convertedBoolean(*value).value_or(false) : false;
 }
 
 std::optional<Bytes> Defaults::data(const std::string& key) const {

@@ -19,6 +19,13 @@ using Bytes = std::vector<std::uint8_t>;
 // One stored value: the property-list kinds the settings code uses.
 using DefaultsValue = std::variant<bool, std::int64_t, double, std::string, Bytes>;
 
+// The platform's conversions of one stored value, as the typed reads below make them; nothing
+// where the value does not convert.
+std::optional<std::string> convertedText(const DefaultsValue& value);
+std::optional<double> convertedNumber(const DefaultsValue& value);
+std::optional<std::int64_t> convertedInteger(const DefaultsValue& value);
+std::optional<bool> convertedBoolean(const DefaultsValue& value);
+
 // Typed user defaults of one domain. Values written here shadow registered defaults; the
 // typed readers convert the way the platform's defaults database does.
 class Defaults {
@@ -37,6 +44,8 @@ public:
     // Every key visible: the domain's own and the registered ones.
     std::vector<std::string> allKeys() const;
     std::map<std::string, DefaultsValue> dictionaryRepresentation() const;
+    // The keys of the domain's own values, without the registered ones.
+    std::vector<std::string> domainKeys() const { return storedKeys(); }
 
     // Typed reads. Numbers read as text give their decimal text; numeric text reads as a
     // number; anything that does not convert reads as nothing, 0 or false.

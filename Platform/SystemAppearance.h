@@ -32,6 +32,7 @@ public:
     ObserverId addObserver(Observer observer);
     // Safe to call from inside an observer.
     void removeObserver(ObserverId id);
+    std::size_t observerCount() const { return observers_.size(); }
 
     // The platform's blue accent, for hosts that cannot tell.
     static constexpr RgbColor kDefaultAccent{0.0, 0.478, 1.0};

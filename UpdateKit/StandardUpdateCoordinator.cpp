@@ -52,6 +52,17 @@ void finish(const StandardUpdateCoordinator::Done& done) {
     if (done) done();
 }
 
+// A completion the back end keeps must not keep the coordinator alive (the core owns the back
+// end, so that would be a cycle): it reaches the core only while the coordinator exists, and
+// always ends the caller's operation.
+template <typename CorePtr, typename Body>
+auto withCore(const CorePtr& core, StandardUpdateCoordinator::Done done, Body body) {
+    return [weak = std::weak_ptr(core), done = std::move(done), body = std::move(body)](auto&&... args) {
+        if (auto alive = weak.lock()) body(*alive, std::forward<decltype(args)>(args)...);
+        finish(done);
+    };
+}
+
 }  // namespace
 
 StandardUpdateCoordinator::StandardUpdateCoordinator(std::shared_ptr<UpdateEngine> engine,
@@ -73,20 +84,19 @@ void StandardUpdateCoordinator::checkForUpdates(bool silent, Done done) {
     core->state = UpdateState::checking();
     core->hooks->updateCheckStarted(!silent);
     core->lastCheckDate = core->now();
-    core->engine->checkForUpdates(silent, [core, done](Result<std::optional<UpdateManifest>> result) {
+    core->engine->checkForUpdates(silent, withCore(core, done, [](Core& core, Result<std::optional<UpdateManifest>> result) {
         if (!result.succeeded()) {
-            core->fail(updateErrorFrom(result.error()));
+            core.fail(updateErrorFrom(result.error()));
         } else if (const auto& manifest = result.value()) {
-            core->activeManifest = *manifest;
-            core->state = UpdateState::updateAvailable(*manifest);
-            core->hooks->updateAvailable(*manifest);
+            core.activeManifest = *manifest;
+            core.state = UpdateState::updateAvailable(*manifest);
+            core.hooks->updateAvailable(*manifest);
         } else {
-            core->state = UpdateState::idle();
-            core->activeManifest.reset();
-            core->hooks->updateNoUpdateAvailable();
+            core.state = UpdateState::idle();
+            core.activeManifest.reset();
+            core.hooks->updateNoUpdateAvailable();
         }
-        finish(done);
-    });
+    }));
 }
 
 void StandardUpdateCoordinator::downloadUpdate(const UpdateManifest& manifest, Done done) {
@@ -98,27 +108,28 @@ void StandardUpdateCoordinator::downloadUpdate(const UpdateManifest& manifest, D
     core->hooks->updateDownloadStarted(manifest);
     core->engine->downloadUpdate(
         manifest,
-        [core](const DownloadProgress& progress) {
-            core->state = UpdateState::downloading(progress);
-            core->hooks->updateDownloadProgress(progress);
-        },
-        [core, manifest, done](Result<SignatureCheck> end) {
-            if (!end.succeeded()) {
-                core->fail(updateErrorFrom(end.error()));
-            } else {
-                switch (end.value()) {
-                    case SignatureCheck::verified:
-                        core->verifiedDownloadId = manifest.id();
-                        core->state = UpdateState::ready(manifest);
-                        core->hooks->updateReadyToInstall(manifest);
-                        break;
-                    case SignatureCheck::notChecked:
-                        core->fail(UpdateError(kUnverifiedDownloadMessage));
-                        break;
-                }
+        [weak = std::weak_ptr(core)](const DownloadProgress& progress) {
+            if (auto core = weak.lock()) {
+                core->state = UpdateState::downloading(progress);
+                core->hooks->updateDownloadProgress(progress);
             }
-            finish(done);
-        });
+        },
+        withCore(core, done, [manifest](Core& core, Result<SignatureCheck> end) {
+            if (!end.succeeded()) {
+                core.fail(updateErrorFrom(end.error()));
+                return;
+            }
+            switch (end.value()) {
+                case SignatureCheck::verified:
+                    core.verifiedDownloadId = manifest.id();
+                    core.state = UpdateState::ready(manifest);
+                    core.hooks->updateReadyToInstall(manifest);
+                    break;
+                case SignatureCheck::notChecked:
+                    core.fail(UpdateError(kUnverifiedDownloadMessage));
+                    break;
+            }
+        }));
 }
 
 void StandardUpdateCoordinator::installUpdate(const UpdateManifest& manifest, Done done) {
@@ -129,25 +140,22 @@ void StandardUpdateCoordinator::installUpdate(const UpdateManifest& manifest, Do
         return finish(done);
     }
     core->state = UpdateState::installing(manifest);
-    core->engine->installUpdate(manifest, [core, manifest, done](Result<bool> result) {
+    core->engine->installUpdate(manifest, withCore(core, done, [manifest](Core& core, Result<bool> result) {
         if (!result.succeeded()) {
-            core->fail(updateErrorFrom(result.error()));
+            core.fail(updateErrorFrom(result.error()));
         } else {
-            core->state = UpdateState::completed(manifest, result.value());
-            core->hooks->updateInstalled(manifest, result.value());
-            core->activeManifest.reset();
+            core.state = UpdateState::completed(manifest, result.value());
+            core.hooks->updateInstalled(manifest, result.value());
+            core.activeManifest.reset();
         }
-        finish(done);
-    });
+    }));
 }
 
 void StandardUpdateCoordinator::skipVersion(const std::string& version, Done done) {
-    auto core = core_;
-    core->engine->skipVersion(version, [core, version, done] {
-        core->hooks->updateSkipped(version);
-        if (auto current = core->currentManifest(); current && current->version == version) core->endCycle();
-        finish(done);
-    });
+    core_->engine->skipVersion(version, withCore(core_, done, [version](Core& core) {
+        core.hooks->updateSkipped(version);
+        if (auto current = core.currentManifest(); current && current->version == version) core.endCycle();
+    }));
 }
 
 void StandardUpdateCoordinator::resetSkippedVersion(Done done) {
@@ -155,20 +163,14 @@ void StandardUpdateCoordinator::resetSkippedVersion(Done done) {
 }
 
 void StandardUpdateCoordinator::remindMeLater(Done done) {
-    auto core = core_;
-    core->engine->remindMeLater([core, done] {
-        core->endCycle();
-        finish(done);
-    });
+    core_->engine->remindMeLater(withCore(core_, done, [](Core& core) { core.endCycle(); }));
 }
 
 void StandardUpdateCoordinator::cancelDownload(Done done) {
-    auto core = core_;
-    core->engine->cancelDownload([core, done] {
-        core->verifiedDownloadId.reset();
-        core->endCycle();
-        finish(done);
-    });
+    core_->engine->cancelDownload(withCore(core_, done, [](Core& core) {
+        core.verifiedDownloadId.reset();
+        core.endCycle();
+    }));
 }
 
 void StandardUpdateCoordinator::updateConfiguration(const UpdateConfiguration& configuration, Done done) {
@@ -176,12 +178,10 @@ void StandardUpdateCoordinator::updateConfiguration(const UpdateConfiguration& c
 }
 
 void StandardUpdateCoordinator::cleanup(Done done) {
-    auto core = core_;
-    core->engine->cleanup([core, done] {
-        core->verifiedDownloadId.reset();
-        core->endCycle();
-        finish(done);
-    });
+    core_->engine->cleanup(withCore(core_, done, [](Core& core) {
+        core.verifiedDownloadId.reset();
+        core.endCycle();
+    }));
 }
 
 }  // namespace updatekit

@@ -49,7 +49,8 @@ public:
 
 private:
     struct Core;
-    // Shared with the back end's pending completions, which outlive a call as a task would.
+    // The back end's pending completions hold it weakly: one that arrives after the
+    // coordinator is gone only ends its operation.
     std::shared_ptr<Core> core_;
 };
 

@@ -1,3 +1,4 @@
+#include "ComponentKit/Animator.h"
 #include "ComponentKit/AppearanceBridge.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Painting.h"
@@ -93,6 +94,32 @@ TEST(SystemAppearance, TheBridgeStopsListeningWhenItsRootGoes) {
         QWidget root;
         installSystemAppearance(&root, appearance);
     }
+    EXPECT_EQ(appearance.observerCount(), 0u);
     appearance.setColorScheme(ColorScheme::dark);  // must not touch the deleted root
-    SUCCEED();
+}
+
+TEST(SystemAppearance, ReduceMotionSwitchesOffTheRootsFrameClock) {
+    platform::SimulatedSystemAppearance appearance;
+    ManualFrameClock clock;
+    QWidget root;
+    EnvScope::on(&root).write(env::frameClock, static_cast<FrameClock*>(&clock));
+    installSystemAppearance(&root, appearance);
+
+    Animator running(clock, 0);
+    running.animateTo(1, Animation::easeOut(1));
+    clock.advance(0.1);
+    ASSERT_LT(running.value(), 1);
+
+    appearance.setReduceMotion(true);
+    EXPECT_FALSE(clock.animationsEnabled());
+    EXPECT_EQ(running.value(), 1);  // finished at once, not at its end
+    EXPECT_FALSE(clock.hasSubscribers());
+
+    Animator later(clock, 0);
+    later.animateTo(5, Animation::spring(0.5, 0.8));
+    EXPECT_EQ(later.value(), 5);
+
+    appearance.setReduceMotion(false);
+    later.animateTo(0, Animation::easeOut(1));
+    EXPECT_TRUE(later.isAnimating());
 }

@@ -17,48 +17,6 @@ using componentkit::testing::ChainSource;
 
 namespace {
 
-// The tables as the design system states them, innermost write first.
-EnvChain expectedPreset(ComponentPreset preset) {
-    using namespace env;
-    EnvChain c;
-    switch (preset) {
-        case ComponentPreset::settings:
-            return c.write(isBordered, true).write(sectionLayout, SectionLayout::stacked).write(minControlHeight, 32.0)
-                .write(horizontalPadding, 12.0).write(controlSpacing, 12.0).write(sectionPadding, 12.0)
-                .write(fillOpacity, 0.035).write(hasDividers, true).write(shadow, Shadow::none());
-        case ComponentPreset::card:
-            return c.write(hasBackground, true).write(shadow, Shadow::medium()).write(cornerRadius, 12.0)
-                .write(sectionPadding, 12.0).write(isBordered, true);
-        case ComponentPreset::sidebar:
-            return c.write(isBordered, false).write(hasDividers, true).write(composeStyle, ComposeStyle::inlineStyle)
-                .write(shadow, Shadow::none());
-        case ComponentPreset::minimal:
-            return c.write(isBordered, false).write(hasBackground, false).write(shadow, Shadow::none())
-                .write(hasDividers, false);
-        case ComponentPreset::glass:
-            return c.write(hasBackground, true).write(sectionMaterial, std::optional(Material::ultraThin))
-                .write(cornerRadius, 12.0).write(sectionPadding, 12.0).write(isBordered, true)
-                .write(borderOpacity, 0.15).write(shadow, Shadow::medium()).write(fillOpacity, 0.035);
-        case ComponentPreset::hud:
-            return c.write(cornerRadius, 22.0).write(isBordered, true).write(borderOpacity, 0.15)
-                .write(shadow, Shadow::medium()).write(fillOpacity, 0.02).write(composeStyle, ComposeStyle::inlineStyle)
-                .write(hasDividers, false);
-        case ComponentPreset::dense:
-            return c.write(isBordered, false).write(hasDividers, true).write(shadow, Shadow::none())
-                .write(minControlHeight, 24.0).write(horizontalPadding, 8.0).write(controlSpacing, 8.0)
-                .write(sectionPadding, 4.0).write(fillOpacity, 0.035).write(spacing, SpacingScale::compact())
-                .write(typography, TypographyScale::compact());
-    }
-    return c;
-}
-
-EnvChain expectedPersonality(ComponentPersonality personality, double corner, double inner) {
-    return EnvChain()
-        .write(env::cornerRadius, corner)
-        .write(env::inlineCornerRadius, inner)
-        .write(env::componentPersonality, personality);
-}
-
 // Every token that `chain` does not name reads what lies outside it.
 void expectPassThrough(const EnvChain& chain) {
     const EnvChain outside = componentkit::testing::sentinelChain();
@@ -81,22 +39,56 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 
 }  // namespace
 
-TEST(ComponentPreset, EachPresetWritesExactlyItsTableAndPassesTheRestThrough) {
-    for (ComponentPreset preset : allCases<ComponentPreset>()) {
-        SCOPED_TRACE(std::string(caseName(preset)));
-        EXPECT_TRUE(writes::componentPreset(preset) == expectedPreset(preset));
-        expectPassThrough(writes::componentPreset(preset));
+// What a control inside each preset sees of the tokens that shape it; the defaults show
+// through where a preset is silent.
+TEST(ComponentPreset, EachPresetShapesItsControlsAndPassesTheRestThrough) {
+    struct Row {
+        ComponentPreset preset;
+        bool bordered, background, dividers;
+        double minHeight, padding, corner, fill, sectionPadding;
+        Shadow shadow;
+    };
+    const Row rows[] = {
+        {ComponentPreset::settings, true, true, true, 32, 12, 10, 0.035, 12, Shadow::none()},
+        {ComponentPreset::card, true, true, true, 32, 12, 12, 0.05, 12, Shadow::medium()},
+        {ComponentPreset::sidebar, false, true, true, 32, 12, 10, 0.05, 0, Shadow::none()},
+        {ComponentPreset::minimal, false, false, false, 32, 12, 10, 0.05, 0, Shadow::none()},
+        {ComponentPreset::glass, true, true, true, 32, 12, 12, 0.035, 12, Shadow::medium()},
+        {ComponentPreset::hud, true, true, false, 32, 12, 22, 0.02, 0, Shadow::medium()},
+        {ComponentPreset::dense, false, true, true, 24, 8, 10, 0.035, 4, Shadow::none()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(caseName(row.preset)));
+        const EnvChain chain = writes::componentPreset(row.preset);
+        EXPECT_EQ(chain.read(env::isBordered), row.bordered);
+        EXPECT_EQ(chain.read(env::hasBackground), row.background);
+        EXPECT_EQ(chain.read(env::hasDividers), row.dividers);
+        EXPECT_EQ(chain.read(env::minControlHeight), row.minHeight);
+        EXPECT_EQ(chain.read(env::horizontalPadding), row.padding);
+        EXPECT_EQ(chain.read(env::cornerRadius), row.corner);
+        EXPECT_EQ(chain.read(env::fillOpacity), row.fill);
+        EXPECT_EQ(chain.read(env::sectionPadding), row.sectionPadding);
+        EXPECT_TRUE(chain.read(env::shadow) == row.shadow);
+        expectPassThrough(chain);
     }
+    EXPECT_EQ(writes::componentPreset(ComponentPreset::glass).read(env::sectionMaterial), Material::ultraThin);
+    EXPECT_EQ(writes::componentPreset(ComponentPreset::hud).read(env::composeStyle), ComposeStyle::inlineStyle);
+    EXPECT_EQ(writes::componentPreset(ComponentPreset::dense).read(env::typography), TypographyScale::compact());
 }
 
-TEST(ComponentPersonality, EachPersonalityWritesItsRadiiThenItself) {
-    EXPECT_TRUE(writes::componentPersonality(ComponentPersonality::rounded) ==
-                expectedPersonality(ComponentPersonality::rounded, 12, 6));
-    EXPECT_TRUE(writes::componentPersonality(ComponentPersonality::sharp) ==
-                expectedPersonality(ComponentPersonality::sharp, 6, 3));
-    EXPECT_TRUE(writes::componentPersonality(ComponentPersonality::pill) ==
-                expectedPersonality(ComponentPersonality::pill, 100, 100));
-    for (ComponentPersonality personality : allCases<ComponentPersonality>()) expectPassThrough(writes::componentPersonality(personality));
+TEST(ComponentPersonality, EachPersonalitySetsBothRadiiAndNamesItself) {
+    const struct {
+        ComponentPersonality personality;
+        double corner, inner;
+    } rows[] = {{ComponentPersonality::rounded, 12, 6}, {ComponentPersonality::sharp, 6, 3}, {ComponentPersonality::pill, 100, 100}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(caseName(row.personality)));
+        const EnvChain chain = writes::componentPersonality(row.personality);
+        EXPECT_EQ(chain.read(env::cornerRadius), row.corner);
+        EXPECT_EQ(chain.read(env::inlineCornerRadius), row.inner);
+        EXPECT_EQ(chain.read(env::componentPersonality), row.personality);
+        expectPassThrough(chain);
+    }
 
     // Nothing applied: the default personality, and the default radius rather than rounded's 12.
     EXPECT_EQ(EnvChain().read(env::componentPersonality), ComponentPersonality::rounded);

@@ -3,6 +3,7 @@
 // The Linux implementations of every service the model needs, owned together for the life of
 // the application.
 
+#include "ComponentKit/QtSystemAppearance.h"
 #include "Orvane/Application/OrvaneAppModel.h"
 #include "Orvane/Application/QtMainLoop.h"
 #include "Orvane/Application/UpdateManager.h"
@@ -27,6 +28,7 @@ public:
 
     OrvaneAppServices services();
     platform::MainLoop& loop() { return loop_; }
+    platform::SystemAppearance& appearance() { return appearance_; }
 
 private:
     platform::FileDefaults defaults_;
@@ -36,6 +38,7 @@ private:
     platform::HostWorkspace workspace_;
     platform::UnconfiguredSoftwareUpdater updater_;
     OrvaneUpdateManager updateManager_;
+    componentkit::QtSystemAppearance appearance_;
 };
 
 }  // namespace orvane

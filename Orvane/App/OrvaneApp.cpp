@@ -53,10 +53,10 @@ QIcon OrvaneApp::trayIcon() {
     return QIcon(pixmap);
 }
 
-OrvaneApp::OrvaneApp(OrvaneAppModel& model) : model_(model) {
+OrvaneApp::OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearance) : model_(model) {
     QApplication::setQuitOnLastWindowClosed(false);
-    scenes::registerWindows(router_, model_);
-    panel_ = scenes::makeMenuBarPanel(model_, router_, [this] { quit(); });
+    scenes::registerWindows(router_, model_, appearance);
+    panel_ = scenes::makeMenuBarPanel(model_, router_, appearance, [this] { quit(); });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { model_.prepareForQuit(); });
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -118,7 +118,7 @@ int runOrvaneApp(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Orvane");
     HostServices host;
     OrvaneAppModel model(host.services());
-    OrvaneApp app(model);
+    OrvaneApp app(model, host.appearance());
     QuitSignals quitSignals([&app] { app.quit(); });
     return QApplication::exec();
 }

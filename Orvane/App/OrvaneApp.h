@@ -6,6 +6,7 @@
 
 #include "Orvane/App/WindowRouter.h"
 #include "Orvane/Application/OrvaneAppModel.h"
+#include "Platform/SystemAppearance.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -19,8 +20,8 @@ namespace orvane {
 
 class OrvaneApp {
 public:
-    // Needs the QApplication. The model must outlive the application object.
-    explicit OrvaneApp(OrvaneAppModel& model);
+    // Needs the QApplication. The model and the appearance must outlive the application object.
+    OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearance);
     ~OrvaneApp();
     OrvaneApp(const OrvaneApp&) = delete;
     OrvaneApp& operator=(const OrvaneApp&) = delete;

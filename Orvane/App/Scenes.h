@@ -1,10 +1,11 @@
 #pragma once
 
 // The application's three scenes: the tray panel and the two windows, each root given the
-// one model and the standard theme.
+// one model, the standard theme and the system's appearance.
 
 #include "Orvane/App/WindowRouter.h"
 #include "Orvane/Application/OrvaneAppModel.h"
+#include "Platform/SystemAppearance.h"
 
 #include <QWidget>
 
@@ -24,15 +25,17 @@ inline constexpr QSize kSettingsDefaultSize{820, 600};
 inline constexpr QSize kSettingsMinimumSize{760, 520};
 
 // Registers "onboarding" and "settings" with the router.
-void registerWindows(WindowRouter& router, OrvaneAppModel& model);
+void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::SystemAppearance& appearance);
 
 // The panel shown from the tray icon (or, without a tray, as a small window of its own).
-std::unique_ptr<QWidget> makeMenuBarPanel(OrvaneAppModel& model, WindowRouter& router, std::function<void()> quit);
+std::unique_ptr<QWidget> makeMenuBarPanel(OrvaneAppModel& model, WindowRouter& router,
+                                         platform::SystemAppearance& appearance, std::function<void()> quit);
 
 // Opens the onboarding window at its first step: a fresh session, then the window.
 void openOnboarding(OrvaneAppModel& model, WindowRouter& router);
 
-// Applies the standard theme to a scene's root view.
-void applyStandardTheme(QWidget& root);
+// Gives a scene's root view the standard theme and keeps the system's colour scheme, accent
+// and reduce-motion setting written on it. The appearance must outlive the root.
+void prepareSceneRoot(QWidget& root, platform::SystemAppearance& appearance);
 
 }  // namespace orvane::scenes

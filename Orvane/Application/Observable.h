@@ -4,6 +4,8 @@
 // it is stored. An assignment of an equal value is stored silently; an in-place edit always
 // announces itself.
 
+#include "Platform/Subscription.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,30 +15,7 @@
 
 namespace orvane {
 
-// Ends an observation when destroyed (or cancelled). Safe to outlive what it observes.
-class Subscription {
-public:
-    Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-    Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
-    Subscription& operator=(Subscription&& other) noexcept {
-        if (this != &other) {
-            cancel();
-            cancel_ = std::exchange(other.cancel_, nullptr);
-        }
-        return *this;
-    }
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
-    ~Subscription() { cancel(); }
-
-    void cancel() {
-        if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
-    }
-
-private:
-    std::function<void()> cancel_;
-};
+using platform::Subscription;
 
 template <typename T>
 class Observable {

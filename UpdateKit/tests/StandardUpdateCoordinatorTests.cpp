@@ -273,3 +273,29 @@ TEST_F(CoordinatorTest, ConfigurationAndResetChangeNothingHere) {
     EXPECT_EQ(coordinator.state(), state);
     EXPECT_EQ(engine->calls, (std::vector<std::string>{"check", "configure", "resetSkipped"}));
 }
+
+TEST(CoordinatorLifetime, APendingCompletionDoesNotKeepTheCoordinatorAlive) {
+    auto hooks = std::make_shared<RecordingHooks>();
+    std::weak_ptr<FakeEngine> engineAlive;
+    {
+        auto engine = std::make_shared<FakeEngine>();
+        engineAlive = engine;
+        StandardUpdateCoordinator coordinator(engine, hooks);
+        coordinator.checkForUpdates(true);
+    }
+    EXPECT_TRUE(engineAlive.expired());
+}
+
+TEST(CoordinatorLifetime, ACompletionAfterTheCoordinatorIsGoneOnlyEndsItsOperation) {
+    auto engine = std::make_shared<FakeEngine>();
+    auto hooks = std::make_shared<RecordingHooks>();
+    int done = 0;
+    {
+        StandardUpdateCoordinator coordinator(engine, hooks);
+        coordinator.checkForUpdates(true, [&done] { ++done; });
+    }
+    hooks->events.clear();
+    engine->answerCheck(manifest("1.2.0", 45));
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(hooks->events.empty());
+}

@@ -1,4 +1,6 @@
+#include "ComponentKit/Environment.h"
 #include "ComponentKit/SymbolRegistry.h"
+#include "ComponentKit/Tokens.h"
 #include "Orvane/App/OrvaneApp.h"
 #include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
@@ -17,7 +19,7 @@ class AppShellTest : public orvane::testing::ModelFixture {
 protected:
     void SetUp() override {
         launchAndSettle();
-        scenes::registerWindows(router, *model);
+        scenes::registerWindows(router, *model, appearance);
     }
     void TearDown() override { QApplication::processEvents(); }
 
@@ -29,6 +31,7 @@ protected:
         return count;
     }
 
+    platform::SimulatedSystemAppearance appearance;
     WindowRouter router;
 };
 
@@ -75,7 +78,7 @@ TEST_F(AppShellTest, ApplicationIsNeverInvisibleAndQuittingStopsTheEngine) {
     model->syncEngineState();
     ASSERT_TRUE(model->remapEngine().isRunning());
     {
-        OrvaneApp app(*model);
+        OrvaneApp app(*model, appearance);
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             EXPECT_TRUE(app.usesTray());
         } else {
@@ -90,12 +93,27 @@ TEST_F(AppShellTest, ApplicationIsNeverInvisibleAndQuittingStopsTheEngine) {
 }
 
 TEST_F(AppShellTest, ShowingThePanelReReadsPermissionsAndSyncs) {
-    auto panel = scenes::makeMenuBarPanel(*model, router, [] {});
+    auto panel = scenes::makeMenuBarPanel(*model, router, appearance, [] {});
     ASSERT_FALSE(model->remapEngine().isRunning());
     grantPermissions();
     panel->show();
     EXPECT_TRUE(model->permissionManager().hasAccessibility().get());
     EXPECT_TRUE(model->remapEngine().isRunning());
+}
+
+TEST_F(AppShellTest, EverySceneRootFollowsTheSystemAppearance) {
+    auto panel = scenes::makeMenuBarPanel(*model, router, appearance, [] {});
+    QWidget* settings = router.open("settings");
+    ASSERT_TRUE(settings);
+    QWidget* inside = new QWidget(settings->findChild<QWidget*>());
+    appearance.setColorScheme(platform::ColorScheme::dark);
+    appearance.setAccentColor({1, 0, 0});
+    for (QWidget* widget : {inside, panel.get()}) {
+        EXPECT_EQ(componentkit::Environment::read(widget, componentkit::env::colorScheme), platform::ColorScheme::dark);
+        EXPECT_EQ(componentkit::Environment::read(widget, componentkit::env::accentColor), (platform::RgbColor{1, 0, 0}));
+    }
+    appearance.setColorScheme(platform::ColorScheme::light);
+    EXPECT_EQ(componentkit::Environment::read(inside, componentkit::env::colorScheme), platform::ColorScheme::light);
 }
 
 TEST(AppShellTray, IconIsTheAsteriskSymbol) {

@@ -1,0 +1,276 @@
+#include "ComponentKit/Buttons/Button.h"
+
+#include "ComponentKit/Painting.h"
+#include "ComponentKit/QtFrameClock.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+
+namespace componentkit {
+
+namespace {
+
+constexpr int kSpokes = 12;
+constexpr std::int64_t kSpinnerStepNanos = 1'000'000'000 / kSpokes;  // one turn a second
+
+// The platform's indeterminate circular spinner: spokes fading behind a leading one.
+void paintSpinner(QPainter& painter, QPointF centre, double diameter, QColor color, std::int64_t step) {
+    double outer = diameter / 2;
+    double inner = outer * 0.5;
+    int lead = int(step % kSpokes);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < kSpokes; ++i) {
+        int behind = (lead - i + kSpokes) % kSpokes;
+        QColor spoke = color;
+        spoke.setAlphaF(color.alphaF() * (1.0 - 0.75 * behind / (kSpokes - 1)));
+        painter.setPen(QPen(spoke, std::max(diameter * 0.09, 1.0), Qt::SolidLine, Qt::RoundCap));
+        double angle = 2 * std::numbers::pi * i / kSpokes - std::numbers::pi / 2;
+        QPointF direction(std::cos(angle), std::sin(angle));
+        painter.drawLine(centre + direction * inner, centre + direction * outer);
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+Button::Button(QString title, QWidget* parent)
+    : QAbstractButton(parent),
+      title_(std::move(title)),
+      env_(this, [this] { readEnvironment(); }),
+      fillOpacity_(frameClockFor(this)),
+      scale_(frameClockFor(this), 1),
+      contentOpacity_(frameClockFor(this), 1),
+      opacity_(frameClockFor(this), 1) {
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(title_);
+    for (Animator* animator : {&fillOpacity_, &scale_, &contentOpacity_, &opacity_}) {
+        animator->setOnChange([this](double) { update(); });
+    }
+    connect(this, &QAbstractButton::pressed, this, &Button::sync);
+    connect(this, &QAbstractButton::released, this, &Button::sync);
+    constructed_ = true;
+    readEnvironment();
+}
+
+Button::~Button() {
+    if (spinnerFrames_) spinnerClock_->cancel(spinnerFrames_);
+}
+
+void Button::setTitle(QString title) {
+    if (title == title_) return;
+    title_ = std::move(title);
+    setAccessibleName(title_);
+    updateGeometry();
+    update();
+}
+
+ButtonState Button::state() const { return {isDown(), hovered_, isEnabled() && !blocked_, environmentLoading_}; }
+
+ButtonLook Button::targetLook() const { return buttonLook(style_, tokens_, shown_); }
+
+ButtonLook Button::presentedLook() const {
+    ButtonLook look = targetLook();
+    look.fillOpacity = fillOpacity_.value();
+    look.scale = scale_.value();
+    look.contentOpacity = contentOpacity_.value();
+    look.opacity = opacity_.value();
+    return look;
+}
+
+bool Button::acceptsClicks() const { return shown_.enabled && targetLook().acceptsClicks; }
+
+QSize Button::sizeHint() const {
+    ButtonLook look = targetLook();
+    QFontMetricsF metrics(toQFont(look.labelFont));
+    double width = metrics.horizontalAdvance(title_) + 2 * look.paddingH;
+    double height = metrics.height() + 2 * look.paddingV;
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+void Button::setActionBlocked(bool blocked) {
+    blocked_ = blocked;
+    sync();
+}
+
+void Button::setTitleReplacedBySpinner(bool replaced) {
+    if (replaced == titleReplaced_) return;
+    titleReplaced_ = replaced;
+    updateSpinnerFrames();
+    update();
+}
+
+void Button::readEnvironment() {
+    ComponentButtonStyle style = env_(env::buttonStyle);
+    tokens_ = ButtonTokens::read(env_);
+    environmentLoading_ = env_(env::isButtonLoading);
+    ColorContext::read(env_);  // so that a change of scheme or accent repaints
+    env_(env::frameClock);      // so that animations and the spinner move to a new clock
+    if (spinnerFrames_) {
+        spinnerClock_->cancel(spinnerFrames_);
+        spinnerFrames_ = 0;
+    }
+    // Another look is another button body: its hover state starts over, and it shows its
+    // values at once.
+    bool newBody = style != style_;
+    style_ = style;
+    if (newBody) hovered_ = false;
+    shown_ = state();
+    retarget({}, newBody);
+    updateGeometry();
+}
+
+void Button::sync() {
+    ButtonState now = state();
+    if (now == shown_) return;
+    ButtonMotion motion = buttonMotion(style_, tokens_, shown_, now);
+    shown_ = now;
+    retarget(motion);
+}
+
+void Button::retarget(const ButtonMotion& motion, bool landEverything) {
+    ButtonLook target = targetLook();
+    FrameClock& clock = frameClockFor(this);
+    auto move = [&clock, landEverything](Animator& animator, double to, const std::optional<Animation>& curve) {
+        animator.setClock(clock);
+        if (animator.target() == to && !landEverything) return;  // a running change goes on undisturbed
+        if (curve) {
+            animator.animateTo(to, *curve);
+        } else {
+            animator.jumpTo(to);
+        }
+    };
+    move(fillOpacity_, target.fillOpacity, motion.inner);
+    move(scale_, target.scale, motion.inner);
+    move(contentOpacity_, target.contentOpacity, motion.inner);
+    move(opacity_, target.opacity, motion.outer);
+    updateSpinnerFrames();
+    update();
+}
+
+bool Button::showsSpinner() const { return titleReplaced_ || targetLook().spinnerScale.has_value(); }
+
+void Button::updateSpinnerFrames() {
+    bool wanted = showsSpinner() && isVisible();
+    if (wanted == (spinnerFrames_ != 0)) return;
+    if (!wanted) {
+        spinnerClock_->cancel(spinnerFrames_);
+        spinnerFrames_ = 0;
+        return;
+    }
+    spinnerClock_ = &frameClockFor(this);
+    spinnerFrames_ = spinnerClock_->requestFrames([this](std::int64_t now) {
+        // Repaint only when the leading spoke moves on.
+        if (now / kSpinnerStepNanos != spinnerStep_) update();
+    });
+}
+
+bool Button::event(QEvent* event) {
+    bool handled = QAbstractButton::event(event);
+    // Children made while the members are built already send events.
+    if (!constructed_) return handled;
+    switch (event->type()) {
+        case QEvent::Enter: hovered_ = true; break;
+        case QEvent::Leave: hovered_ = false; break;
+        case QEvent::Show:
+        case QEvent::Hide: updateSpinnerFrames(); break;
+        default: break;
+    }
+    sync();
+    return handled;
+}
+
+void Button::paintEvent(QPaintEvent*) {
+    ButtonLook look = presentedLook();
+    ColorContext colors = ColorContext::read(env_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    QRectF bounds = rect();
+    QPointF centre = bounds.center();
+    painter.translate(centre);
+    painter.scale(look.scale, look.scale);
+    painter.translate(-centre);
+
+    painter.setOpacity(look.opacity);
+    if (look.fill) fillRoundedRect(painter, bounds, look.cornerRadius, toQColor(look.fill->opacity(look.fillOpacity), colors));
+    if (look.stroke) {
+        strokeInside(painter, bounds, look.cornerRadius, look.stroke->width, toQColor(look.stroke->color, colors));
+    }
+    if (keyboardFocus_ && hasFocus()) {
+        // A ring round a filled button; a label-only one has no edge to ring, so it is tinted.
+        if (look.fill) {
+            strokeInside(painter, bounds, look.cornerRadius, 2, toQColor(Color::accent().opacity(0.6), colors));
+        } else {
+            fillRoundedRect(painter, bounds, 3, toQColor(Color::accent().opacity(0.18), colors));
+        }
+    }
+
+    QRectF content = bounds.adjusted(look.paddingH, look.paddingV, -look.paddingH, -look.paddingV);
+    QColor labelColor = toQColor(look.labelColor, colors);
+    double contentOpacity = look.opacity * look.contentOpacity;
+    std::int64_t now = (titleReplaced_ || look.spinnerScale) ? frameClockFor(this).nowNanos() : 0;
+    spinnerStep_ = now / kSpinnerStepNanos;
+
+    painter.setOpacity(contentOpacity * look.labelOpacity);
+    if (titleReplaced_) {
+        paintSpinner(painter, content.center(), kSmallSpinnerDiameter, labelColor, spinnerStep_);
+    } else {
+        painter.setFont(toQFont(look.labelFont));
+        painter.setPen(labelColor);
+        painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, title_);
+    }
+    if (look.spinnerScale) {
+        painter.setOpacity(contentOpacity);
+        paintSpinner(painter, content.center(), kRegularSpinnerDiameter * *look.spinnerScale, labelColor, spinnerStep_);
+    }
+}
+
+void Button::mousePressEvent(QMouseEvent* event) {
+    if (!acceptsClicks()) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void Button::mouseReleaseEvent(QMouseEvent* event) {
+    if (!acceptsClicks()) {
+        // A press that began before the clicks were shut off ends without a click.
+        setDown(false);
+        event->ignore();
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void Button::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!acceptsClicks()) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::mouseDoubleClickEvent(event);
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+    if (!acceptsClicks()) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void Button::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+}  // namespace componentkit
