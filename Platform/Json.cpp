@@ -1,9 +1,11 @@
 #include "Platform/Json.h"
 
-#include <cmath>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
-#include <functional>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace platform::json {
@@ -55,8 +57,42 @@ DecodingError::DecodingError(Kind kind, std::string path, const std::string& det
 
 namespace {
 
+// SipHash-1-3 under a key drawn once per process: keys crafted to collide cannot be made
+// ahead of time, so a hostile file cannot turn the table below back into a linear search.
+std::uint64_t keyedHash(std::string_view text) {
+    static const auto [k0, k1] = [] {
+        std::random_device random;
+        auto word = [&] { return (std::uint64_t(random()) << 32) | random(); };
+        return std::pair{word(), word()};
+    }();
+    std::uint64_t v0 = 0x736f6d6570736575ULL ^ k0, v1 = 0x646f72616e646f6dULL ^ k1;
+    std::uint64_t v2 = 0x6c7967656e657261ULL ^ k0, v3 = 0x7465646279746573ULL ^ k1;
+    auto round = [&] {
+        v0 += v1, v1 = std::rotl(v1, 13), v1 ^= v0, v0 = std::rotl(v0, 32);
+        v2 += v3, v3 = std::rotl(v3, 16), v3 ^= v2;
+        v0 += v3, v3 = std::rotl(v3, 21), v3 ^= v0;
+        v2 += v1, v1 = std::rotl(v1, 17), v1 ^= v2, v2 = std::rotl(v2, 32);
+    };
+    std::size_t whole = text.size() - text.size() % 8;
+    for (std::size_t i = 0; i < whole; i += 8) {
+        std::uint64_t m;
+        std::memcpy(&m, text.data() + i, 8);
+        v3 ^= m;
+        round();
+        v0 ^= m;
+    }
+    std::uint64_t last = std::uint64_t(text.size()) << 56;
+    for (std::size_t i = whole; i < text.size(); ++i) last |= std::uint64_t(std::uint8_t(text[i])) << (8 * (i - whole));
+    v3 ^= last;
+    round();
+    v0 ^= last;
+    v2 ^= 0xff;
+    round(), round(), round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
 // Builds the document as nlohmann's own reader would, but finds repeated keys through a hash
-// index instead of the ordered map's linear search, which made wide objects quadratic. Keys
+// table instead of the ordered map's linear search, which made wide objects quadratic. Keys
 // keep the order of the text; a repeated key keeps its first place and its last value.
 class DocumentBuilder final : public nlohmann::json_sax<Json> {
 public:
@@ -71,7 +107,8 @@ public:
     bool binary(binary_t& v) override { return value(Json::binary(std::move(v))); }
 
     bool start_object(std::size_t) override {
-        open(value(Json::object()) ? target_ : nullptr);
+        value(Json::object());
+        frames_.push_back(Frame{target_, {}});
         return true;
     }
     bool key(string_t& name) override {
@@ -91,7 +128,8 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
-        open(value(Json::array()) ? target_ : nullptr);
+        value(Json::array());
+        frames_.push_back(Frame{target_, {}});
         return true;
     }
     bool end_array() override {
@@ -112,7 +150,7 @@ private:
         Json* container;
         std::vector<std::uint32_t> slots;
 
-        static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+        static std::size_t hash(std::string_view key) { return std::size_t(keyedHash(key)); }
 
         Json* find(Members& members, const std::string& key) {
             if (slots.empty()) {
@@ -158,7 +196,6 @@ private:
         }
         return true;
     }
-    void open(Json* container) { frames_.push_back(Frame{container, {}}); }
 
     Json root_;
     Json* target_ = nullptr;
