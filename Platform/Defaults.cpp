@@ -283,7 +283,9 @@ std::string FileDefaults::pathForDomain(const std::string& domain) {
     return base + "/Orvane/" + domain + ".json";
 }
 
-void FileDefaults::log(const std::string& message) { log_.write(kLogSubsystem, kLogCategory, LogLevel::error, message); }
+void FileDefaults::log(const std::string& message) {
+    log_.write(kLogSubsystem, kLogCategory, LogLevel::error, message);
+}
 
 void FileDefaults::load() {
     removeStaleTemporaryFiles(path_);
@@ -322,9 +324,10 @@ void FileDefaults::load() {
 }
 
 void FileDefaults::setAside(const std::string& file, const std::string& reason) {
-    auto aside = file + ".damaged-" + utcStamp();
+    const auto stamped = file + ".damaged-" + utcStamp();
+    auto aside = stamped;
     struct stat info {};
-    for (int n = 2; ::lstat(aside.c_str(), &info) == 0; ++n) aside = file + ".damaged-" + utcStamp() + "-" + std::to_string(n);
+    for (int n = 2; ::lstat(aside.c_str(), &info) == 0; ++n) aside = stamped + "-" + std::to_string(n);
     if (std::rename(file.c_str(), aside.c_str()) != 0) {
         refusal_ = "it is damaged (" + reason + ") and could not be moved aside: " + std::strerror(errno);
         log("Settings file " + file + " is left alone and settings will not be saved: " + *refusal_ + ".");

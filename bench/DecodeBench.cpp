@@ -25,7 +25,8 @@ std::string wideObject(std::size_t bytes) {
 std::string widenedProfile(std::size_t bytes) {
     auto text = *orvane::RemapConfiguration::defaultConfiguration().jsonText();
     text.pop_back();  // }
-    for (std::size_t i = 0; text.size() < bytes - 16; ++i) text += ",\"pad" + std::to_string(i) + "\":" + std::to_string(i);
+    for (std::size_t i = 0; text.size() < bytes - 16; ++i)
+        text += ",\"pad" + std::to_string(i) + "\":" + std::to_string(i);
     return text + "}";
 }
 
