@@ -200,7 +200,9 @@ TEST_F(FileDefaultsTest, HostileFilesAreNeverLostAndNeverHang) {
             ASSERT_EQ(others.size(), 1u);
             EXPECT_EQ(others[0].rfind("com.example.json.damaged-", 0), 0u) << others[0];
             EXPECT_EQ(fs::file_size(folder / others[0]), size);
-            if (isSmallFile) EXPECT_EQ(fileText(folder / others[0]), contents);
+            if (isSmallFile) {
+                EXPECT_EQ(fileText(folder / others[0]), contents);
+            }
             EXPECT_NE(log.messages()[0].find(others[0]), std::string::npos) << log.messages()[0];
             EXPECT_TRUE(defaults.lastWriteSucceeded());
             EXPECT_EQ(log.messages().size(), 1u);
@@ -310,7 +312,9 @@ TEST_F(FileDefaultsTest, FailedWritesAreReportedOnceAndKeepTheOldFile) {
         EXPECT_EQ(defaults.integer("third"), 3);
         ASSERT_EQ(log.messages().size(), 1u);
         EXPECT_NE(log.messages()[0].find(path), std::string::npos) << log.messages()[0];
-        if (fs::is_regular_file(path)) EXPECT_EQ(FileDefaults(path, log).string("first"), "kept");
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(FileDefaults(path, log).string("first"), "kept");
+        }
 
         defaults.set("fourth", std::int64_t(4));
         EXPECT_TRUE(defaults.lastWriteSucceeded());
