@@ -260,7 +260,9 @@ TEST_F(DebugLogSink, TypedKeysLandOnlyInAPrivateFileOfThisUser) {
         }
         for (const auto& planted : {mainFile, fallbackFile}) {
             struct stat info{};
-            if (lstat(planted.c_str(), &info) == 0 && info.st_uid == stranger) EXPECT_EQ(info.st_mode & 0777, 0666u);
+            if (lstat(planted.c_str(), &info) == 0 && info.st_uid == stranger) {
+                EXPECT_EQ(info.st_mode & 0777, 0666u);
+            }
         }
     }
 }
