@@ -9,6 +9,7 @@ scripts/setup.sh
 root="$(pwd)"
 sanitizers="address,undefined"
 flags="-fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
+# GCC 12 can crash loading a precompiled header built with the sanitizers, so none are used.
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
@@ -22,6 +23,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launc
   -DCMAKE_CXX_FLAGS="${flags}" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=${sanitizers}" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=${sanitizers}" \
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
   -DORVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize
 
