@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace settingskitui {
 
@@ -112,7 +113,7 @@ public:
     // the number (see unitSuffix). The range and step are taken as given.
     template <SteppedInteger T>
     SettingsInlineStepper(componentkit::Binding<T> value, T lower, T upper, StepStride step, double valueWidth,
-                          std::function<std::string(T)> unit = {}, QWidget* parent = nullptr)
+                          std::type_identity_t<std::function<std::string(T)>> unit = {}, QWidget* parent = nullptr)
         : SettingsInlineStepper(makeModel(std::move(value), lower, upper, step, unitSuffix(lower, unit)), valueWidth,
                                 parent) {}
 

@@ -41,6 +41,10 @@ QString escapedForAction(const std::string& text) {
     return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+QColor menuBackground(platform::ColorScheme scheme) {
+    return scheme == platform::ColorScheme::dark ? QColor(44, 44, 48) : QColor(246, 246, 247);
+}
+
 // The drawn entry of a menu: title, optional second line and the trailing checkmark.
 class MenuEntryView final : public QWidget {
 public:
@@ -69,6 +73,8 @@ protected:
         const ColorContext colors = ColorContext::at(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        // Whatever the menu's style paints below, the entry stands on the scheme's background.
+        painter.fillRect(rect(), menuBackground(colors.scheme));
         const bool highlighted = underMouse() || hasFocus();
         if (highlighted) fillRoundedRect(painter, QRectF(rect()).adjusted(4, 1, -4, -1), 4, toQColor(Color::accent(), colors));
         const QColor titleColor = highlighted ? QColor(Qt::white) : toQColor(look.title.color, colors);
@@ -225,9 +231,9 @@ QMenu* SettingsMenuSelector::menu() {
     auto* menu = new QMenu(this);
     menu_ = menu;
     // The entries draw in the scheme's colours, so the menu takes the scheme's background.
-    const bool dark = env_->read(env::colorScheme) == platform::ColorScheme::dark;
+    const QColor background = menuBackground(env_->read(env::colorScheme));
     QPalette palette = menu->palette();
-    palette.setColor(QPalette::Window, dark ? QColor(44, 44, 48) : QColor(246, 246, 247));
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, background);
     menu->setPalette(palette);
     const std::string chosen = selection_.get();
     for (const std::string& option : options_) {

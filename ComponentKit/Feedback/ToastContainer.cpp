@@ -152,6 +152,9 @@ void ToastContainer::sync() {
 void ToastContainer::relayout(bool animated) {
     setGeometry(host_->rect());
     const ToastColumnLook current = look();
+    // The cards see the tokens this overlay sees; reading theirs here lays the column out
+    // again when one of them changes a card's height.
+    ToastCardTokens::read(*env_);
     std::vector<Slot*> present;
     std::vector<double> heights;
     const double width = std::clamp(host_->width() - 2 * current.sideInset, 0.0, current.maxCardWidth);

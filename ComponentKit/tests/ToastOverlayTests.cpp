@@ -332,3 +332,12 @@ TEST(ToastMessage, WrapsToTwoLinesAndElidesTheRest) {
         EXPECT_EQ(!lines.isEmpty() && lines.back().endsWith(ellipsis), c.elided);
     }
 }
+
+TEST(ToastColumn, FollowsTokenChangesThatResizeTheCards) {
+    Overlay o;
+    o.manager.show("First", 10);
+    const int before = o.card()->height();
+    EnvScope::on(o.host.get()).write(env::controlPaddingV, 16.0);
+    EXPECT_EQ(o.card()->height(), before + 2 * (16 - 6));
+    EXPECT_EQ(o.card()->geometry().bottom() + 1, 320 - 24);
+}
