@@ -211,10 +211,17 @@ void EvdevInput::removeDevice(Device& device) {
         deliverKey(device.grabbed, code, 0);
     }
     flush();
-    loop_.cancel(device.watch);
-    kernel_.closeDevice(device.fd);
-    std::lock_guard lock(devicesMutex_);
-    std::erase_if(devices_, [&](const std::unique_ptr<Device>& d) { return d.get() == &device; });
+    // Out of the watchdog's sight before its descriptor closes and may be reused.
+    std::unique_ptr<Device> gone;
+    {
+        std::lock_guard lock(devicesMutex_);
+        auto found = std::find_if(devices_.begin(), devices_.end(),
+                                  [&](const std::unique_ptr<Device>& d) { return d.get() == &device; });
+        gone = std::move(*found);
+        devices_.erase(found);
+    }
+    loop_.cancel(gone->watch);
+    kernel_.closeDevice(gone->fd);
 }
 
 std::size_t EvdevInput::deviceCount() const {
