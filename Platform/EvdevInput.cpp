@@ -454,7 +454,8 @@ void EvdevInput::writeEvent(const KeyEvent& event, std::uint16_t physicalKey, in
         case KeyEventType::tapDisabledByTimeout:
         case KeyEventType::tapDisabledByUserInput: return;
     }
-    if (modifierRole(*code))
+    // Desktops make their own repeats and drop the kernel's, so a repeat needs no modifiers.
+    if (modifierRole(*code) || value == 2)
         writeKey(*code, value);
     else
         writeAligned(*code, value, event.flags);
