@@ -2,8 +2,6 @@
 
 #include "HotkeyKit/HotkeyManager.h"
 #include "Orvane/Engine/RemapDebugLogSink.h"
-#include "Platform/EventSession.h"
-#include "Platform/HidManager.h"
 #include "Platform/HotkeyBinder.h"
 #include "Platform/ModifierLockService.h"
 #include "Platform/ProcessEnvironment.h"
@@ -14,6 +12,7 @@ namespace orvane {
 
 HostServices::HostServices()
     : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain)),
+      input_(inputKernel_, loop_, platform::EvdevInput::Options{}),
       loginItems_(platform::HostLoginItems::defaultAutostartDirectory(),
                   platform::HostLoginItems::currentExecutablePath()),
       updater_(defaults_),
@@ -41,7 +40,7 @@ OrvaneAppServices HostServices::services() {
             return hotkeykit::HotkeyManager::shared();
         },
         updateManager_,
-        RemapEngineServices{loop_, platform::HostEventSession::shared(), platform::HostHidService::shared(),
+        RemapEngineServices{loop_, input_, input_,
                             platform::HostModifierLockService::shared(), workspace_,
                             platform::StderrUnifiedLog::shared(), RemapDebugLogSink::shared()},
     };

@@ -9,7 +9,9 @@
 #include "Orvane/Application/UpdateManager.h"
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
+#include "Platform/EvdevInput.h"
 #include "Platform/HostWorkspace.h"
+#include "Platform/LinuxInputKernel.h"
 #include "Platform/LoginItems.h"
 #include "Platform/SoftwareUpdater.h"
 
@@ -33,6 +35,9 @@ public:
 private:
     platform::FileDefaults defaults_;
     QtMainLoop loop_;
+    // Every keyboard, read on the loop: the engine's event session and its HID service.
+    platform::LinuxInputKernel inputKernel_;
+    platform::EvdevInput input_;
     platform::HostAccessTrust accessTrust_;
     platform::HostLoginItems loginItems_;
     platform::HostWorkspace workspace_;
