@@ -95,8 +95,8 @@ public:
     virtual std::unique_ptr<FlagsTap> createFlagsTap(FlagsHandler handler) = 0;
 };
 
-// The host. No global hot-key service is reachable on this desktop without an input
-// backend, so it refuses as the real service does without permission.
+// The host without an X display (see X11HotkeyBinder for the one with): no global hot-key
+// service is reachable, so it refuses as the real service does without permission.
 class HostHotkeyBinder final : public HotkeyBinder {
 public:
     std::unique_ptr<HotkeyClient> createClient() override;

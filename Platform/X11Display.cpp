@@ -55,10 +55,12 @@ X11Display::X11Display(MainLoop& loop, Display* display) : loop_(loop), display_
     XIOErrorHandler replaced = XSetIOErrorHandler(&connectionBroken);
     if (replaced != &connectionBroken) previousIOHandler = replaced;
     ourDisplays.push_back(display_);
+    watch_ = loop_.watchReadable(fileDescriptor(), [this] { dispatchPending(); });
 }
 
 X11Display::~X11Display() {
     *alive_ = false;
+    loop_.cancel(watch_);
     XCloseDisplay(display_);
     std::erase(ourDisplays, display_);
 }
@@ -78,6 +80,8 @@ void X11Display::dispatchPending() {
             if (listener) listener(event);
         }
     }
+    // A broken socket stays readable for ever: stop watching it.
+    if (!connected_) loop_.cancel(watch_);
 }
 
 std::uint64_t X11Display::addListener(Listener listener) {

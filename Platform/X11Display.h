@@ -10,12 +10,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _XDisplay;
 union _XEvent;
 
 namespace platform {
+
+// Where the X11 hosts log.
+inline constexpr std::string_view kX11LogSubsystem = "com.plexwyn.Orvane";
+inline constexpr std::string_view kX11LogCategory = "Desktop";
 
 class X11Display {
 public:
@@ -36,7 +41,7 @@ public:
     bool connected() const { return connected_; }
 
     // Hands every event already received, or readable without blocking, to the listeners.
-    // The loop calls it when the socket is readable.
+    // The loop calls it when the socket is readable (a watch set up by open()).
     void dispatchPending();
 
     std::uint64_t addListener(Listener listener);
@@ -57,6 +62,7 @@ private:
     _XDisplay* display_ = nullptr;
     bool connected_ = true;
     bool dispatchPosted_ = false;
+    MainLoop::Token watch_;
     std::vector<std::pair<std::uint64_t, Listener>> listeners_;
     std::uint64_t nextListener_ = 1;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

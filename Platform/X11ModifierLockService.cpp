@@ -21,8 +21,9 @@ public:
     bool capsLockState() const override {
         if (!display_.connected()) return false;
         XkbStateRec state{};
-        if (XkbGetState(display_.handle(), XkbUseCoreKbd, &state) != Success) return false;
-        return (state.locked_mods & LockMask) != 0;
+        Status status = BadImplementation;
+        if (display_.checked([&] { status = XkbGetState(display_.handle(), XkbUseCoreKbd, &state); }) != 0) return false;
+        return status == Success && (state.locked_mods & LockMask) != 0;
     }
 
 private:

@@ -5,8 +5,7 @@
 #include "Platform/VirtualMainLoop.h"
 #include "Platform/X11Display.h"
 #include "Platform/X11FrontmostApplication.h"
-#include "Platform/X11KeyGrabs.h"
-#include "Platform/X11ModifierLockService.h"
+#include "Platform/X11Hosts.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +19,9 @@
 #include <X11/keysym.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -53,7 +52,7 @@ protected:
     void settle() {
         XSync(user_, False);
         XSync(display_->handle(), False);
-        display_->dispatchPending();
+        loop_.signalReadable(display_->fileDescriptor());
         loop_.runUntilIdle();
     }
 
@@ -75,9 +74,10 @@ protected:
     std::unique_ptr<testsupport::XvfbServer> server_;
     std::unique_ptr<X11Display> display_;
     Display* user_ = nullptr;
+    CapturingUnifiedLog log_;
 };
 
-using Report = std::tuple<std::uint64_t, std::uint32_t, bool>;
+using Report = std::pair<std::uint32_t, bool>;
 
 constexpr std::uint32_t kK = 40;  // virtual key code of K
 constexpr std::uint32_t kJ = 38;
@@ -105,8 +105,11 @@ TEST_F(X11HostsTest, AGrabbedCombinationReportsOnePressAndOneReleaseWhateverTheL
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Report> reports;
-        X11KeyGrabs grabs(*display_, [&](auto owner, auto id, bool pressed) { reports.emplace_back(owner, id, pressed); });
-        ASSERT_EQ(grabs.grab(7, 3, kK, c.modifiers), kHotkeyNoError);
+        X11HotkeyBinder binder(*display_, log_);
+        auto client = binder.createClient();
+        ASSERT_EQ(client->installHandler([&](std::uint32_t id, bool pressed) { reports.emplace_back(id, pressed); }),
+                  kHotkeyNoError);
+        ASSERT_EQ(client->bind(3, kK, c.modifiers), kHotkeyNoError);
 
         if (c.lock != NoSymbol) tap(c.lock);
         for (auto symbol : c.held) key(symbol, true);
@@ -123,19 +126,21 @@ TEST_F(X11HostsTest, AGrabbedCombinationReportsOnePressAndOneReleaseWhateverTheL
         settle();
 
         std::vector<Report> expected;
-        if (c.reported) expected = {{7, 3, true}, {7, 3, false}};
+        if (c.reported) expected = {{3, true}, {3, false}};
         EXPECT_EQ(reports, expected);
     }
 }
 
 TEST_F(X11HostsTest, ACombinationHeldElsewhereIsRefusedAsExistingAndLeavesNoGrabBehind) {
-    X11KeyGrabs grabs(*display_, nullptr);
+    X11HotkeyBinder binder(*display_, log_);
+    auto first = binder.createClient();
+    auto second = binder.createClient();
     Window root = DefaultRootWindow(user_);
     auto controlJ = XKeysymToKeycode(user_, XK_j);
     XGrabKey(user_, controlJ, ControlMask, root, False, GrabModeAsync, GrabModeAsync);
     XSync(user_, False);
 
-    EXPECT_EQ(grabs.grab(1, 1, kJ, hotkeymods::control), kHotkeyExistsStatus);
+    EXPECT_EQ(first->bind(1, kJ, hotkeymods::control), kHotkeyExistsStatus);
 
     // Had the Caps Lock variant stayed grabbed, another program could not take it now.
     static int error = 0;
@@ -151,13 +156,25 @@ TEST_F(X11HostsTest, ACombinationHeldElsewhereIsRefusedAsExistingAndLeavesNoGrab
     XSync(user_, False);
 
     // Free again: ours now, and a second binding of the same keys or the same id is refused.
-    EXPECT_EQ(grabs.grab(1, 1, kJ, hotkeymods::control), kHotkeyNoError);
-    EXPECT_EQ(grabs.grab(2, 5, kJ, hotkeymods::control), kHotkeyExistsStatus);
-    EXPECT_EQ(grabs.grab(1, 1, kK, hotkeymods::control), kHotkeyExistsStatus);
-    EXPECT_EQ(grabs.grab(2, 1, kK, hotkeymods::control), kHotkeyNoError);
-    EXPECT_EQ(grabs.ungrab(2, 9), kHotkeyEventNotHandledStatus);
-    EXPECT_EQ(grabs.ungrab(1, 1), kHotkeyNoError);
-    EXPECT_EQ(grabs.grab(2, 5, kJ, hotkeymods::control), kHotkeyNoError);
+    EXPECT_EQ(first->bind(1, kJ, hotkeymods::control), kHotkeyNoError);
+    EXPECT_EQ(second->bind(5, kJ, hotkeymods::control), kHotkeyExistsStatus);
+    EXPECT_EQ(first->bind(1, kK, hotkeymods::control), kHotkeyExistsStatus);
+    EXPECT_EQ(second->bind(1, kK, hotkeymods::control), kHotkeyNoError);
+    EXPECT_EQ(second->unbind(9), kHotkeyEventNotHandledStatus);
+
+    // Both clients use id 1; each hears only its own.
+    std::vector<std::pair<int, Report>> reports;
+    first->installHandler([&](std::uint32_t id, bool pressed) { reports.push_back({1, {id, pressed}}); });
+    second->installHandler([&](std::uint32_t id, bool pressed) { reports.push_back({2, {id, pressed}}); });
+    key(XK_Control_L, true);
+    tap(XK_k);
+    key(XK_Control_L, false);
+    settle();
+    EXPECT_EQ(reports, (std::vector<std::pair<int, Report>>{{2, {1, true}}, {2, {1, false}}}));
+
+    // A client that goes releases its grabs.
+    first.reset();
+    EXPECT_EQ(second->bind(5, kJ, hotkeymods::control), kHotkeyNoError);
 }
 
 TEST_F(X11HostsTest, CapsLockIsLockedAndUnlockedThroughTheKeyboardExtension) {
@@ -274,22 +291,72 @@ TEST_F(X11FrontmostTest, TheActiveWindowNamesTheInstalledApplicationItBelongsTo)
     EXPECT_FALSE(workspace.frontmostApplicationBundleIdentifier());
 }
 
+TEST_F(X11HostsTest, FnAloneIsRefusedAndSaidSoOnce) {
+    X11HotkeyBinder binder(*display_, log_);
+    EXPECT_EQ(binder.createFlagsTap([](const FlagsTapEvent&) {}), nullptr);
+    EXPECT_EQ(binder.createFlagsTap([](const FlagsTapEvent&) {}), nullptr);
+    EXPECT_EQ(log_.messages(),
+              std::vector<std::string>{"Fn on its own cannot be a global shortcut: the Fn key never reaches the X server"});
+}
+
 TEST_F(X11HostsTest, TheServerGoingAwayLeavesEveryHostRefusingInsteadOfEndingTheProcess) {
-    X11KeyGrabs grabs(*display_, nullptr);
+    X11HotkeyBinder binder(*display_, log_);
+    auto client = binder.createClient();
     X11ModifierLockService locks(*display_);
     XCloseDisplay(user_);
     user_ = nullptr;
     server_.reset();
 
-    display_->dispatchPending();
+    loop_.signalReadable(display_->fileDescriptor());
+    loop_.runUntilIdle();
     EXPECT_FALSE(display_->connected());
-    EXPECT_EQ(grabs.grab(1, 1, kK, hotkeymods::control), kHotkeyServiceUnavailableStatus);
+    EXPECT_FALSE(loop_.isWatched(display_->fileDescriptor()));
+    EXPECT_EQ(client->bind(1, kK, hotkeymods::control), kHotkeyServiceUnavailableStatus);
     EXPECT_EQ(locks.connect(), nullptr);
 }
 
-TEST(X11Display, ADisplayThatIsNotThereDoesNotOpen) {
-    VirtualMainLoop loop;
-    EXPECT_EQ(X11Display::open(loop, ":1999"), nullptr);
+TEST_F(X11FrontmostTest, OnADisplayTheHostsFeedTheWorkspaceUntilTheyGo) {
+    SimulatedProcessEnvironment environment({{"DISPLAY", server_->displayName()}});
+    HostWorkspace workspace(HostWorkspace::Locations{"/proc", {apps_.string()}, "xdg-open"});
+    {
+        auto hosts = X11Hosts::open(loop_, workspace, log_, environment);
+        ASSERT_TRUE(hosts);
+        EXPECT_TRUE(loop_.isWatched(hosts->display().fileDescriptor()));
+        EXPECT_TRUE(hosts->modifierLocks().connect());
+        Window w = window("editor", "EditorMain", 0);
+        XChangeProperty(user_, DefaultRootWindow(user_), XInternAtom(user_, "_NET_ACTIVE_WINDOW", False), XA_WINDOW,
+                        32, PropModeReplace, reinterpret_cast<unsigned char*>(&w), 1);
+        XSync(user_, False);
+        XSync(hosts->display().handle(), False);
+        loop_.signalReadable(hosts->display().fileDescriptor());
+        loop_.runUntilIdle();
+        EXPECT_EQ(workspace.frontmostApplicationBundleIdentifier(), "org.example.Editor");
+        EXPECT_TRUE(log_.messages().empty());
+    }
+    // Gone with the hosts: the workspace no longer reads from them.
+    EXPECT_FALSE(workspace.frontmostApplicationBundleIdentifier());
 }
+
+TEST(X11Hosts, WithoutADisplayEachServiceSaysOnceWhyItIsMissing) {
+    const std::pair<std::map<std::string, std::string>, std::string> cases[] = {
+        {{}, "No X display (DISPLAY is not set): "},
+        {{{"DISPLAY", ""}}, "No X display (DISPLAY is not set): "},
+        {{{"DISPLAY", ":1999"}}, "No X display (:1999 does not open): "},
+    };
+    for (const auto& [variables, why] : cases) {
+        SCOPED_TRACE(why);
+        VirtualMainLoop loop;
+        HostWorkspace workspace(HostWorkspace::Locations{"/proc", {}, "xdg-open"});
+        CapturingUnifiedLog log;
+        EXPECT_EQ(X11Hosts::open(loop, workspace, log, SimulatedProcessEnvironment(variables)), nullptr);
+        EXPECT_EQ(log.messages(),
+                  (std::vector<std::string>{
+                      why + "global shortcuts cannot be bound",
+                      why + "the Caps Lock state can be neither read nor forced off",
+                      why + "the frontmost application is unknown, so app exclusions and app-limited rule groups "
+                            "cannot tell applications apart"}));
+    }
+}
+
 
 }  // namespace
