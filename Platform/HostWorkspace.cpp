@@ -268,6 +268,20 @@ std::vector<RunningApplication> HostWorkspace::runningApplications() const {
     return result;
 }
 
+std::vector<std::string> HostWorkspace::runningProgramNames() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator processes(locations_.procRoot, error);
+    for (; !error && processes != fs::directory_iterator(); processes.increment(error)) {
+        std::string pidText = processes->path().filename().string();
+        if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+        // Another user's program link is closed to us; its command line is not.
+        std::string program = processProgram(processes->path());
+        if (!program.empty()) names.push_back(std::move(program));
+    }
+    return names;
+}
+
 bool HostWorkspace::openAddress(const std::string& address) {
     if (address.empty() || address[0] == '-' || address.find('\0') != std::string::npos) return false;
     std::vector<char*> argv = {const_cast<char*>(locations_.opener.c_str()), const_cast<char*>(address.c_str()),

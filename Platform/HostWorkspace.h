@@ -59,6 +59,8 @@ public:
     // window's program.
     std::optional<std::string> applicationIdentifier(const WindowIdentity& window) const;
     std::vector<RunningApplication> runningApplications() const override;
+    // Every process that shows under the proc folder, the user's or not.
+    std::vector<std::string> runningProgramNames() const override;
     std::vector<InstalledApplication> installedApplications() const override;
     // Refuses an empty address and one that would read as an option; true once the opener
     // started.
