@@ -87,8 +87,10 @@ HotkeyStatus X11KeyGrabs::grab(Owner owner, std::uint32_t id, std::uint32_t keyC
     if (std::any_of(grabs_.begin(), grabs_.end(), sameId)) return kHotkeyExistsStatus;
 
     Display* d = display_.handle();
-    KeySym symbol = x11KeysymForVirtualKey(keyCode);
-    unsigned int keycode = symbol ? XKeysymToKeycode(d, symbol) : 0;
+    unsigned int keycode = 0;
+    for (KeySym symbol : {KeySym(x11KeysymForVirtualKey(keyCode)), KeySym(x11FallbackKeysymForVirtualKey(keyCode))}) {
+        if (symbol != NoSymbol && keycode == 0) keycode = XKeysymToKeycode(d, symbol);
+    }
     if (keycode == 0) return kHotkeyKeyNotOnKeyboardStatus;
     unsigned int mask = modifierMask(modifiers);
     auto sameKeys = [&](const Grab& g) { return g.keycode == keycode && g.mask == mask; };

@@ -37,10 +37,23 @@ constexpr std::array<std::uint32_t, 127> makeTable() {
 
 constexpr auto kTable = makeTable();
 
+constexpr std::array<std::uint32_t, 127> makeFallbacks() {
+    std::array<std::uint32_t, 127> t{};
+    t[105] = XF86XK_Tools, t[107] = XF86XK_Launch5, t[113] = XF86XK_Launch6, t[106] = XF86XK_Launch7;
+    t[64] = XF86XK_Launch8, t[79] = XF86XK_Launch9, t[90] = XF86XK_AudioMicMute;
+    return t;
+}
+
+constexpr auto kFallbacks = makeFallbacks();
+
 }  // namespace
 
 std::uint32_t x11KeysymForVirtualKey(std::uint32_t virtualKeyCode) {
     return virtualKeyCode < kTable.size() ? kTable[virtualKeyCode] : 0;
+}
+
+std::uint32_t x11FallbackKeysymForVirtualKey(std::uint32_t virtualKeyCode) {
+    return virtualKeyCode < kFallbacks.size() ? kFallbacks[virtualKeyCode] : 0;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "Platform/X11Display.h"
 #include "Platform/X11FrontmostApplication.h"
 #include "Platform/X11Hosts.h"
+#include "Platform/X11KeySymbols.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,33 @@ TEST_F(X11HostsTest, AGrabbedCombinationReportsOnePressAndOneReleaseWhateverTheL
         if (c.reported) expected = {{3, true}, {3, false}};
         EXPECT_EQ(reports, expected);
     }
+}
+
+TEST_F(X11HostsTest, EveryKeyTheKeyboardMapTypesCanBeAHotKey) {
+    std::vector<Report> reports;
+    std::vector<Report> expected;
+    X11HotkeyBinder binder(*display_, log_);
+    auto client = binder.createClient();
+    client->installHandler([&](std::uint32_t id, bool pressed) { reports.emplace_back(id, pressed); });
+    for (std::uint32_t code = 0; code < 127; ++code) {
+        KeySym symbol = x11KeysymForVirtualKey(code);
+        if (symbol == NoSymbol) continue;
+        SCOPED_TRACE(XKeysymToString(symbol));
+        const bool onKeyboard = symbol != XK_F19;  // the usual map leaves that key blank
+        // Left Control cannot be held while it is pressed: it goes with Option instead.
+        const bool control = symbol != XK_Control_L;
+        ASSERT_EQ(client->bind(code, code, control ? hotkeymods::control : hotkeymods::option),
+                  onKeyboard ? kHotkeyNoError : kHotkeyKeyNotOnKeyboardStatus);
+        if (!onKeyboard) continue;
+        KeySym typed = XKeysymToKeycode(user_, symbol) ? symbol : x11FallbackKeysymForVirtualKey(code);
+        KeySym held = control ? XK_Control_L : XK_Alt_L;
+        key(held, true);
+        tap(typed);
+        key(held, false);
+        expected.insert(expected.end(), {{code, true}, {code, false}});
+    }
+    settle();
+    EXPECT_EQ(reports, expected);
 }
 
 TEST_F(X11HostsTest, ACombinationHeldElsewhereIsRefusedAsExistingAndLeavesNoGrabBehind) {
