@@ -32,7 +32,7 @@ X11KeyGrabs::~X11KeyGrabs() {
     Display* d = display_.handle();
     display_.checked([&] {
         for (const auto& grab : grabs_) {
-            for (auto variant : lockVariants(grab.mask)) XUngrabKey(d, int(grab.keycode), variant, DefaultRootWindow(d));
+            for (auto variant : grab.variants) XUngrabKey(d, int(grab.keycode), variant, DefaultRootWindow(d));
         }
     });
 }
@@ -108,7 +108,7 @@ HotkeyStatus X11KeyGrabs::grab(Owner owner, std::uint32_t id, std::uint32_t keyC
         });
         return error == BadAccess ? kHotkeyExistsStatus : kHotkeyServiceUnavailableStatus;
     }
-    grabs_.push_back({owner, id, keycode, mask, false});
+    grabs_.push_back({owner, id, keycode, mask, std::move(variants), false});
     return kHotkeyNoError;
 }
 
@@ -134,7 +134,7 @@ void X11KeyGrabs::release(const Grab& grab) {
     if (!display_.connected()) return;
     Display* d = display_.handle();
     display_.checked([&] {
-        for (auto variant : lockVariants(grab.mask)) XUngrabKey(d, int(grab.keycode), variant, DefaultRootWindow(d));
+        for (auto variant : grab.variants) XUngrabKey(d, int(grab.keycode), variant, DefaultRootWindow(d));
     });
 }
 

@@ -47,6 +47,8 @@ private:
         std::uint32_t id = 0;
         unsigned int keycode = 0;
         unsigned int mask = 0;
+        // As grabbed: the Num Lock modifier may move before they are released.
+        std::vector<unsigned int> variants;
         bool pressed = false;
     };
 
