@@ -15,6 +15,12 @@
 #include "Platform/LoginItems.h"
 #include "Platform/SoftwareUpdater.h"
 
+#include <memory>
+
+namespace platform {
+class X11Hosts;
+}
+
 namespace orvane {
 
 class HostServices {
@@ -41,6 +47,9 @@ private:
     platform::HostAccessTrust accessTrust_;
     platform::HostLoginItems loginItems_;
     platform::HostWorkspace workspace_;
+    // Global shortcuts, the Caps Lock state and the frontmost application; null without an X
+    // display, when the refusing hosts stand in.
+    std::unique_ptr<platform::X11Hosts> x11_;
     platform::UnconfiguredSoftwareUpdater updater_;
     OrvaneUpdateManager updateManager_;
     componentkit::QtSystemAppearance appearance_;
