@@ -331,6 +331,8 @@ void EvdevInput::deliverKey(bool grabbed, std::uint16_t code, int value) {
     event.type = role ? KeyEventType::flagsChanged : (value != 0 ? KeyEventType::keyDown : KeyEventType::keyUp);
     event.keyCode = entry->virtualKey;
     event.flags = currentFlags();
+    // Caps Lock's own event says whether the key went down, whatever the lock's light shows.
+    if (code == KEY_CAPSLOCK) event.flags = value != 0 ? event.flags | eventflags::capsLock : event.flags & ~eventflags::capsLock;
     event.autorepeat = value == 2;
     switch (tap_->client().handleTapEvent(event)) {
         case TapAction::drop: return;
