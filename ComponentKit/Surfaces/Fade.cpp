@@ -24,7 +24,8 @@ QColor lerpColor(const QColor& from, const QColor& to, double t) {
 PaintedShape lerp(const PaintedShape& from, const PaintedShape& to, double t) {
     return {lerpColor(from.fill, to.fill, t),   lerpColor(from.stroke, to.stroke, t),
             lerpNumber(from.strokeWidth, to.strokeWidth, t), lerpNumber(from.scale, to.scale, t),
-            lerpColor(from.text, to.text, t),   lerpColor(from.symbol, to.symbol, t)};
+            lerpColor(from.text, to.text, t),   lerpColor(from.symbol, to.symbol, t),
+            lerpNumber(from.symbolScale, to.symbolScale, t)};
 }
 
 }  // namespace componentkit

@@ -27,6 +27,7 @@ struct PaintedShape {
     double scale = 1;
     QColor text = QColor(0, 0, 0, 0);
     QColor symbol = QColor(0, 0, 0, 0);
+    double symbolScale = 1;
     friend bool operator==(const PaintedShape&, const PaintedShape&) = default;
 };
 
