@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace componentkit {
@@ -182,16 +183,16 @@ public:
     using Symbol = std::function<std::string(const Option&)>;
 
     template <typename Option>
-    ControlDropdown(Binding<Option> selection, std::vector<Option> options, Label<Option> label,
-                    Symbol<Option> symbol = {}, QWidget* parent = nullptr)
+    ControlDropdown(Binding<Option> selection, std::vector<Option> options, std::type_identity_t<Label<Option>> label,
+                    std::type_identity_t<Symbol<Option>> symbol = {}, QWidget* parent = nullptr)
         : ControlDropdown(parent) {
         setOptions(std::move(selection), std::move(options), std::move(label), std::move(symbol));
     }
     ~ControlDropdown() override;
 
     template <typename Option>
-    void setOptions(Binding<Option> selection, std::vector<Option> options, Label<Option> label,
-                    Symbol<Option> symbol = {}) {
+    void setOptions(Binding<Option> selection, std::vector<Option> options, std::type_identity_t<Label<Option>> label,
+                    std::type_identity_t<Symbol<Option>> symbol = {}) {
         Model model;
         model.hasSymbols = bool(symbol);
         for (const Option& option : options) {

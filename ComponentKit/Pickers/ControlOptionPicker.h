@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace componentkit {
@@ -73,15 +74,15 @@ public:
 
     // Without `symbol` every box is empty.
     template <typename Option>
-    ControlOptionPicker(Binding<Option> selection, std::vector<Option> options, Label<Option> label,
-                        Symbol<Option> symbol = {}, QWidget* parent = nullptr)
+    ControlOptionPicker(Binding<Option> selection, std::vector<Option> options, std::type_identity_t<Label<Option>> label,
+                        std::type_identity_t<Symbol<Option>> symbol = {}, QWidget* parent = nullptr)
         : ControlOptionPicker(parent) {
         setOptions(std::move(selection), std::move(options), std::move(label), std::move(symbol));
     }
 
     template <typename Option>
-    void setOptions(Binding<Option> selection, std::vector<Option> options, Label<Option> label,
-                    Symbol<Option> symbol = {}) {
+    void setOptions(Binding<Option> selection, std::vector<Option> options, std::type_identity_t<Label<Option>> label,
+                    std::type_identity_t<Symbol<Option>> symbol = {}) {
         Model model;
         for (const Option& option : options) {
             model.labels.push_back(label(option));

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace componentkit {
@@ -101,15 +102,15 @@ public:
     using Symbols = std::function<std::optional<std::string>(const Option&)>;
 
     template <typename Option>
-    ControlPicker(Binding<Option> selection, std::vector<Option> options, Describe<Option> describe,
-                  Symbols<Option> symbols = {}, QWidget* parent = nullptr)
+    ControlPicker(Binding<Option> selection, std::vector<Option> options, std::type_identity_t<Describe<Option>> describe,
+                  std::type_identity_t<Symbols<Option>> symbols = {}, QWidget* parent = nullptr)
         : ControlPicker(parent) {
         setOptions(std::move(selection), std::move(options), std::move(describe), std::move(symbols));
     }
 
     template <typename Option>
-    void setOptions(Binding<Option> selection, std::vector<Option> options, Describe<Option> describe,
-                    Symbols<Option> symbols = {}) {
+    void setOptions(Binding<Option> selection, std::vector<Option> options, std::type_identity_t<Describe<Option>> describe,
+                    std::type_identity_t<Symbols<Option>> symbols = {}) {
         Model model;
         for (const Option& option : options) {
             model.labels.push_back(describe(option));
