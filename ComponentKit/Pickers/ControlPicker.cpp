@@ -87,8 +87,16 @@ ControlPicker::ControlPicker(QWidget* parent)
         // Another form discards the segments and their hover states.
         if (shownStyle_ && *shownStyle_ != style()) resetSegments();
         restyle(std::nullopt);
+        applySizePolicy();
         updateGeometry();
     });
+    applySizePolicy();
+}
+
+void ControlPicker::applySizePolicy() {
+    // Segments share whatever width is offered; the menu button keeps its ideal width.
+    bool menu = style() == PickerDisplayStyle::menu;
+    setSizePolicy(menu ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void ControlPicker::setMenuPresenter(std::unique_ptr<MenuPresenter> presenter) { presenter_ = std::move(presenter); }

@@ -170,6 +170,7 @@ private:
     explicit ControlPicker(QWidget* parent);
     void setModel(Model model);
     void resetSegments();
+    void applySizePolicy();
     void restyle(const std::optional<Animation>& animation);
     void setHovered(std::optional<std::size_t> index);
     std::optional<std::size_t> segmentAt(const QPointF& point);
