@@ -1,5 +1,6 @@
 #include "ComponentKit/Surfaces/PointerTracker.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -10,6 +11,32 @@ PointerTracker::PointerTracker(QWidget* widget) : QObject(widget), widget_(widge
     widget->setMouseTracking(true);
     widget->setAttribute(Qt::WA_Hover);
     watch(widget);
+    // Presses over a disabled widget go to its nearest enabled ancestor instead.
+    qApp->installEventFilter(this);
+}
+
+bool PointerTracker::isOwn(QObject* object) const {
+    for (QObject* o = object; o; o = o->parent()) {
+        if (o == widget_) return true;
+    }
+    return false;
+}
+
+void PointerTracker::observeElsewhere(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || widget_->isEnabled() || !widget_->isVisible()) break;
+            QPoint local = widget_->mapFromGlobal(mouse->globalPosition().toPoint());
+            if (widget_->rect().contains(local)) setPressed(true);
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) setPressed(false);
+            break;
+        default: break;
+    }
 }
 
 void PointerTracker::watch(QObject* object) {
@@ -20,6 +47,10 @@ void PointerTracker::watch(QObject* object) {
 }
 
 bool PointerTracker::eventFilter(QObject* watched, QEvent* event) {
+    if (!isOwn(watched)) {
+        if (watched->isWidgetType()) observeElsewhere(event);
+        return false;
+    }
     switch (event->type()) {
         case QEvent::ChildAdded: {
             QObject* child = static_cast<QChildEvent*>(event)->child();

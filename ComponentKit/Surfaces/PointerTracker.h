@@ -1,8 +1,9 @@
 #pragma once
 
-// Hover and press of a widget, also while it is disabled: Qt gives disabled widgets no mouse
-// handling of their own, but their event filters still see the events. The tracker takes no
-// event away from the widget or its content.
+// Hover and press of a widget, also while it is disabled. Qt still shows a disabled widget's
+// enter, leave and move events to its event filters, but hands presses over it to its nearest
+// enabled ancestor, so the tracker also watches the application's presses and releases. It
+// takes no event away from anyone.
 
 #include <QObject>
 #include <QPointer>
@@ -30,6 +31,8 @@ protected:
 
 private:
     void watch(QObject* object);
+    bool isOwn(QObject* object) const;
+    void observeElsewhere(QEvent* event);
     void setHovering(bool hovering);
     void setPressed(bool pressed);
 

@@ -7,6 +7,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 using namespace componentkit;
 
@@ -98,4 +99,29 @@ TEST(Hover, TracksWhileDisabledAndShowsItOnceEnabledWithoutAnimation) {
     EXPECT_NEAR(fillOpacity(surface->look()), 0.10, 1e-12);
     EXPECT_FALSE(surface->isFading());
     EXPECT_EQ(surface->look().opacity, 1);
+}
+
+TEST(Hover, RealPointerEventsReachADisabledSurface) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* content = new QWidget;
+    HoverableModifier* surface = components(content).hoverable();
+    surface->setParent(&window);
+    surface->setGeometry(50, 50, 100, 40);
+    surface->setEnabled(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseMove(&window, QPoint(10, 10));
+    QTest::mouseMove(&window, QPoint(60, 60));
+    EXPECT_TRUE(surface->tracker().isHovering());
+    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(60, 60));
+    EXPECT_TRUE(surface->tracker().isPressed());
+    EXPECT_NEAR(fillOpacity(surface->look()), 0.05, 1e-12);  // shown only once enabled
+    surface->setEnabled(true);
+    EXPECT_NEAR(fillOpacity(surface->look()), 0.18, 1e-12);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_FALSE(surface->tracker().isPressed());
+    QTest::mouseMove(&window, QPoint(200, 150));
+    EXPECT_FALSE(surface->tracker().isHovering());
 }
