@@ -201,6 +201,13 @@ bool DropdownList::eventFilter(QObject*, QEvent* event) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::LayoutRequest: place(); break;
+        // The list shows only while its control does, as when a tab holding it is switched away.
+        case QEvent::Show:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Hide:
+            if (control_ && parentWidget()) setVisible(control_->isVisibleTo(parentWidget()));
+            break;
         default: break;
     }
     return false;

@@ -69,6 +69,12 @@ TEST(Dropdown, TwentyEightPointsTallOpenOrClosedWithTheListAtThirtyTwo) {
     f.dropdown->move(40, 90);
     EXPECT_DOUBLE_EQ(f.dropdown->list()->listRect().top(), 90 + 32);
     EXPECT_TRUE(f.dropdown->list()->geometry().contains(QPoint(41, 90 + 33)));
+
+    // It hides with its control and comes back with it.
+    f.dropdown->hide();
+    EXPECT_FALSE(f.dropdown->list()->isVisibleTo(&f.window));
+    f.dropdown->show();
+    EXPECT_TRUE(f.dropdown->list()->isVisibleTo(&f.window));
 }
 
 TEST(Dropdown, APickWritesInAFastTransactionThenClosesInAnInteractiveOne) {

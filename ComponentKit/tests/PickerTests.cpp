@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 
 using namespace componentkit;
@@ -203,4 +204,22 @@ TEST(Picker, TheMenuButtonIsNeverNarrowerThanItsText) {
     EXPECT_EQ(f.picker->minimumSizeHint().width(), ideal.width());
     EnvScope::on(&f.root).write(env::controlPaddingH, 30.0);
     EXPECT_EQ(f.picker->sizeHint().width(), ideal.width() + 40);
+}
+
+TEST(Picker, TheQtMenuShowsTextsAsTheyAreAndReportsThePick) {
+    QWidget anchor;
+    QtMenuPresenter presenter;
+    std::optional<std::size_t> picked;
+    presenter.present(&anchor, {{std::nullopt, "Fish & Chips", false}, {"gear", "Settings", true}},
+                      [&](std::size_t index) { picked = index; });
+    QMenu* menu = anchor.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Fish && Chips"));
+    EXPECT_FALSE(actions[0]->isChecked());
+    EXPECT_TRUE(actions[1]->isChecked());
+    actions[1]->trigger();
+    EXPECT_EQ(picked, 1u);
+    menu->close();
 }
