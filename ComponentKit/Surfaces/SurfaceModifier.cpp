@@ -10,6 +10,8 @@ SurfaceModifier::SurfaceModifier(QWidget* content, QWidget* parent) : QWidget(pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Never larger or smaller than the content allows.
+    layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     layout->addWidget(content);
     setSizePolicy(content->sizePolicy());
 }
