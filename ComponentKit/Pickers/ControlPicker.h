@@ -137,6 +137,9 @@ public:
     MenuButtonLook menuLook();
     std::vector<MenuItem> menuItems();
 
+    // What segment `index` shows now, on its way to its look.
+    const Fade<PaintedShape>& segmentFade(std::size_t index) const { return *fades_.at(index); }
+
     // Where each segment lies in the widget.
     std::vector<QRectF> segmentRects();
 

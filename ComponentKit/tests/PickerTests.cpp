@@ -223,3 +223,29 @@ TEST(Picker, TheQtMenuShowsTextsAsTheyAreAndReportsThePick) {
     EXPECT_EQ(picked, 1u);
     menu->close();
 }
+
+TEST(Picker, HoverFadesWithTheFastMotionAndOutsideWritesFollowTheirTransaction) {
+    PickerFixture f("Left");
+    ManualFrameClock clock;
+    EnvScope::on(&f.root).write(env::frameClock, static_cast<FrameClock*>(&clock));
+    std::vector<QRectF> segments = f.picker->segmentRects();
+
+    moveMouse(f.picker, segments[1].center());
+    EXPECT_TRUE(f.picker->segmentFade(1).isAnimating());
+    clock.advance(env::motionFast.defaultValue.duration);
+    EXPECT_FALSE(f.picker->segmentFade(1).isAnimating());
+    EXPECT_EQ(f.picker->segmentFade(1).current(), *f.picker->segmentFade(1).target());
+
+    // Someone else writes: at once outside a transaction, animated inside one.
+    f.value = "Right";
+    f.picker->refresh();
+    EXPECT_FALSE(f.picker->segmentFade(2).isAnimating());
+    f.value = "Centre";
+    withAnimation(Animation::linear(1), [&] { f.picker->refresh(); });
+    EXPECT_TRUE(f.picker->segmentFade(1).isAnimating());
+    EXPECT_TRUE(f.picker->segmentFade(2).isAnimating());
+    clock.advance(0.5);
+    EXPECT_NE(f.picker->segmentFade(2).current(), *f.picker->segmentFade(2).target());
+    clock.runUntilIdle();
+    EXPECT_EQ(f.picker->segmentFade(2).current(), *f.picker->segmentFade(2).target());
+}
