@@ -171,10 +171,20 @@ ControlSection::ControlSection(const std::optional<QString>& title, const std::o
     restack();
 }
 
+ControlSection::~ControlSection() {
+    // The children go after this object's members, so they must not call back into it.
+    for (QWidget* child : children_) disconnect(child, nullptr, this, nullptr);
+}
+
 void ControlSection::addWidget(QWidget* child) {
     child->setParent(content_);
     child->installEventFilter(this);
     children_.push_back(child);
+    // A caller may delete a child (rows rebuilt for a new filter); its place goes with it.
+    connect(child, &QObject::destroyed, this, [this](QObject* gone) {
+        std::erase(children_, static_cast<QWidget*>(gone));
+        restack();
+    });
     restack();
 }
 

@@ -3,6 +3,7 @@
 // Pieces the form controls share: text lookup, plain-text labels that follow their tokens, and
 // the interpolation used while a look animates from one state to another.
 
+#include "ComponentKit/Animator.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
 
@@ -24,6 +25,21 @@ inline QString toQString(const std::string& text) { return QString::fromStdStrin
 // `a` at t = 0, `b` at t = 1, channel by channel.
 QColor mixColors(const QColor& a, const QColor& b, double t);
 inline double mixValues(double a, double b, double t) { return a + (b - a) * t; }
+
+// A number that moves towards its target on the frame clock above `owner` and repaints it on
+// every step; setting the target it already has changes nothing.
+class WidgetMotion {
+public:
+    explicit WidgetMotion(QWidget* owner, double initial = 0);
+
+    void follow(double target, const Animation& animation);
+    double value() const { return animator_.value(); }
+    double target() const { return animator_.target(); }
+
+private:
+    QWidget* owner_;
+    Animator animator_;
+};
 
 // A label of plain text whose font, colour and text come from a look computed from its
 // tokens, again whenever one of them changes.

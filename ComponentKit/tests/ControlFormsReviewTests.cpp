@@ -87,6 +87,11 @@ TEST(ControlForms, RenderForReviewInBothSchemes) {
         const QString path = reviewImagePath(name);
         ASSERT_TRUE(renderToPng(root, path));
         EXPECT_FALSE(QImage(path).isNull());
+        // The value controls once more, larger.
+        auto* values = root.findChildren<ControlSection*>().last();
+        const QRect area(values->mapTo(&root, QPoint(0, 0)), values->size());
+        const QImage large = renderWidget(root, 3.0);
+        EXPECT_TRUE(large.copy(QRect(area.topLeft() * 3, area.size() * 3)).save(reviewImagePath(name + "-values")));
     }
 }
 
