@@ -28,8 +28,6 @@ std::optional<platform::Nanoseconds> repeatPeriod(double seconds) {
     return platform::Nanoseconds(nanos);
 }
 
-int ceilPoints(double value) { return std::isfinite(value) ? int(std::ceil(std::max(value, 0.0))) : 0; }
-
 Font symbolFont(const TypographyScale& typography) { return Font::system(typography.microSize, FontWeight::semibold); }
 
 void paintSymbol(QPainter& painter, const QRectF& box, double size, const char* symbol, const QColor& color,
@@ -214,6 +212,13 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return QSize(120, ceilPoints(env_->read(env::minControlHeight))); }
+
+    // Starts the glide to the bound value and the dragging stretch.
+    void follow() {
+        const Animation interactive = env_->read(env::motionInteractive);
+        fraction_.follow(stepperTrackFraction(stepper_->value_.get(), stepper_->lower_, stepper_->upper_), interactive);
+        drag_.follow(stepper_->isDragging() ? 1 : 0, interactive);
+    }
     QSize minimumSizeHint() const override { return QSize(24, sizeHint().height()); }
 
 protected:
@@ -244,9 +249,7 @@ protected:
                                 : StrokeLook{Color::primary().opacity(env_->read(env::borderOpacity)), borderWidth};
         paintShape(painter, groove, shape, colors);
 
-        const Animation interactive = env_->read(env::motionInteractive);
-        fraction_.follow(stepperTrackFraction(stepper_->value_.get(), stepper_->lower_, stepper_->upper_), interactive);
-        drag_.follow(dragging ? 1 : 0, interactive);
+        follow();
         StepperTrackGeometry geometry = stepperTrackGeometry(width(), height(), fraction_.value(), borderWidth, false);
         geometry.thumbStretch = mixValues(1.0, stepperTrackGeometry(0, 0, 0, 0, true).thumbStretch, drag_.value());
         if (geometry.fillWidth > 0) {
@@ -373,11 +376,13 @@ public:
         return QSize(ceilPoints(text + 2 * spacing.sm), ceilPoints(metrics.height() + 2 * spacing.xs));
     }
 
+    void follow() { drag_.follow(stepper_->isDragging() ? 1 : 0, env_->read(env::motionInteractive)); }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         const double borderWidth = env_->read(env::borderWidth);
         const double radius = env_->read(env::inlineCornerRadius);
-        drag_.follow(stepper_->isDragging() ? 1 : 0, env_->read(env::motionInteractive));
+        follow();
         ColorContext colors = ColorContext::read(*env_);
         const QColor rest = toQColor(Color::primary().opacity(env_->read(env::borderOpacity)), colors);
         const QColor dragging = toQColor(env_->read(env::tintColor).opacity(0.3), colors);
@@ -513,13 +518,15 @@ void ControlStepper::refresh() {
     for (QWidget* part : {decrementButton_, incrementButton_, track_}) {
         if (part) part->update();
     }
+    if (track_) static_cast<StepperTrack*>(track_)->follow();
+    if (chip_) static_cast<StepperChip*>(chip_)->follow();
 }
 
 void ControlStepper::build() {
     stopTrackTimer();
     dragging_ = false;
     delete content_;
-    decrementButton_ = incrementButton_ = track_ = nullptr;
+    decrementButton_ = incrementButton_ = track_ = chip_ = nullptr;
     style_ = env_->read(env::stepperDisplayStyle);
     switch (style_) {
         case StepperDisplayStyle::buttons: {
@@ -546,9 +553,9 @@ void ControlStepper::build() {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(ceilPoints(env_->read(env::spacing).sm));
             if (showValue_) {
-                auto* chip = new StepperChip(this);
-                chip->setParent(strip);
-                row->addWidget(chip);
+                chip_ = new StepperChip(this);
+                chip_->setParent(strip);
+                row->addWidget(chip_);
             }
             auto* track = new StepperTrack(this);
             track->setParent(strip);

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -21,6 +23,11 @@ namespace componentkit {
 QString localized(const QString& key);
 
 inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
+
+// Layouts count whole pixels: a token in points rounded, or rounded up where nothing may be cut;
+// negative and non-finite tokens count as 0.
+inline int layoutPoints(double value) { return std::isfinite(value) ? int(std::lround(std::max(value, 0.0))) : 0; }
+inline int ceilPoints(double value) { return std::isfinite(value) ? int(std::ceil(std::max(value, 0.0))) : 0; }
 
 // `a` at t = 0, `b` at t = 1, channel by channel.
 QColor mixColors(const QColor& a, const QColor& b, double t);
