@@ -23,7 +23,7 @@ class Hairline final : public QWidget {
 public:
     explicit Hairline(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
-    void setLook(const DividerLook& look) {
+    void setLook(const SectionDividerLook& look) {
         look_ = look;
         setFixedHeight(std::max(1, int(std::ceil(std::isfinite(look.thickness) ? look.thickness : 0))));
         update();
@@ -38,7 +38,7 @@ protected:
     }
 
 private:
-    DividerLook look_;
+    SectionDividerLook look_;
 };
 
 }  // namespace
@@ -110,7 +110,7 @@ ControlSectionLook controlSectionLook(const ControlSectionTokens& t) {
     if (t.isBordered) look.card.stroke = StrokeLook{Color::primary().opacity(t.borderOpacity), t.borderWidth};
     look.card.shadow = t.shadow;
     look.contentInset = t.sectionPadding;
-    if (t.hasDividers) look.divider = DividerLook{Color::primary().opacity(t.borderOpacity), t.borderWidth};
+    if (t.hasDividers) look.divider = SectionDividerLook{Color::primary().opacity(t.borderOpacity), t.borderWidth};
     look.titleFont = Font::system(t.typography.captionSize, FontWeight::semibold);
     look.titleColor = Color::secondary();
     look.titleKerning = kTitleKerning;

@@ -36,17 +36,17 @@ struct ControlSectionTokens {
     static ControlSectionTokens read(EnvReader& env);
 };
 
-struct DividerLook {
+struct SectionDividerLook {
     Color color;
     double thickness = 0;
-    friend bool operator==(const DividerLook&, const DividerLook&) = default;
+    friend bool operator==(const SectionDividerLook&, const SectionDividerLook&) = default;
 };
 
 struct ControlSectionLook {
     double spacing = 0;             // between title, card and footer
     ShapeLook card;                 // fill, inner border and shadow of the card
     double contentInset = 0;        // above and below the content, inside the card
-    std::optional<DividerLook> divider;
+    std::optional<SectionDividerLook> divider;
     Font titleFont;
     Color titleColor;
     double titleKerning = 0;

@@ -101,7 +101,7 @@ TEST(ControlSection, CardFollowsBackgroundBorderAndMaterialTokens) {
         if (c.bordered) EXPECT_EQ(*look.card.stroke, (StrokeLook{border, 0.8}));
         // Dividers keep the border's opacity and width even without a border.
         ASSERT_TRUE(look.divider.has_value());
-        EXPECT_EQ(*look.divider, (DividerLook{border, 0.8}));
+        EXPECT_EQ(*look.divider, (SectionDividerLook{border, 0.8}));
         EXPECT_EQ(look.card.shadow, Shadow::medium());
     }
 }
