@@ -203,7 +203,6 @@ InlineBanner::InlineBanner(std::optional<QString> title, QString message, Banner
       column_(new QVBoxLayout),
       icon_(new BannerIcon(this)),
       message_(new WrappedText(message, this)) {
-    row_->setAlignment(Qt::AlignTop);
     row_->addWidget(icon_, 0, Qt::AlignTop);
     row_->addLayout(column_, 1);
     column_->setContentsMargins(0, 0, 0, 0);
