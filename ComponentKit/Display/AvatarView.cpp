@@ -1,6 +1,7 @@
 #include "ComponentKit/Display/AvatarView.h"
 
 #include "ComponentKit/Display/Initials.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 
 #include <QPainter>
@@ -56,7 +57,7 @@ void AvatarView::readEnvironment() {
 }
 
 QSize AvatarView::sizeHint() const {
-    int side = int(std::ceil(std::max(diameter_, 0.0)));
+    int side = ceilExtent(diameter_);
     return QSize(side, side);
 }
 

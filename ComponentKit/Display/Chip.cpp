@@ -1,6 +1,6 @@
 #include "ComponentKit/Display/Chip.h"
 
-#include "ComponentKit/Display/StateBlend.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/SymbolRegistry.h"
 
@@ -74,7 +74,7 @@ ChipLook Chip::look() const { return chipLook(tokens_, content_); }
 QSize Chip::sizeHint() const {
     ChipLook l = look();
     QSizeF content = contentSize(l);
-    return QSize(int(std::ceil(content.width() + 2 * l.paddingH)), int(std::ceil(content.height() + 2 * l.paddingV)));
+    return QSize(ceilExtent(content.width() + 2 * l.paddingH), ceilExtent(content.height() + 2 * l.paddingV));
 }
 
 void Chip::paintEvent(QPaintEvent*) {

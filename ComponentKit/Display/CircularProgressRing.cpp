@@ -1,6 +1,7 @@
 #include "ComponentKit/Display/CircularProgressRing.h"
 
 #include "ComponentKit/Display/ProgressValues.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
 
@@ -51,7 +52,7 @@ QRectF CircularProgressRing::circleFrame() const {
 }
 
 QSize CircularProgressRing::sizeHint() const {
-    int side = int(std::ceil(size_ + std::max(lineWidth_, 0.0)));
+    int side = ceilExtent(size_ + (lineWidth_ > 0 ? lineWidth_ : 0));
     return QSize(side, side);
 }
 

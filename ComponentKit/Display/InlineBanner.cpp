@@ -1,6 +1,6 @@
 #include "ComponentKit/Display/InlineBanner.h"
 
-#include "ComponentKit/Display/StateBlend.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Display/WrappedText.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
@@ -29,7 +29,7 @@ public:
     void setLook(const BannerLook& look, QColor color) {
         look_ = look;
         color_ = color;
-        setFixedSize(int(std::ceil(look.iconWidth)), int(std::ceil(look.iconTopPadding + look.iconFont.size)));
+        setFixedSize(ceilExtent(look.iconWidth), ceilExtent(look.iconTopPadding + look.iconFont.size));
         update();
     }
 
@@ -64,7 +64,7 @@ public:
 
     QSize sizeHint() const override {
         QFontMetricsF metrics(toQFont(font_));
-        return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())));
+        return QSize(ceilExtent(metrics.horizontalAdvance(text())), ceilExtent(metrics.height()));
     }
 
 protected:
@@ -94,7 +94,7 @@ public:
     QSize sizeHint() const override {
         const BannerLook look = banner_->targetLook();
         double side = look.dismissFont.size + 2 * look.dismissPadding;
-        return QSize(int(std::ceil(side)), int(std::ceil(side + look.dismissTopPadding)));
+        return QSize(ceilExtent(side), ceilExtent(side + look.dismissTopPadding));
     }
 
 protected:

@@ -1,7 +1,7 @@
 #include "ComponentKit/Display/ProgressBar.h"
 
 #include "ComponentKit/Display/ProgressValues.h"
-#include "ComponentKit/Display/StateBlend.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
 
@@ -86,7 +86,7 @@ QRectF ProgressBar::barRect() const {
 QSize ProgressBar::sizeHint() const {
     const ProgressBarLook look = targetLook();
     double height = look.height + (look.label ? labelHeight(look) + look.labelGap : 0);
-    return QSize(160, int(std::ceil(height)));
+    return QSize(160, ceilExtent(height));
 }
 
 void ProgressBar::paintEvent(QPaintEvent*) {
@@ -178,7 +178,7 @@ QRectF SegmentedProgressBar::segmentRect(int index) const {
     return QRectF(index * (each + gap), (height() - height_) / 2, each, height_);
 }
 
-QSize SegmentedProgressBar::sizeHint() const { return QSize(160, int(std::ceil(height_))); }
+QSize SegmentedProgressBar::sizeHint() const { return QSize(160, ceilExtent(height_)); }
 
 void SegmentedProgressBar::paintEvent(QPaintEvent*) {
     const ColorContext colors = ColorContext::read(env_);

@@ -1,7 +1,7 @@
 #include "ComponentKit/Display/SidebarItem.h"
 
 #include "ComponentKit/Display/Chip.h"
-#include "ComponentKit/Display/StateBlend.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
 #include "ComponentKit/SymbolRegistry.h"
@@ -98,13 +98,13 @@ QSize SidebarItem::sizeHint() const {
         width += look.gap + chip.width();
         height = std::max(height, double(chip.height()));
     }
-    return QSize(int(std::ceil(width)), int(std::ceil(height + look.paddingV * 2)));
+    return QSize(ceilExtent(width), ceilExtent(height + look.paddingV * 2));
 }
 
 QSize SidebarItem::minimumSizeHint() const {
     const SidebarItemLook look = targetLook();
     double width = look.paddingH * 2 + look.tileSize + (chip_ ? look.gap + chip_->sizeHint().width() : 0);
-    return QSize(int(std::ceil(width)), sizeHint().height());
+    return QSize(ceilExtent(width), sizeHint().height());
 }
 
 void SidebarItem::placeChip() {

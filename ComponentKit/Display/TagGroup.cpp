@@ -1,7 +1,7 @@
 #include "ComponentKit/Display/TagGroup.h"
 
 #include "ComponentKit/Display/FlowLayout.h"
-#include "ComponentKit/Display/StateBlend.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
 
@@ -95,7 +95,7 @@ QSize TagPill::sizeHint() const {
         width += look.gap + look.removeSide;
         height = std::max(height, look.removeSide);
     }
-    return QSize(int(std::ceil(width + 2 * look.paddingH)), int(std::ceil(height + 2 * look.paddingV)));
+    return QSize(ceilExtent(width + 2 * look.paddingH), ceilExtent(height + 2 * look.paddingV));
 }
 
 QRectF TagPill::removeRect() const {

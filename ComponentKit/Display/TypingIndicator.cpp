@@ -1,5 +1,6 @@
 #include "ComponentKit/Display/TypingIndicator.h"
 
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
 
@@ -66,7 +67,7 @@ QRectF TypingIndicator::rowRect() const {
 }
 
 QSize TypingIndicator::sizeHint() const {
-    return QSize(int(std::ceil(look_.rowWidth())), int(std::ceil(look_.rowHeight() + 2 * TypingIndicatorLook::kLift)));
+    return QSize(ceilExtent(look_.rowWidth()), ceilExtent(look_.rowHeight() + 2 * TypingIndicatorLook::kLift));
 }
 
 std::array<double, TypingIndicatorLook::kDots> TypingIndicator::lifts() const {

@@ -1,5 +1,6 @@
 #include "ComponentKit/Display/WrappedText.h"
 
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 
 #include <QFontMetricsF>
@@ -79,19 +80,19 @@ WrappedText::Laid WrappedText::lay(double width, QPainter* painter) const {
 
 int WrappedText::lineCount(double width) const { return lay(width, nullptr).lines; }
 
-int WrappedText::heightForWidth(int width) const { return int(std::ceil(lay(width, nullptr).height)); }
+int WrappedText::heightForWidth(int width) const { return ceilExtent(lay(width, nullptr).height); }
 
 QSize WrappedText::sizeHint() const {
     QFontMetricsF metrics(toQFont(font_));
     double width = 0;
     for (const QString& paragraph : text_.split(QLatin1Char('\n'))) width = std::max(width, metrics.horizontalAdvance(paragraph));
-    int w = int(std::ceil(width)) + 1;
+    int w = ceilExtent(width) + 1;
     return QSize(w, heightForWidth(w));
 }
 
 QSize WrappedText::minimumSizeHint() const {
     QFontMetricsF metrics(toQFont(font_));
-    return QSize(int(std::ceil(metrics.averageCharWidth())), int(std::ceil(metrics.height())));
+    return QSize(ceilExtent(metrics.averageCharWidth()), ceilExtent(metrics.height()));
 }
 
 void WrappedText::paintEvent(QPaintEvent*) {

@@ -1,5 +1,5 @@
 #include "ComponentKit/Display/Chip.h"
-#include "ComponentKit/Display/StateBlend.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/RenderToPng.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,12 @@
 #pragma once
 
-// Cross-fading between the looks of discrete states. A widget animates one 0-to-1 number per
-// state flag and, when painting, mixes the colours its look gives for each state.
+// Painting helpers of the display components: capsules, size-hint rounding, and cross-fading
+// between the looks of discrete states (a widget animates one 0-to-1 number per state flag
+// and, when painting, mixes the colours its look gives for each state).
 
 #include <QColor>
 
+#include <cmath>
 #include <limits>
 
 namespace componentkit {
@@ -12,6 +14,13 @@ namespace componentkit {
 // A corner radius that rounds a shape into a capsule: painting bounds every radius by half
 // the shorter side.
 inline constexpr double kCapsuleRadius = std::numeric_limits<double>::infinity();
+
+// A caller's length rounded up to whole points for a size hint; NaN, negative and absurd
+// lengths give 0 or a large bound instead of an undefined conversion.
+inline int ceilExtent(double points) {
+    if (!(points > 0)) return 0;
+    return points < 1e6 ? int(std::ceil(points)) : 1000000;
+}
 
 // `from` at t = 0, `to` at t = 1, mixed with premultiplied alpha so that fading into a clear
 // colour does not darken on the way. `t` is clamped.

@@ -1,4 +1,4 @@
-#include "ComponentKit/Display/StateBlend.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 
 #include <algorithm>
 #include <cmath>
