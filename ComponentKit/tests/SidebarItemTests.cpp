@@ -1,4 +1,5 @@
 #include "ComponentKit/Display/Chip.h"
+#include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Display/SidebarItem.h"
 #include "ComponentKit/FrameClock.h"
 #include "ComponentKit/RenderToPng.h"
@@ -110,6 +111,22 @@ TEST(SidebarItem, AClickAnywhereRunsTheActionAndHoverAnimatesWithMotion) {
     clock.runUntilIdle();
     EXPECT_EQ(item->selectedAmount(), 1);
     EXPECT_EQ(item->targetLook(), sidebarItemLook(SidebarItemTokens{}, true, false));
+}
+
+TEST(SidebarItem, CrossFadesMixPremultipliedSoAFadeFromClearDoesNotDarken) {
+    const QColor clear(0, 0, 0, 0);
+    const QColor tint = QColor::fromRgbF(0.2f, 0.4f, 1.0f, 0.2f);
+    QColor halfway = mixColors(clear, tint, 0.5);
+    EXPECT_NEAR(halfway.redF(), 0.2, 1e-3);  // the tint's own colour, only fainter
+    EXPECT_NEAR(halfway.blueF(), 1.0, 1e-3);
+    EXPECT_NEAR(halfway.alphaF(), 0.1, 1e-3);
+
+    StateWeights selectedWins = precedenceWeights(1, 1);
+    EXPECT_EQ(selectedWins.first, 1);
+    EXPECT_EQ(selectedWins.second, 0);
+    EXPECT_EQ(selectedWins.neither, 0);
+    StateWeights midway = precedenceWeights(0.5, 1);
+    EXPECT_EQ(midway.first + midway.second + midway.neither, 1);
 }
 
 TEST(SidebarItem, ReviewRender) {

@@ -82,10 +82,13 @@ TEST(TagGroup, RemovingDeletesEveryCopyAndOnlyTheRemoveButtonRemoves) {
     EXPECT_EQ(tags.writes[0], (Strings{"x", "y"}));
     EXPECT_EQ(labels(group), (Strings{"x", "y"}));
 
-    // The removable group follows its list, also after outside changes.
+    // The removable group follows its list, also after outside changes; a string still
+    // shown keeps its pill.
+    TagPill* y = pill(group, "y");
     tags.value = {"y", "z"};
     group.refresh();
     EXPECT_EQ(labels(group), (Strings{"y", "z"}));
+    EXPECT_EQ(pill(group, "y"), y);
 }
 
 TEST(TagGroup, DisplayAndMultiSelectKeepTheirFirstTags) {

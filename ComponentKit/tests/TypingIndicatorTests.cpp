@@ -76,3 +76,14 @@ TEST(TypingIndicator, ReviewRender) {
     clock.advance(0.6);
     ASSERT_TRUE(renderToPng(root, reviewImagePath(QStringLiteral("componentkit-typing"))));
 }
+
+TEST(TypingIndicator, WithMotionOffTheDotsRestAtTheirRaisedEndWithoutFrames) {
+    ManualFrameClock clock;
+    clock.setAnimationsEnabled(false);
+    QWidget root;
+    EnvScope::on(&root).write(env::frameClock, static_cast<FrameClock*>(&clock));
+    auto* indicator = new TypingIndicator(&root);
+    root.show();
+    EXPECT_FALSE(clock.hasSubscribers());
+    EXPECT_EQ(indicator->lifts(), (std::array<double, 3>{5, 5, 5}));
+}
