@@ -36,17 +36,17 @@ struct ControlSectionTokens {
     static ControlSectionTokens read(EnvReader& env);
 };
 
-struct DividerLook {
+struct SectionDividerLook {
     Color color;
     double thickness = 0;
-    friend bool operator==(const DividerLook&, const DividerLook&) = default;
+    friend bool operator==(const SectionDividerLook&, const SectionDividerLook&) = default;
 };
 
 struct ControlSectionLook {
     double spacing = 0;             // between title, card and footer
     ShapeLook card;                 // fill, inner border and shadow of the card
     double contentInset = 0;        // above and below the content, inside the card
-    std::optional<DividerLook> divider;
+    std::optional<SectionDividerLook> divider;
     Font titleFont;
     Color titleColor;
     double titleKerning = 0;
@@ -68,6 +68,7 @@ public:
     // Title and footer are keys of the default strings table; absent ones take no room.
     ControlSection(const std::optional<QString>& title, const std::optional<QString>& footer,
                    QWidget* parent = nullptr);
+    ~ControlSection() override;
 
     // Adds a child at the end of the card; the section takes ownership.
     void addWidget(QWidget* child);

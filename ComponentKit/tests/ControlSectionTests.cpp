@@ -57,6 +57,10 @@ TEST(ControlSection, DividersSitBetweenVisibleChildrenAndFollowHidingAndTheToken
     rows[1]->hide();
     EXPECT_EQ(section->dividerGeometries().size(), 1u);
     rows[1]->show();
+    delete rows[2];  // a deleted child takes its place and its divider with it
+    rows.pop_back();
+    EXPECT_EQ(section->contentWidgets().size(), 2u);
+    EXPECT_EQ(section->dividerGeometries().size(), 1u);
     EnvScope::on(&window.root).write(env::hasDividers, false);
     EXPECT_TRUE(section->dividerGeometries().empty());
     window.settleLayouts();
@@ -97,7 +101,7 @@ TEST(ControlSection, CardFollowsBackgroundBorderAndMaterialTokens) {
         if (c.bordered) EXPECT_EQ(*look.card.stroke, (StrokeLook{border, 0.8}));
         // Dividers keep the border's opacity and width even without a border.
         ASSERT_TRUE(look.divider.has_value());
-        EXPECT_EQ(*look.divider, (DividerLook{border, 0.8}));
+        EXPECT_EQ(*look.divider, (SectionDividerLook{border, 0.8}));
         EXPECT_EQ(look.card.shadow, Shadow::medium());
     }
 }
