@@ -20,11 +20,6 @@ QColor blendColors(const QColor& a, double wa, const QColor& b, double wb, const
                             float(channel(a.blueF(), b.blueF(), c.blueF())), float(std::clamp(alpha, 0.0, 1.0)));
 }
 
-QColor mixColors(const QColor& from, const QColor& to, double t) {
-    double w = unit(t);
-    return blendColors(from, 1 - w, to, w, QColor(0, 0, 0, 0), 0);
-}
-
 StateWeights precedenceWeights(double first, double second) {
     double a = unit(first);
     double b = unit(second);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComponentKit/Painting.h"
+
 // Painting helpers of the display components: capsules, size-hint rounding, and cross-fading
 // between the looks of discrete states (a widget animates one 0-to-1 number per state flag
 // and, when painting, mixes the colours its look gives for each state).
@@ -22,9 +24,6 @@ inline int ceilExtent(double points) {
     return points < 1e6 ? int(std::ceil(points)) : 1000000;
 }
 
-// `from` at t = 0, `to` at t = 1, mixed with premultiplied alpha so that fading into a clear
-// colour does not darken on the way. `t` is clamped.
-QColor mixColors(const QColor& from, const QColor& to, double t);
 
 // Weights of three looks ordered by precedence (a, then b, then neither) for two flags that
 // are each 0 to 1 while they animate: a wins over b wherever a is on.

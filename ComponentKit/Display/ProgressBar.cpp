@@ -42,7 +42,7 @@ ProgressBarLook progressBarLook(const ProgressTokens& tokens, double value, bool
     return look;
 }
 
-SegmentLook segmentLook(const ProgressTokens& tokens, double fillFraction) {
+ProgressSegmentLook progressSegmentLook(const ProgressTokens& tokens, double fillFraction) {
     return {trackLook(tokens, kSegmentCornerRadius), tokens.tintColor, fillFraction};
 }
 
@@ -166,8 +166,8 @@ void SegmentedProgressBar::setFilled(double filledCount, int segments) {
     update();
 }
 
-SegmentLook SegmentedProgressBar::targetSegmentLook(int index) const {
-    return segmentLook(tokens_, segmentFillFraction(filledCount_, index));
+ProgressSegmentLook SegmentedProgressBar::targetSegmentLook(int index) const {
+    return progressSegmentLook(tokens_, segmentFillFraction(filledCount_, index));
 }
 
 double SegmentedProgressBar::presentedFillFraction(int index) const { return fills_.at(std::size_t(index))->value(); }
@@ -185,7 +185,7 @@ void SegmentedProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < segments_; ++i) {
-        const SegmentLook look = targetSegmentLook(i);
+        const ProgressSegmentLook look = targetSegmentLook(i);
         const QRectF segment = segmentRect(i);
         paintShape(painter, segment, look.track, colors);
         const double fill = std::max(0.0, segment.width() * presentedFillFraction(i));

@@ -54,16 +54,16 @@ struct ProgressBarLook {
 ProgressBarLook progressBarLook(const ProgressTokens& tokens, double value, bool showLabel, double height);
 
 // One segment: the track, and the fill from the leading edge over `fillFraction` of it.
-struct SegmentLook {
+struct ProgressSegmentLook {
     ShapeLook track;
     Color fill;
     double fillFraction = 0;
-    friend bool operator==(const SegmentLook&, const SegmentLook&) = default;
+    friend bool operator==(const ProgressSegmentLook&, const ProgressSegmentLook&) = default;
 };
 
 inline constexpr double kSegmentCornerRadius = 4;
 
-SegmentLook segmentLook(const ProgressTokens& tokens, double fillFraction);
+ProgressSegmentLook progressSegmentLook(const ProgressTokens& tokens, double fillFraction);
 
 class ProgressBar : public QWidget {
     Q_OBJECT
@@ -110,7 +110,7 @@ public:
     void setFraction(double fraction, int segments);
     void setCount(int filled, int segments);
 
-    SegmentLook targetSegmentLook(int index) const;
+    ProgressSegmentLook targetSegmentLook(int index) const;
     double presentedFillFraction(int index) const;
     QRectF segmentRect(int index) const;
 

@@ -13,19 +13,6 @@ QString localized(const QString& key) {
     return QCoreApplication::translate("Localizable", utf8.constData());
 }
 
-QColor mixColors(const QColor& a, const QColor& b, double t) {
-    if (t <= 0) return a;
-    if (t >= 1) return b;
-    // Mixed premultiplied, so a transparent end does not drag in its hidden colour.
-    auto channel = [t](double x, double y) { return x + (y - x) * t; };
-    double alpha = channel(a.alphaF(), b.alphaF());
-    if (alpha <= 0) return QColor::fromRgbF(0, 0, 0, 0);
-    double r = channel(a.redF() * a.alphaF(), b.redF() * b.alphaF()) / alpha;
-    double g = channel(a.greenF() * a.alphaF(), b.greenF() * b.alphaF()) / alpha;
-    double bl = channel(a.blueF() * a.alphaF(), b.blueF() * b.alphaF()) / alpha;
-    return QColor::fromRgbF(float(r), float(g), float(bl), float(alpha));
-}
-
 WidgetMotion::WidgetMotion(QWidget* owner, double initial)
     : owner_(owner), animator_(frameClockFor(owner), initial) {
     animator_.setOnChange([owner](double) { owner->update(); });

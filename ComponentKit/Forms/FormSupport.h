@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComponentKit/Painting.h"
+
 // Pieces the form controls share: text lookup, plain-text labels that follow their tokens, and
 // the interpolation used while a look animates from one state to another.
 
@@ -29,8 +31,6 @@ inline QString toQString(const std::string& text) { return QString::fromStdStrin
 inline int layoutPoints(double value) { return std::isfinite(value) ? int(std::lround(std::max(value, 0.0))) : 0; }
 inline int ceilPoints(double value) { return std::isfinite(value) ? int(std::ceil(std::max(value, 0.0))) : 0; }
 
-// `a` at t = 0, `b` at t = 1, channel by channel.
-QColor mixColors(const QColor& a, const QColor& b, double t);
 inline double mixValues(double a, double b, double t) { return a + (b - a) * t; }
 
 // A number that moves towards its target on the frame clock above `owner` and repaints it on
