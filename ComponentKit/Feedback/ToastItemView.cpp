@@ -1,6 +1,7 @@
 #include "ComponentKit/Feedback/ToastItemView.h"
 
 #include "ComponentKit/Painting.h"
+#include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/QtFrameClock.h"
 #include "ComponentKit/SymbolRegistry.h"
 #include "ComponentKit/Tokens.h"
@@ -32,8 +33,6 @@ constexpr Font kActionFont = Font::system(12, FontWeight::semibold);
 
 constexpr auto kStepDuration = std::chrono::milliseconds(100);
 constexpr auto kRemovalDuration = std::chrono::milliseconds(150);
-
-double lineHeight(const Font& font) { return QFontMetricsF(toQFont(font)).height(); }
 
 }  // namespace
 
@@ -175,9 +174,8 @@ ToastItemView::Content ToastItemView::layoutContent(const ToastCardLook& look, d
     double messageRight = look.paddingH + inner;
     double actionHeight = 0;
     if (look.action) {
-        QFontMetricsF metrics(toQFont(look.action->font));
-        const double actionWidth = std::ceil(metrics.horizontalAdvance(QString::fromStdString(look.action->text)));
-        actionHeight = metrics.height();
+        const double actionWidth = std::ceil(textWidth(look.action->font, look.action->text));
+        actionHeight = lineHeight(look.action->font);
         c.action = QRectF(messageRight - actionWidth, 0, actionWidth, actionHeight);
         messageRight -= actionWidth + look.gap;
     }
