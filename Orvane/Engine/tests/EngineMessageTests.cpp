@@ -1,7 +1,7 @@
 // The engine's debug messages: their exact texts and their order along the key event road and
 // through one trigger hold.
 
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@ namespace {
 class ScriptedProcessor final : public RemapBehaviorProcessor {
 public:
     RemapBehaviorKind kind() const override { return RemapBehaviorKind::ruleGroup; }
-    bool prepare(const RemapBehaviorEventContext& context, RemapEngine&) override { return context.key == KeyCode::j; }
-    bool process(const RemapBehaviorEventContext& context, RemapEngine& engine) override {
+    bool prepare(const RemapBehaviorEventContext& context, RemapProcessorHost&) override { return context.key == KeyCode::j; }
+    bool process(const RemapBehaviorEventContext& context, RemapProcessorHost& host) override {
         if (context.type != KeyEventType::keyDown || context.key != KeyCode::h) return false;
-        engine.recordReplacement(context.keyCode, SyntheticKeyOutput{KeyCode::leftArrow, context.flags});
-        engine.postSyntheticKey(KeyCode::leftArrow, true, context.flags);
+        host.recordReplacement(context.keyCode, SyntheticKeyOutput{KeyCode::leftArrow, context.flags});
+        host.postSyntheticKey(KeyCode::leftArrow, true, context.flags);
         return true;
     }
-    void reset(RemapEngine&) override {}
+    void reset(RemapProcessorHost&) override {}
 };
 
 std::vector<std::unique_ptr<RemapBehaviorProcessor>> scriptedProcessors() {

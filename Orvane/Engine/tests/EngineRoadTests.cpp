@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ TEST(EngineRoad, DisableNoticeReleasesResetsReEnablesAndLogsInOrder) {
     harness.settle();
 
     EXPECT_TRUE(harness.session.tapIsActive());
-    EXPECT_FALSE(harness.engine->triggerIsPhysicallyHeld());
-    EXPECT_FALSE(harness.engine->injectedOrvaneModifiersAreDown());
+    EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
+    EXPECT_FALSE(harness.probe().injectedOrvaneModifiersAreDown());
     EXPECT_EQ(harness.output(), (Lines{"up shift cmd+ctrl+opt posted", "up control cmd+opt posted",
                                        "up option cmd posted", "up command none posted"}));
     EXPECT_EQ(harness.messages(),

@@ -20,7 +20,7 @@
 // symbolPriority, shiftPriority (integers); shiftExclude (a bundle identifier);
 // rule (<source>:<output>:always|held, appended to the navigation group).
 
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include "Orvane/Engine/ModifierKeys.h"
 

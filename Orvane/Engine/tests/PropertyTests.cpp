@@ -6,7 +6,7 @@
 // digit typed exactly one character (the key, its capital, or its symbol) unless a rule or the
 // Orvane chord took it.
 
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include "Orvane/Engine/ModifierKeys.h"
 
@@ -146,9 +146,9 @@ private:
     }
 
     // Decided before the press, from the engine's settled state.
-    bool expectsCharacter(KeyCode key) const {
+    bool expectsCharacter(KeyCode key) {
         const auto& engine = *harness_.engine;
-        if (!engine.isRunning() || !engine.configuration().isEnabled || !engine.isOrvaneActive()) return true;
+        if (!engine.isRunning() || !engine.configuration().isEnabled || !harness_.probe().isOrvaneActive()) return true;
         if (isNavigationLetter(key)) return false;
         return !injectsModifiers(engine.configuration().holdMode);
     }

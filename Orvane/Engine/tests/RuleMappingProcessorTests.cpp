@@ -53,11 +53,11 @@ TEST_P(RuleMappingCases, ReplacesTheKeyDownAsExpected) {
     configureRules(param.holdMode, param.includeShift);
     isOrvaneActive = param.isOrvaneActive;
 
-    bool consumed = processor.process(down(param.key, param.flags), engine);
+    bool consumed = processor.process(down(param.key, param.flags), host);
 
     EXPECT_EQ(consumed, param.replacement.has_value());
     EXPECT_EQ(typed(), param.typed);
-    EXPECT_EQ(engine.syntheticDownKey(hotkeykit::rawValue(param.key)), param.replacement);
+    EXPECT_EQ(probe.syntheticDownKey(hotkeykit::rawValue(param.key)), param.replacement);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RuleMappingTest, KeyUpsAndModifierEventsAreLeftToTheEngine) {
     configureRules(OrvaneHoldMode::injectAndLayer, true);
     isOrvaneActive = true;
-    EXPECT_FALSE(processor.process(up(KeyCode::h), engine));
-    EXPECT_FALSE(processor.process(context(KeyEventType::flagsChanged, KeyCode::shift, flags::shift), engine));
-    EXPECT_FALSE(processor.prepare(down(KeyCode::h), engine));
+    EXPECT_FALSE(processor.process(up(KeyCode::h), host));
+    EXPECT_FALSE(processor.process(context(KeyEventType::flagsChanged, KeyCode::shift, flags::shift), host));
+    EXPECT_FALSE(processor.prepare(down(KeyCode::h), host));
     EXPECT_EQ(typed(), "");
 }
 
@@ -101,9 +101,9 @@ TEST_F(RuleMappingTest, ScopedGroupFollowsTheApplicationInFront) {
     configure(std::move(behaviors));
 
     bundleIdentifier = "com.example.Terminal";
-    EXPECT_FALSE(processor.process(down(KeyCode::home), engine));
+    EXPECT_FALSE(processor.process(down(KeyCode::home), host));
     bundleIdentifier = "com.example.terminal";
-    EXPECT_TRUE(processor.process(down(KeyCode::home), engine));
+    EXPECT_TRUE(processor.process(down(KeyCode::home), host));
     EXPECT_EQ(typed(), "+end");
 }
 
@@ -114,10 +114,10 @@ TEST_F(RuleMappingTest, InferredTriggerModifierIsClearedFromMappedAndChordFlags)
     holdTriggerReportedAs(KeyCode::shift, flags::shift | platform::eventflags::leftShiftDown);
 
     // The system reports Shift for the trigger: it must not ride on what the engine posts.
-    EXPECT_TRUE(processor.process(down(KeyCode::h, flags::shift), engine));
-    EXPECT_TRUE(processor.process(down(KeyCode::x, flags::shift | flags::option), engine));
+    EXPECT_TRUE(processor.process(down(KeyCode::h, flags::shift), host));
+    EXPECT_TRUE(processor.process(down(KeyCode::x, flags::shift | flags::option), host));
     EXPECT_EQ(typed(), "+left +x/cmd+ctrl+opt");
-    EXPECT_EQ(engine.syntheticDownKey(hotkeykit::rawValue(KeyCode::x))->flags, kChord);
+    EXPECT_EQ(probe.syntheticDownKey(hotkeykit::rawValue(KeyCode::x))->flags, kChord);
 }
 
 TEST_F(RuleMappingTest, InferredMaskNoLongerAppliesOnceItsReleaseWasSeen) {
@@ -125,13 +125,13 @@ TEST_F(RuleMappingTest, InferredMaskNoLongerAppliesOnceItsReleaseWasSeen) {
     behaviors.emplace_back(group("Always", 5, {rule(KeyCode::home, KeyCode::end)}));
     configure(std::move(behaviors));
     holdTriggerReportedAs(KeyCode::control, flags::control | platform::eventflags::leftControlDown);
-    engine.triggerReleased();
+    probe.triggerReleased();
     isOrvaneActive = false;
     // The late release is still expected: the mask stays in force until it arrives.
-    EXPECT_TRUE(processor.process(down(KeyCode::home, flags::control), engine));
-    engine.shouldSuppressInferredTriggerModifier(KeyEventType::flagsChanged, KeyCode::control, 0);
+    EXPECT_TRUE(processor.process(down(KeyCode::home, flags::control), host));
+    probe.shouldSuppressInferredTriggerModifier(KeyEventType::flagsChanged, KeyCode::control, 0);
     // From now on Control is the user's own.
-    EXPECT_TRUE(processor.process(down(KeyCode::home, flags::control), engine));
+    EXPECT_TRUE(processor.process(down(KeyCode::home, flags::control), host));
     loop.runUntilIdle();
     auto delivered = session.delivered();
     ASSERT_GE(delivered.size(), 2u);
@@ -142,21 +142,21 @@ TEST_F(RuleMappingTest, InferredMaskNoLongerAppliesOnceItsReleaseWasSeen) {
 TEST_F(RuleMappingTest, EveryKeyDownIsResolvedAgainAndOverwritesTheReplacement) {
     configureRules(OrvaneHoldMode::injectAndLayer, true);
     isOrvaneActive = true;
-    processor.process(down(KeyCode::h), engine);
+    processor.process(down(KeyCode::h), host);
     isOrvaneActive = false;
-    processor.process(down(KeyCode::home, flags::shift), engine);
-    processor.process(down(KeyCode::home), engine);
+    processor.process(down(KeyCode::home, flags::shift), host);
+    processor.process(down(KeyCode::home), host);
     EXPECT_EQ(typed(), "+left +end/shift +end");
-    EXPECT_EQ(engine.syntheticDownKey(hotkeykit::rawValue(KeyCode::home)), (SyntheticKeyOutput{KeyCode::end, 0}));
+    EXPECT_EQ(probe.syntheticDownKey(hotkeykit::rawValue(KeyCode::home)), (SyntheticKeyOutput{KeyCode::end, 0}));
 }
 
 TEST_F(RuleMappingTest, FailedPostStillConsumesAndKeepsTheReplacement) {
     configureRules(OrvaneHoldMode::injectAndLayer, true);
     isOrvaneActive = true;
     session.refuseEventCreation = true;
-    EXPECT_TRUE(processor.process(down(KeyCode::h), engine));
+    EXPECT_TRUE(processor.process(down(KeyCode::h), host));
     EXPECT_EQ(typed(), "");
-    EXPECT_EQ(engine.syntheticDownKey(hotkeykit::rawValue(KeyCode::h)), (SyntheticKeyOutput{KeyCode::leftArrow, 0}));
+    EXPECT_EQ(probe.syntheticDownKey(hotkeykit::rawValue(KeyCode::h)), (SyntheticKeyOutput{KeyCode::leftArrow, 0}));
 }
 
 TEST_F(RuleMappingTest, MessagesTellTheMappingAndTheChord) {
@@ -164,8 +164,8 @@ TEST_F(RuleMappingTest, MessagesTellTheMappingAndTheChord) {
         configuration.debugLoggingEnabled = true;
     });
     isOrvaneActive = true;
-    processor.process(down(KeyCode::h), engine);
-    processor.process(down(KeyCode::x, flags::capsLock), engine);
+    processor.process(down(KeyCode::h), host);
+    processor.process(down(KeyCode::x, flags::capsLock), host);
     auto logged = messages();
     for (const char* expected : {"mapped key source=h target=left orvaneActive=true flags=none",
                                  "orvane inject source=x target=x flags=cmd+ctrl+opt+shift mode=injectAndLayer"}) {

@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +136,7 @@ TEST(Trigger, TwoKeyboardsActAsOneTriggerAndEitherReleaseEndsTheHold) {
     harness.settle();
     harness.hid.keyValue(second, 0x39, false);
     harness.settle();
-    EXPECT_FALSE(harness.engine->triggerIsPhysicallyHeld());
+    EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
     harness.trigger(false);
     EXPECT_EQ(harness.output(), kModifiersDown + kModifiersUp + kEscape);
 }
@@ -174,11 +174,11 @@ TEST(Trigger, ReportQueuedBeforeAStopNeverReachesTheStoppedEngine) {
     harness.loop.runOne();  // the HID value reaches the monitor, which queues its report
     harness.engine->stop();
     harness.settle();
-    EXPECT_FALSE(harness.engine->triggerIsPhysicallyHeld());
+    EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
     EXPECT_EQ(harness.session.postedCount(), 0);
     // Reports that reach a stopped engine by any other way are ignored as well.
-    harness.engine->handleTriggerStateChange(true);
-    EXPECT_FALSE(harness.engine->triggerIsPhysicallyHeld());
+    harness.probe().handleTriggerStateChange(true);
+    EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
 }
 
 TEST(Trigger, ModifierTriggerSeenByTheTapAfterTheMonitorIsRecordedAndClearedFromMappedFlags) {
@@ -190,7 +190,7 @@ TEST(Trigger, ModifierTriggerSeenByTheTapAfterTheMonitorIsRecordedAndClearedFrom
     harness.settle();
     harness.session.flagsChanged(54, flags::command | flags::rightCommandDown, true);
     harness.settle();
-    const auto& inferred = harness.engine->inferredTriggerModifier();
+    const auto& inferred = harness.probe().inferredTriggerModifier();
     EXPECT_EQ(inferred.key, KeyCode::rightCommand);
     EXPECT_EQ(inferred.mask, flags::command);
     harness.takeOutput();
@@ -203,7 +203,7 @@ TEST(Trigger, ModifierTriggerSeenByTheTapFirstIsSwallowedAsItsOwnEventAndNotReco
     harness.configuration.trigger = *PhysicalTriggerKey::fromTriggerKeyName("rightcommand");
     harness.push();
     harness.trigger(true, platform::PhysicalReportOrder::eventFirst);
-    EXPECT_FALSE(harness.engine->inferredTriggerModifier().key.has_value());
+    EXPECT_FALSE(harness.probe().inferredTriggerModifier().key.has_value());
     harness.trigger(false, platform::PhysicalReportOrder::eventFirst);
     EXPECT_EQ(harness.output(), kModifiersDown + kModifiersUp + kEscape);
 }
