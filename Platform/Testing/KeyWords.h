@@ -7,6 +7,7 @@
 #include "HotkeyKit/KeyCode.h"
 #include "Platform/EventFlags.h"
 
+#include <cstdint>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,13 @@ inline hotkeykit::KeyCode keyNamed(const std::string& word) {
     auto key = hotkeykit::keyCodeFromName(word);
     if (!key) throw std::invalid_argument("unknown key " + word);
     return *key;
+}
+
+// A key's code by its name, or any raw code as "code<number>" (a code that names no key).
+inline std::uint16_t keyCodeNamed(const std::string& word) {
+    if (word.starts_with("code") && word.size() > 4 && word.find_first_not_of("0123456789", 4) == std::string::npos)
+        return static_cast<std::uint16_t>(std::stoul(word.substr(4)));
+    return hotkeykit::rawValue(keyNamed(word));
 }
 
 inline platform::EventFlags flagNamed(const std::string& word) {

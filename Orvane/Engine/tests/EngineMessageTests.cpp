@@ -1,5 +1,5 @@
-// The engine's debug messages: their exact texts and their order along the key event road and
-// through one trigger hold.
+// The engine's debug messages: their exact texts and their order along the key event road,
+// through one trigger hold and through a tap recovery.
 
 #include "Platform/Testing/EngineHarness.h"
 
@@ -125,6 +125,23 @@ TEST_F(EngineMessages, TriggerHoldWritesItsTransitionsAndTheInferredModifier) {
                      // The late release is eaten once, without a remap line.
                      "event type=flagsChanged key=control(59) flags=none triggerHeld=false layer=false bundle=nil",
                      "suppressing inferred trigger modifier key=control type=flagsChanged"}));
+}
+
+TEST_F(EngineMessages, DisableNoticeReleasesResetsAndReEnablesInOrder) {
+    harness.trigger(true);
+    harness.log.clear();
+
+    harness.session.disableTap(platform::KeyEventType::tapDisabledByTimeout);
+    harness.settle();
+
+    EXPECT_TRUE(harness.session.tapIsActive());
+    EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
+    EXPECT_FALSE(harness.probe().injectedOrvaneModifiersAreDown());
+    EXPECT_EQ(harness.messages(),
+              (Lines{"tap disabled reason=tapDisabledByTimeout", "posted synthetic key=shift down=false flags=cmd+ctrl+opt",
+                     "posted synthetic key=control down=false flags=cmd+opt", "posted synthetic key=option down=false flags=cmd",
+                     "posted synthetic key=command down=false flags=none", "injected orvane modifiers up",
+                     "transient state reset", "tap re-enabled after disable event"}));
 }
 
 TEST_F(EngineMessages, NothingIsWrittenWhileDebugLoggingIsOff) {
