@@ -14,6 +14,7 @@ namespace orvane {
 
 HostServices::HostServices()
     : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain)),
+      loop_(platform::SystemClock::shared()),
       loginItems_(platform::HostLoginItems::defaultAutostartDirectory(),
                   platform::HostLoginItems::currentExecutablePath()),
       updater_(defaults_),
@@ -36,7 +37,8 @@ OrvaneAppServices HostServices::services() {
             // environment.
             if (!hotkeykit::HotkeyManager::hasShared()) {
                 hotkeykit::HotkeyManager::installShared(
-                    std::make_unique<hotkeykit::HotkeyManager>(loop, platform::HostHotkeyBinder::shared()));
+                    std::make_unique<hotkeykit::HotkeyManager>(loop, platform::HostHotkeyBinder::shared(),
+                                                               hotkeykit::HotkeyDebugMode::shared()));
             }
             return hotkeykit::HotkeyManager::shared();
         },

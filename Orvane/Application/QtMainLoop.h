@@ -16,7 +16,7 @@ namespace orvane {
 // items keep their order; delayed and repeating items are precise timers.
 class QtMainLoop final : public platform::MainLoop {
 public:
-    explicit QtMainLoop(const platform::Clock& clock = platform::SystemClock::shared());
+    explicit QtMainLoop(const platform::Clock& clock);
     ~QtMainLoop() override;
     QtMainLoop(const QtMainLoop&) = delete;
     QtMainLoop& operator=(const QtMainLoop&) = delete;

@@ -25,7 +25,7 @@ QCoreApplication& application() {
 
 TEST(QtMainLoop, PostedAndDueItemsRunInOrderAndCancelledOnesNever) {
     application();
-    QtMainLoop loop;
+    QtMainLoop loop{platform::SystemClock::shared()};
     std::vector<std::string> ran;
     loop.post([&] { ran.push_back("a"); });
     auto cancelled = loop.postAfter(platform::Nanoseconds(0), [&] { ran.push_back("cancelled"); });
@@ -46,7 +46,7 @@ TEST(QtMainLoop, PostedAndDueItemsRunInOrderAndCancelledOnesNever) {
 
 TEST(QtMainLoop, RepeatingItemRunsUntilCancelled) {
     application();
-    QtMainLoop loop;
+    QtMainLoop loop{platform::SystemClock::shared()};
     int runs = 0;
     platform::MainLoop::Token token;
     token = loop.postRepeating(platform::Nanoseconds(0), [&] {
