@@ -75,7 +75,7 @@ bool HoldBehaviorProcessor::keyDown(const RemapBehaviorEventContext& context, Re
     // A key that is already held back or fired swallows its repeats.
     if (present_[code]) return true;
     // The cheap tests first; the app scope, the only one that may compare strings, comes last.
-    if (!startsHold_[code] || context.isOrvaneActive || (context.flags & flags::holdBlocking) != 0) return false;
+    if (!startsHold_[code] || context.isOrvaneActive || (context.flags & kHoldBlockingFlags) != 0) return false;
     return startHoldIfInScope(context, host);
 }
 

@@ -18,15 +18,15 @@ struct ModifierKeyFacts {
 
 // The nine keys whose flags-changed events can stand for the held trigger.
 inline constexpr ModifierKeyFacts kInferableModifierKeys[] = {
-    {hotkeykit::KeyCode::command, flags::command, flags::leftCommandDown},
-    {hotkeykit::KeyCode::shift, flags::shift, flags::leftShiftDown},
-    {hotkeykit::KeyCode::capsLock, flags::capsLock, 0},
-    {hotkeykit::KeyCode::option, flags::option, flags::leftOptionDown},
-    {hotkeykit::KeyCode::control, flags::control, flags::leftControlDown},
-    {hotkeykit::KeyCode::rightCommand, flags::command, flags::rightCommandDown},
-    {hotkeykit::KeyCode::rightShift, flags::shift, flags::rightShiftDown},
-    {hotkeykit::KeyCode::rightOption, flags::option, flags::rightOptionDown},
-    {hotkeykit::KeyCode::rightControl, flags::control, flags::rightControlDown},
+    {hotkeykit::KeyCode::command, eventflags::command, eventflags::leftCommandDown},
+    {hotkeykit::KeyCode::shift, eventflags::shift, eventflags::leftShiftDown},
+    {hotkeykit::KeyCode::capsLock, eventflags::capsLock, 0},
+    {hotkeykit::KeyCode::option, eventflags::option, eventflags::leftOptionDown},
+    {hotkeykit::KeyCode::control, eventflags::control, eventflags::leftControlDown},
+    {hotkeykit::KeyCode::rightCommand, eventflags::command, eventflags::rightCommandDown},
+    {hotkeykit::KeyCode::rightShift, eventflags::shift, eventflags::rightShiftDown},
+    {hotkeykit::KeyCode::rightOption, eventflags::option, eventflags::rightOptionDown},
+    {hotkeykit::KeyCode::rightControl, eventflags::control, eventflags::rightControlDown},
 };
 
 // The device bits of both keys that share `flag`.
@@ -82,7 +82,7 @@ constexpr std::optional<bool> reportedDown(hotkeykit::KeyCode key, EventFlags ev
     return (eventFlags & bit) != 0;
 }
 
-static_assert(modifierKeyFacts(hotkeykit::KeyCode::rightCommand)->deviceBit == flags::rightCommandDown);
+static_assert(modifierKeyFacts(hotkeykit::KeyCode::rightCommand)->deviceBit == eventflags::rightCommandDown);
 static_assert(!modifierKeyFacts(hotkeykit::KeyCode::a));
 
 }  // namespace orvane

@@ -72,8 +72,8 @@ std::string RemapProcessorHost::flagsDescription(EventFlags value) {
         EventFlags flag;
         const char* text;
     };
-    static constexpr Word kWords[] = {{flags::command, "cmd"}, {flags::control, "ctrl"}, {flags::option, "opt"},
-                                      {flags::shift, "shift"},  {flags::capsLock, "caps"}, {flags::function, "fn"}};
+    static constexpr Word kWords[] = {{eventflags::command, "cmd"}, {eventflags::control, "ctrl"}, {eventflags::option, "opt"},
+                                      {eventflags::shift, "shift"},  {eventflags::capsLock, "caps"}, {eventflags::function, "fn"}};
     std::string text;
     for (const auto& word : kWords) {
         if ((value & word.flag) == 0) continue;

@@ -34,7 +34,7 @@ bool RuleMappingBehaviorProcessor::process(const RemapBehaviorEventContext& cont
 EventFlags RuleMappingBehaviorProcessor::postedFlags(const RemapBehaviorEventContext& context,
                                                      const RemapProcessorHost& host) {
     // Neither the trigger's own modifier nor the Caps Lock state belongs on a posted key.
-    return context.flags & ~host.inferredTriggerMask() & ~flags::capsLock;
+    return context.flags & ~host.inferredTriggerMask() & ~eventflags::capsLock;
 }
 
 void RuleMappingBehaviorProcessor::postMapped(const RemapBehaviorEventContext& context, RemapProcessorHost& host,
@@ -52,8 +52,8 @@ void RuleMappingBehaviorProcessor::postMapped(const RemapBehaviorEventContext& c
 
 void RuleMappingBehaviorProcessor::postChord(const RemapBehaviorEventContext& context, RemapProcessorHost& host) {
     const auto& configuration = host.configuration();
-    EventFlags chord = postedFlags(context, host) | flags::orvaneChord;
-    if (configuration.includeShiftInOrvaneModifiers) chord |= flags::shift;
+    EventFlags chord = postedFlags(context, host) | kOrvaneChordFlags;
+    if (configuration.includeShiftInOrvaneModifiers) chord |= eventflags::shift;
     host.recordReplacement(context.keyCode, SyntheticKeyOutput{context.key, chord});
     host.debugLog([&] {
         auto name = std::string(hotkeykit::name(context.key));

@@ -29,13 +29,13 @@ inline std::uint16_t keyCodeNamed(const std::string& word) {
 }
 
 inline platform::EventFlags flagNamed(const std::string& word) {
-    namespace flags = platform::eventflags;
-    if (word == "shift") return flags::shift;
-    if (word == "ctrl") return flags::control;
-    if (word == "opt") return flags::option;
-    if (word == "cmd") return flags::command;
-    if (word == "caps") return flags::capsLock;
-    if (word == "fn") return flags::function;
+    namespace eventflags = platform::eventflags;
+    if (word == "shift") return eventflags::shift;
+    if (word == "ctrl") return eventflags::control;
+    if (word == "opt") return eventflags::option;
+    if (word == "cmd") return eventflags::command;
+    if (word == "caps") return eventflags::capsLock;
+    if (word == "fn") return eventflags::function;
     throw std::invalid_argument("unknown flag " + word);
 }
 

@@ -212,11 +212,11 @@ TEST(EngineText, FlagsDescriptionNamesSixFlagsInFixedOrder) {
         EventFlags flags;
         const char* text;
     };
-    for (auto [value, text] : {Case{0, "none"}, Case{flags::capsLock | flags::function, "caps+fn"},
-                               Case{flags::orvaneChord, "cmd+ctrl+opt"},
-                               Case{flags::orvaneChord | flags::shift | flags::capsLock | flags::function,
+    for (auto [value, text] : {Case{0, "none"}, Case{eventflags::capsLock | eventflags::function, "caps+fn"},
+                               Case{kOrvaneChordFlags, "cmd+ctrl+opt"},
+                               Case{kOrvaneChordFlags | eventflags::shift | eventflags::capsLock | eventflags::function,
                                     "cmd+ctrl+opt+shift+caps+fn"},
-                               Case{flags::leftCommandDown | 0x100, "none"}}) {
+                               Case{eventflags::leftCommandDown | 0x100, "none"}}) {
         EXPECT_EQ(RemapEngine::flagsDescription(value), text);
     }
 }

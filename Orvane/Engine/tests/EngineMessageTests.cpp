@@ -51,12 +51,12 @@ const std::string kBundle = " bundle=com.example.Editor";
 TEST_F(EngineMessages, RoadWritesEachStepsTextInDecisionOrder) {
     harness.session.keyDown(10);
     harness.tap(KeyCode::a);
-    harness.down(KeyCode::h, flags::shift);
+    harness.down(KeyCode::h, eventflags::shift);
     harness.up(KeyCode::h);
-    harness.down(KeyCode::j, flags::shift | flags::capsLock);
+    harness.down(KeyCode::j, eventflags::shift | eventflags::capsLock);
     harness.up(KeyCode::j);
     harness.locks.callStatus = platform::kModifierLockFailedStatus;
-    harness.session.flagsChanged(57, flags::capsLock, true);
+    harness.session.flagsChanged(57, eventflags::capsLock, true);
     harness.settle();
     harness.session.refuseEventCreation = true;
     harness.tap(KeyCode::h);
@@ -95,7 +95,7 @@ TEST_F(EngineMessages, TriggerHoldWritesItsTransitionsAndTheInferredModifier) {
 
     harness.hid.keyValue(1, 0x39, true);
     harness.settle();
-    harness.session.flagsChanged(59, flags::control | flags::leftControlDown, true);
+    harness.session.flagsChanged(59, eventflags::control | eventflags::leftControlDown, true);
     harness.settle();
     harness.wait(150);
     harness.hid.keyValue(1, 0x39, false);

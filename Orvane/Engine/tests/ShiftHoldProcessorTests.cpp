@@ -117,7 +117,7 @@ TEST_F(ShiftHoldProcessorTest, HeldLetterTypedAsCapitalKeepsTheKeyDownFlagsPlusS
     processor.process(down(KeyCode::f, numericPad), host);
     loop.advanceBy(200ms);
     ASSERT_EQ(session.delivered().size(), 2u);
-    EXPECT_EQ(session.delivered()[0].flags, numericPad | flags::shift);
+    EXPECT_EQ(session.delivered()[0].flags, numericPad | eventflags::shift);
     EXPECT_TRUE(session.delivered()[0].tagged);
 }
 

@@ -155,11 +155,11 @@ TEST(Trigger, CapsLockStateIsForcedOffAtStartPressReleaseAndEverySwallowedEvent)
         harness.settle();
     });
     expectForcedOff("swallowed inferred modifier", [&] {
-        harness.session.flagsChanged(59, flags::control | flags::leftControlDown, true);
+        harness.session.flagsChanged(59, eventflags::control | eventflags::leftControlDown, true);
         harness.settle();
     });
     expectForcedOff("swallowed own event", [&] {
-        harness.session.flagsChanged(57, flags::capsLock, true);
+        harness.session.flagsChanged(57, eventflags::capsLock, true);
         harness.settle();
     });
     expectForcedOff("release", [&] {
@@ -188,13 +188,13 @@ TEST(Trigger, ModifierTriggerSeenByTheTapAfterTheMonitorIsRecordedAndClearedFrom
     // The monitor's report is handled before the trigger's own event reaches the tap.
     harness.hid.keyValue(1, 0xE7, true);
     harness.settle();
-    harness.session.flagsChanged(54, flags::command | flags::rightCommandDown, true);
+    harness.session.flagsChanged(54, eventflags::command | eventflags::rightCommandDown, true);
     harness.settle();
     const auto& inferred = harness.probe().inferredTriggerModifier();
     EXPECT_EQ(inferred.key, KeyCode::rightCommand);
-    EXPECT_EQ(inferred.mask, flags::command);
+    EXPECT_EQ(inferred.mask, eventflags::command);
     harness.takeOutput();
-    harness.down(KeyCode::h, flags::command | flags::rightCommandDown);
+    harness.down(KeyCode::h, eventflags::command | eventflags::rightCommandDown);
     EXPECT_EQ(harness.output(), Lines{"down left none posted"});
 }
 
