@@ -31,8 +31,8 @@ constexpr Font kSymbolFont = Font::system(13, FontWeight::semibold);
 constexpr Font kMessageFont = Font::system(13, FontWeight::regular);
 constexpr Font kActionFont = Font::system(12, FontWeight::semibold);
 
-constexpr auto kStepDuration = std::chrono::milliseconds(100);
-constexpr auto kRemovalDuration = std::chrono::milliseconds(150);
+// The elapsed time is counted in seconds, a tenth per step.
+constexpr double kStepSeconds = 0.1;
 
 }  // namespace
 
@@ -335,7 +335,7 @@ void ToastItemView::startCountdown() {
         return;
     }
     QPointer<ToastItemView> self(this);
-    countdown_ = manager_->loop().postRepeating(kStepDuration, [self] {
+    countdown_ = manager_->loop().postRepeating(kStep, [self] {
         if (self) self->tick();
     });
 }
@@ -343,7 +343,7 @@ void ToastItemView::startCountdown() {
 void ToastItemView::tick() {
     // Only the hover state at the end of each step counts. The elapsed time is a sum of tenths
     // compared strictly, so 1 s takes eleven steps and 3 s thirty.
-    if (!hovering_) elapsed_ += kStep;
+    if (!hovering_) elapsed_ += kStepSeconds;
     if (elapsed_ < toast_.duration) return;
     stopCountdown();
     dismiss();
@@ -398,7 +398,7 @@ void ToastItemView::scheduleRemoval() {
     if (!manager_) return;
     QPointer<ToastManager> manager = manager_;
     const platform::Uuid id = toast_.id;
-    manager_->loop().postAfter(kRemovalDuration, [manager, id] {
+    manager_->loop().postAfter(kRemovalDelay, [manager, id] {
         if (manager) manager->dismiss(id);
     });
 }
