@@ -1,0 +1,61 @@
+#include "ComponentKit/Forms/FormSupport.h"
+
+#include "ComponentKit/Painting.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace componentkit {
+
+QString localized(const QString& key) {
+    const QByteArray utf8 = key.toUtf8();
+    return QCoreApplication::translate("Localizable", utf8.constData());
+}
+
+QColor mixColors(const QColor& a, const QColor& b, double t) {
+    if (t <= 0) return a;
+    if (t >= 1) return b;
+    // Mixed premultiplied, so a transparent end does not drag in its hidden colour.
+    auto channel = [t](double x, double y) { return x + (y - x) * t; };
+    double alpha = channel(a.alphaF(), b.alphaF());
+    if (alpha <= 0) return QColor::fromRgbF(0, 0, 0, 0);
+    double r = channel(a.redF() * a.alphaF(), b.redF() * b.alphaF()) / alpha;
+    double g = channel(a.greenF() * a.alphaF(), b.greenF() * b.alphaF()) / alpha;
+    double bl = channel(a.blueF() * a.alphaF(), b.blueF() * b.alphaF()) / alpha;
+    return QColor::fromRgbF(float(r), float(g), float(bl), float(alpha));
+}
+
+FormLabel::FormLabel(LookFunction look, double kerning, QWidget* parent)
+    : QLabel(parent), lookFunction_(std::move(look)), kerning_(kerning) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    env_ = new EnvReader(this, [this] { apply(); });
+    apply();
+}
+
+QSize FormLabel::sizeHint() const {
+    if (!wordWrap() || text().isEmpty()) return QLabel::sizeHint();
+    const QMargins margins = contentsMargins();
+    const int natural = fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextExpandTabs, text()).width();
+    const int width = natural + margins.left() + margins.right() + 1;
+    return QSize(width, heightForWidth(width));
+}
+
+TextLook FormLabel::look() { return lookFunction_(*env_); }
+
+void FormLabel::apply() {
+    TextLook current = look();
+    ColorContext colors = ColorContext::read(*env_);
+    QFont font = toQFont(current.font);
+    if (kerning_ != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, kerning_);
+    setFont(font);
+    QPalette palette = this->palette();
+    QColor color = toQColor(current.color, colors);
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    setPalette(palette);
+    setText(toQString(current.text));
+    updateGeometry();
+}
+
+}  // namespace componentkit

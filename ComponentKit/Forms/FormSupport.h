@@ -1,0 +1,53 @@
+#pragma once
+
+// Pieces the form controls share: text lookup, plain-text labels that follow their tokens, and
+// the interpolation used while a look animates from one state to another.
+
+#include "ComponentKit/Environment.h"
+#include "ComponentKit/Look.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace componentkit {
+
+// A title given as a plain string is a key of the application's default strings table; a key
+// without a translation shows as itself.
+QString localized(const QString& key);
+
+inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
+
+// `a` at t = 0, `b` at t = 1, channel by channel.
+QColor mixColors(const QColor& a, const QColor& b, double t);
+inline double mixValues(double a, double b, double t) { return a + (b - a) * t; }
+
+// A label of plain text whose font, colour and text come from a look computed from its
+// tokens, again whenever one of them changes.
+class FormLabel final : public QLabel {
+    Q_OBJECT
+
+public:
+    using LookFunction = std::function<TextLook(EnvReader&)>;
+
+    // `kerning` is extra space between letters, in points.
+    explicit FormLabel(LookFunction look, double kerning = 0, QWidget* parent = nullptr);
+
+    // The look as the label's tokens give it now.
+    TextLook look();
+
+    // Wrapped text asks for the width of its longest line, and wraps only when given less.
+    QSize sizeHint() const override;
+
+private:
+    void apply();
+
+    LookFunction lookFunction_;
+    double kerning_;
+    EnvReader* env_;
+};
+
+}  // namespace componentkit
