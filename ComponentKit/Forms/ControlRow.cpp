@@ -12,12 +12,6 @@
 
 namespace componentkit {
 
-namespace {
-
-int points(double value) { return std::isfinite(value) ? int(std::lround(std::max(value, 0.0))) : 0; }
-
-}  // namespace
-
 ControlRowTokens ControlRowTokens::read(EnvReader& env) {
     return {env(env::minControlHeight), env(env::horizontalPadding), env(env::controlSpacing), env(env::spacing)};
 }
@@ -56,7 +50,7 @@ ControlRowLabel::ControlRowLabel(const QString& title, const std::optional<QStri
     }
     auto* env = new EnvReader(this);
     auto applySpacing = [this, layout, env] {
-        layout->setSpacing(points(env->read(env::spacing).nano));
+        layout->setSpacing(layoutPoints(env->read(env::spacing).nano));
         updateGeometry();
     };
     env->setCallback(applySpacing);
@@ -65,6 +59,7 @@ ControlRowLabel::ControlRowLabel(const QString& title, const std::optional<QStri
 
 ControlRow::ControlRow(Qt::Orientation axis, QWidget* label, QWidget* control, QWidget* parent)
     : QWidget(parent), label_(label), control_(control), axis_(axis) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     label_->setParent(this);
     control_->setParent(this);
     env_ = new EnvReader(this, [this] { relayout(); });
@@ -96,19 +91,19 @@ void ControlRow::relayout() {
         box = new QHBoxLayout(this);
         box->setSpacing(0);
         box->addWidget(label_, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        box->addSpacerItem(new QSpacerItem(points(current.minimumGap), 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
+        box->addSpacerItem(new QSpacerItem(layoutPoints(current.minimumGap), 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
         box->addWidget(control_, 0, Qt::AlignVCenter);
-        setMinimumHeight(points(current.minimumHeight));
+        setMinimumHeight(layoutPoints(current.minimumHeight));
     } else {
         box = new QVBoxLayout(this);
-        box->setSpacing(points(current.spacing));
+        box->setSpacing(layoutPoints(current.spacing));
         box->addWidget(label_, 0, Qt::AlignLeft);
         // The control gets the full row width; one that does not grow sits at the leading edge.
         bool grows = control_->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
         box->addWidget(control_, 0, grows ? Qt::Alignment() : Qt::AlignLeft);
         setMinimumHeight(0);
     }
-    box->setContentsMargins(points(current.left), points(current.top), points(current.right), points(current.bottom));
+    box->setContentsMargins(layoutPoints(current.left), layoutPoints(current.top), layoutPoints(current.right), layoutPoints(current.bottom));
     applyOpacity(current.opacity);
     updateGeometry();
 }

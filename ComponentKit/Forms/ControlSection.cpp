@@ -15,8 +15,6 @@ namespace componentkit {
 
 namespace {
 
-int points(double value) { return std::isfinite(value) ? int(std::lround(std::max(value, 0.0))) : 0; }
-
 // The platform's caption text style, which no token sets.
 constexpr Font kFooterFont = Font::system(10, FontWeight::regular);
 constexpr double kTitleKerning = 0.45;
@@ -136,6 +134,8 @@ std::vector<std::size_t> childrenFollowedByDivider(const std::vector<bool>& visi
 ControlSection::ControlSection(const std::optional<QString>& title, const std::optional<QString>& footer,
                                QWidget* parent)
     : QWidget(parent) {
+    // As tall as its parts, never stretched.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     if (title) {
@@ -171,10 +171,20 @@ ControlSection::ControlSection(const std::optional<QString>& title, const std::o
     restack();
 }
 
+ControlSection::~ControlSection() {
+    // The children go after this object's members, so they must not call back into it.
+    for (QWidget* child : children_) disconnect(child, nullptr, this, nullptr);
+}
+
 void ControlSection::addWidget(QWidget* child) {
     child->setParent(content_);
     child->installEventFilter(this);
     children_.push_back(child);
+    // A caller may delete a child (rows rebuilt for a new filter); its place goes with it.
+    connect(child, &QObject::destroyed, this, [this](QObject* gone) {
+        std::erase(children_, static_cast<QWidget*>(gone));
+        restack();
+    });
     restack();
 }
 
@@ -222,9 +232,9 @@ void ControlSection::clipContent() {
 void ControlSection::restack() {
     restacking_ = true;
     const ControlSectionLook current = look();
-    outer_->setSpacing(points(current.spacing));
-    contentLayout_->setContentsMargins(0, points(current.contentInset), 0, points(current.contentInset));
-    if (footer_) footer_->setContentsMargins(points(current.footerInset), 0, points(current.footerInset), 0);
+    outer_->setSpacing(layoutPoints(current.spacing));
+    contentLayout_->setContentsMargins(0, layoutPoints(current.contentInset), 0, layoutPoints(current.contentInset));
+    if (footer_) footer_->setContentsMargins(layoutPoints(current.footerInset), 0, layoutPoints(current.footerInset), 0);
 
     while (contentLayout_->count() > 0) delete contentLayout_->takeAt(0);
     std::vector<bool> visible;

@@ -68,6 +68,7 @@ public:
     // Title and footer are keys of the default strings table; absent ones take no room.
     ControlSection(const std::optional<QString>& title, const std::optional<QString>& footer,
                    QWidget* parent = nullptr);
+    ~ControlSection() override;
 
     // Adds a child at the end of the card; the section takes ownership.
     void addWidget(QWidget* child);

@@ -166,7 +166,9 @@ void ControlSlider::setHovering(bool hovering) {
     if (hovering == hovering_) return;
     hovering_ = hovering;
     hoverMotion_.setClock(frameClockFor(this));
-    hoverMotion_.animateTo(hovering ? 1 : 0, env_->read(env::motionFast));
+    // The hover flag changes under motionFast, but the thumb follows it with the
+    // interactive spring, which is what shows.
+    hoverMotion_.animateTo(hovering ? 1 : 0, env_->read(env::motionInteractive));
     update();
 }
 

@@ -28,8 +28,6 @@ std::optional<platform::Nanoseconds> repeatPeriod(double seconds) {
     return platform::Nanoseconds(nanos);
 }
 
-int ceilPoints(double value) { return std::isfinite(value) ? int(std::ceil(std::max(value, 0.0))) : 0; }
-
 Font symbolFont(const TypographyScale& typography) { return Font::system(typography.microSize, FontWeight::semibold); }
 
 void paintSymbol(QPainter& painter, const QRectF& box, double size, const char* symbol, const QColor& color,
@@ -47,7 +45,8 @@ public:
                    platform::MainLoop& loop, QWidget* parent)
         : QWidget(parent), symbol_(symbol), enabled_(std::move(enabled)), action_(std::move(action)), loop_(loop) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setAccessibleName(std::string_view(symbol) == "minus" ? tr("Decrement") : tr("Increment"));
+        setAccessibleName(localized(std::string_view(symbol) == "minus" ? QStringLiteral("Decrement")
+                                                                         : QStringLiteral("Increment")));
     }
     ~PillStepButton() override { stopRepeating(); }
 
@@ -69,33 +68,40 @@ protected:
     }
     void hideEvent(QHideEvent*) override {
         if (pressed_) pressingChanged(false);
-        hovering_ = false;
+        setHovering(false);
     }
 
     void paintEvent(QPaintEvent*) override {
-        const PillStepButtonLook look =
-            pillStepButtonLook(env_->read(env::borderOpacity), enabled_(), hovering_, pressed_);
+        const double borderOpacity = env_->read(env::borderOpacity);
+        const bool enabled = enabled_();
+        const PillStepButtonLook rest = pillStepButtonLook(borderOpacity, enabled, false, false);
+        const PillStepButtonLook hovered = pillStepButtonLook(borderOpacity, enabled, true, false);
+        const PillStepButtonLook pressed = pillStepButtonLook(borderOpacity, enabled, true, true);
         ColorContext colors = ColorContext::read(*env_);
+        const QColor shading = mixColors(mixColors(toQColor(rest.shading, colors), toQColor(hovered.shading, colors),
+                                                   hoverMotion_.value()),
+                                         toQColor(pressed.shading, colors), pressMotion_.value());
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // Shading follows the pill's rounded ends.
         painter.setClipPath(roundedRectPath(QRectF(parentWidget()->rect()).translated(-QPointF(pos())),
                                             env_->read(env::cornerRadius)));
-        painter.setOpacity(look.opacity);
-        painter.fillRect(rect(), toQColor(look.shading, colors));
+        painter.setOpacity(rest.opacity);
+        painter.fillRect(rect(), shading);
         paintSymbol(painter, QRectF(rect()), symbolFont(env_->read(env::typography)).size, symbol_,
-                    toQColor(look.symbolColor, colors), look.symbolScale);
+                    toQColor(rest.symbolColor, colors),
+                    mixValues(rest.symbolScale, pressed.symbolScale, pressMotion_.value()));
     }
 
 private:
     void setHovering(bool hovering) {
         hovering_ = hovering;
-        update();
+        hoverMotion_.follow(hovering ? 1 : 0, env_->read(env::motionFast));
     }
 
     void pressingChanged(bool pressing) {
         pressed_ = pressing;
-        update();
+        pressMotion_.follow(pressing ? 1 : 0, env_->read(env::motionFast));
         stopRepeating();  // no timer outlives its press, and none runs beside a new one
         if (!pressing) return;
         // The enabled state at press-down holds for the whole press.
@@ -125,6 +131,8 @@ private:
     EnvReader* env_ = new EnvReader(this);
     bool hovering_ = false;
     bool pressed_ = false;
+    WidgetMotion hoverMotion_{this};
+    WidgetMotion pressMotion_{this};
     platform::MainLoop::Token timer_;
 };
 
@@ -204,6 +212,13 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return QSize(120, ceilPoints(env_->read(env::minControlHeight))); }
+
+    // Starts the glide to the bound value and the dragging stretch.
+    void follow() {
+        const Animation interactive = env_->read(env::motionInteractive);
+        fraction_.follow(stepperTrackFraction(stepper_->value_.get(), stepper_->lower_, stepper_->upper_), interactive);
+        drag_.follow(stepper_->isDragging() ? 1 : 0, interactive);
+    }
     QSize minimumSizeHint() const override { return QSize(24, sizeHint().height()); }
 
 protected:
@@ -234,9 +249,9 @@ protected:
                                 : StrokeLook{Color::primary().opacity(env_->read(env::borderOpacity)), borderWidth};
         paintShape(painter, groove, shape, colors);
 
-        const StepperTrackGeometry geometry = stepperTrackGeometry(
-            width(), height(), stepperTrackFraction(stepper_->value_.get(), stepper_->lower_, stepper_->upper_),
-            borderWidth, dragging);
+        follow();
+        StepperTrackGeometry geometry = stepperTrackGeometry(width(), height(), fraction_.value(), borderWidth, false);
+        geometry.thumbStretch = mixValues(1.0, stepperTrackGeometry(0, 0, 0, 0, true).thumbStretch, drag_.value());
         if (geometry.fillWidth > 0) {
             painter.save();
             painter.setClipPath(roundedRectPath(QRectF(0, 0, geometry.fillWidth, height()), radius));
@@ -256,6 +271,9 @@ protected:
 private:
     ControlStepper* stepper_;
     EnvReader* env_ = new EnvReader(this);
+    // Written values glide there; the thumb stretches while a drag lasts.
+    WidgetMotion fraction_{this, stepperTrackFraction(stepper_->value_.get(), stepper_->lower_, stepper_->upper_)};
+    WidgetMotion drag_{this};
 };
 
 class TrackEndButton final : public QWidget {
@@ -276,14 +294,8 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void enterEvent(QEnterEvent*) override {
-        hovering_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovering_ = false;
-        update();
-    }
+    void enterEvent(QEnterEvent*) override { setHovering(true); }
+    void leaveEvent(QEvent*) override { setHovering(false); }
     void mousePressEvent(QMouseEvent* event) override {
         const QPointF offset = event->position() - QRectF(rect()).center();
         const double r = std::min(width(), height()) / 2.0;
@@ -298,29 +310,44 @@ protected:
     }
     void hideEvent(QHideEvent*) override {
         if (pressed_) setPressed(false);
-        hovering_ = false;
+        setHovering(false);
     }
 
     void paintEvent(QPaintEvent*) override {
-        const TrackEndButtonLook look = trackEndButtonLook(env_->read(env::borderOpacity), env_->read(env::tintColor),
-                                                           (stepper_->*enabled_)(), hovering_, pressed_);
+        const double borderOpacity = env_->read(env::borderOpacity);
+        const Color tint = env_->read(env::tintColor);
+        const bool enabled = (stepper_->*enabled_)();
+        const TrackEndButtonLook rest = trackEndButtonLook(borderOpacity, tint, enabled, false, false);
+        const TrackEndButtonLook hovered = trackEndButtonLook(borderOpacity, tint, enabled, true, false);
+        const TrackEndButtonLook pressed = trackEndButtonLook(borderOpacity, tint, enabled, true, true);
         ColorContext colors = ColorContext::read(*env_);
+        const double hover = hoverMotion_.value();
+        const double press = pressMotion_.value();
+        auto blend = [&](const Color& a, const Color& b, const Color& c) {
+            return mixColors(mixColors(toQColor(a, colors), toQColor(b, colors), hover), toQColor(c, colors), press);
+        };
+        const double scale = mixValues(rest.scale, pressed.scale, press);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(look.opacity);
-        const double d = std::min(width(), height()) * look.scale;
+        painter.setOpacity(rest.opacity);
+        const double d = std::min(width(), height()) * scale;
         QRectF disc(0, 0, d, d);
         disc.moveCenter(QRectF(rect()).center());
-        fillRoundedRect(painter, disc, d / 2, toQColor(look.disc, colors));
-        strokeInside(painter, disc, d / 2, env_->read(env::borderWidth), toQColor(look.ring, colors));
+        fillRoundedRect(painter, disc, d / 2, blend(rest.disc, hovered.disc, pressed.disc));
+        strokeInside(painter, disc, d / 2, env_->read(env::borderWidth), blend(rest.ring, hovered.ring, pressed.ring));
         paintSymbol(painter, disc, symbolFont(env_->read(env::typography)).size, symbol_,
-                    toQColor(look.symbolColor, colors), look.scale);
+                    toQColor(rest.symbolColor, colors), scale);
     }
 
 private:
+    void setHovering(bool hovering) {
+        hovering_ = hovering;
+        hoverMotion_.follow(hovering ? 1 : 0, env_->read(env::motionFast));
+    }
+
     void setPressed(bool pressed) {
         pressed_ = pressed;
-        update();
+        pressMotion_.follow(pressed ? 1 : 0, env_->read(env::motionFast));
         stepper_->trackButtonPressingChanged(pressed, (stepper_->*enabled_)(), step_);
     }
 
@@ -331,6 +358,8 @@ private:
     EnvReader* env_ = new EnvReader(this);
     bool hovering_ = false;
     bool pressed_ = false;
+    WidgetMotion hoverMotion_{this};
+    WidgetMotion pressMotion_{this};
 };
 
 namespace {
@@ -347,18 +376,21 @@ public:
         return QSize(ceilPoints(text + 2 * spacing.sm), ceilPoints(metrics.height() + 2 * spacing.xs));
     }
 
+    void follow() { drag_.follow(stepper_->isDragging() ? 1 : 0, env_->read(env::motionInteractive)); }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         const double borderWidth = env_->read(env::borderWidth);
-        ShapeLook shape;
-        shape.cornerRadius = env_->read(env::inlineCornerRadius);
-        shape.fill = Color::primary().opacity(env_->read(env::fillOpacity));
-        shape.stroke = stepper_->isDragging()
-                           ? StrokeLook{env_->read(env::tintColor).opacity(0.3), 2 * borderWidth}
-                           : StrokeLook{Color::primary().opacity(env_->read(env::borderOpacity)), borderWidth};
+        const double radius = env_->read(env::inlineCornerRadius);
+        follow();
         ColorContext colors = ColorContext::read(*env_);
+        const QColor rest = toQColor(Color::primary().opacity(env_->read(env::borderOpacity)), colors);
+        const QColor dragging = toQColor(env_->read(env::tintColor).opacity(0.3), colors);
         QPainter painter(this);
-        paintShape(painter, QRectF(rect()), shape, colors);
+        fillRoundedRect(painter, QRectF(rect()), radius,
+                        toQColor(Color::primary().opacity(env_->read(env::fillOpacity)), colors));
+        strokeInside(painter, QRectF(rect()), radius, mixValues(borderWidth, 2 * borderWidth, drag_.value()),
+                     mixColors(rest, dragging, drag_.value()));
         painter.setFont(toQFont(font()));
         painter.setPen(toQColor(Color::secondary(), colors));
         painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, toQString(stepper_->valueText()));
@@ -371,6 +403,7 @@ private:
 
     ControlStepper* stepper_;
     EnvReader* env_ = new EnvReader(this);
+    WidgetMotion drag_{this};
 };
 
 }  // namespace
@@ -485,13 +518,15 @@ void ControlStepper::refresh() {
     for (QWidget* part : {decrementButton_, incrementButton_, track_}) {
         if (part) part->update();
     }
+    if (track_) static_cast<StepperTrack*>(track_)->follow();
+    if (chip_) static_cast<StepperChip*>(chip_)->follow();
 }
 
 void ControlStepper::build() {
     stopTrackTimer();
     dragging_ = false;
     delete content_;
-    decrementButton_ = incrementButton_ = track_ = nullptr;
+    decrementButton_ = incrementButton_ = track_ = chip_ = nullptr;
     style_ = env_->read(env::stepperDisplayStyle);
     switch (style_) {
         case StepperDisplayStyle::buttons: {
@@ -518,9 +553,9 @@ void ControlStepper::build() {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(ceilPoints(env_->read(env::spacing).sm));
             if (showValue_) {
-                auto* chip = new StepperChip(this);
-                chip->setParent(strip);
-                row->addWidget(chip);
+                chip_ = new StepperChip(this);
+                chip_->setParent(strip);
+                row->addWidget(chip_);
             }
             auto* track = new StepperTrack(this);
             track->setParent(strip);

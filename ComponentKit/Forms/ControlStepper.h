@@ -133,6 +133,7 @@ private:
     QWidget* decrementButton_ = nullptr;
     QWidget* incrementButton_ = nullptr;
     QWidget* track_ = nullptr;
+    QWidget* chip_ = nullptr;
     bool dragging_ = false;
     platform::MainLoop::Token trackTimer_;
 };

@@ -20,8 +20,6 @@ namespace componentkit {
 
 namespace {
 
-int points(double value) { return std::isfinite(value) ? int(std::lround(std::max(value, 0.0))) : 0; }
-
 void makeTransparent(QWidget* widget, const QColor& text, const QColor& placeholder) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -65,7 +63,7 @@ ControlTextField::ControlTextField(Binding<std::string> text, const QString& pla
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
     if (width_) {
-        setFixedWidth(points(*width_));
+        setFixedWidth(layoutPoints(*width_));
     } else {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -183,8 +181,8 @@ bool ControlTextField::eventFilter(QObject* watched, QEvent* event) {
 
 void ControlTextField::applyTokens() {
     const ControlTextFieldLook current = look();
-    layout()->setContentsMargins(points(current.paddingH), points(current.paddingV), points(current.paddingH),
-                                 points(current.paddingV));
+    layout()->setContentsMargins(layoutPoints(current.paddingH), layoutPoints(current.paddingV), layoutPoints(current.paddingH),
+                                 layoutPoints(current.paddingV));
     ColorContext colors = ColorContext::read(*env_);
     QWidget* field = editor();
     field->setFont(toQFont(current.font));

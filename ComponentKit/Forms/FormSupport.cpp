@@ -1,6 +1,7 @@
 #include "ComponentKit/Forms/FormSupport.h"
 
 #include "ComponentKit/Painting.h"
+#include "ComponentKit/QtFrameClock.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,6 +24,18 @@ QColor mixColors(const QColor& a, const QColor& b, double t) {
     double g = channel(a.greenF() * a.alphaF(), b.greenF() * b.alphaF()) / alpha;
     double bl = channel(a.blueF() * a.alphaF(), b.blueF() * b.alphaF()) / alpha;
     return QColor::fromRgbF(float(r), float(g), float(bl), float(alpha));
+}
+
+WidgetMotion::WidgetMotion(QWidget* owner, double initial)
+    : owner_(owner), animator_(frameClockFor(owner), initial) {
+    animator_.setOnChange([owner](double) { owner->update(); });
+}
+
+void WidgetMotion::follow(double target, const Animation& animation) {
+    if (animator_.target() == target) return;
+    // The widget may have moved under another clock since it was made.
+    animator_.setClock(frameClockFor(owner_));
+    animator_.animateTo(target, animation);
 }
 
 FormLabel::FormLabel(LookFunction look, double kerning, QWidget* parent)

@@ -3,6 +3,7 @@
 // Pieces the form controls share: text lookup, plain-text labels that follow their tokens, and
 // the interpolation used while a look animates from one state to another.
 
+#include "ComponentKit/Animator.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
 
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -21,9 +24,29 @@ QString localized(const QString& key);
 
 inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
 
+// Layouts count whole pixels: a token in points rounded, or rounded up where nothing may be cut;
+// negative and non-finite tokens count as 0.
+inline int layoutPoints(double value) { return std::isfinite(value) ? int(std::lround(std::max(value, 0.0))) : 0; }
+inline int ceilPoints(double value) { return std::isfinite(value) ? int(std::ceil(std::max(value, 0.0))) : 0; }
+
 // `a` at t = 0, `b` at t = 1, channel by channel.
 QColor mixColors(const QColor& a, const QColor& b, double t);
 inline double mixValues(double a, double b, double t) { return a + (b - a) * t; }
+
+// A number that moves towards its target on the frame clock above `owner` and repaints it on
+// every step; setting the target it already has changes nothing.
+class WidgetMotion {
+public:
+    explicit WidgetMotion(QWidget* owner, double initial = 0);
+
+    void follow(double target, const Animation& animation);
+    double value() const { return animator_.value(); }
+    double target() const { return animator_.target(); }
+
+private:
+    QWidget* owner_;
+    Animator animator_;
+};
 
 // A label of plain text whose font, colour and text come from a look computed from its
 // tokens, again whenever one of them changes.

@@ -18,8 +18,6 @@ namespace componentkit {
 
 namespace {
 
-int points(double value) { return std::isfinite(value) ? int(std::lround(std::max(value, 0.0))) : 0; }
-
 constexpr double kSymbolPoints = 13;
 // The box a 13-point symbol is drawn in.
 constexpr int kSymbolBox = 15;
@@ -88,6 +86,7 @@ SearchBar::SearchBar(Binding<std::string> text, const QString& placeholder, QWid
       text_(std::move(text)),
       chromeMotion_(this),
       clearPresence_(frameClockFor(this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     icon_ = new QWidget(this);
     icon_->setFixedSize(kSymbolBox, kSymbolBox);
@@ -155,9 +154,9 @@ bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
 void SearchBar::applyTokens() {
     SearchBarLook current = look();
     auto* box = static_cast<QHBoxLayout*>(layout());
-    box->setContentsMargins(points(current.paddingH), points(current.paddingV), points(current.paddingH),
-                            points(current.paddingV));
-    box->setSpacing(points(current.spacing));
+    box->setContentsMargins(layoutPoints(current.paddingH), layoutPoints(current.paddingV), layoutPoints(current.paddingH),
+                            layoutPoints(current.paddingV));
+    box->setSpacing(layoutPoints(current.spacing));
     ColorContext colors = ColorContext::read(*env_);
     field_->setFont(toQFont(current.textFont));
     QPalette palette = field_->palette();

@@ -13,10 +13,12 @@
 #include "ComponentKit/Tokens.h"
 #include "Platform/SystemAppearance.h"
 #include "Platform/VirtualMainLoop.h"
+#include "ControlFormsTesting.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace componentkit;
@@ -87,6 +89,38 @@ TEST(ControlForms, RenderForReviewInBothSchemes) {
         const QString path = reviewImagePath(name);
         ASSERT_TRUE(renderToPng(root, path));
         EXPECT_FALSE(QImage(path).isNull());
+        // The value controls once more, larger.
+        auto* values = root.findChildren<ControlSection*>().last();
+        const QRect area(values->mapTo(&root, QPoint(0, 0)), values->size());
+        const QImage large = renderWidget(root, 3.0);
+        EXPECT_TRUE(large.copy(QRect(area.topLeft() * 3, area.size() * 3)).save(reviewImagePath(name + "-values")));
     }
 }
 
+
+TEST(ControlForms, RenderActiveStatesForReview) {
+    platform::SimulatedSystemAppearance appearance;
+    platform::VirtualMainLoop loop;
+    componentkit::testing::FormWindow window;
+    installSystemAppearance(&window.root, appearance);
+    window.root.setAutoFillBackground(true);
+    window.root.setPalette(QPalette(QColor(236, 236, 238)));
+    auto* bar = window.add(new SearchBar(Binding<std::string>::stored("kitty"), "Search apps"));
+    auto* field = window.add(new ControlTextField(Binding<std::string>::stored("typed"), "Name"));
+    auto* slider = window.add(new ControlSlider(Binding<double>::stored(3), 0, 10, 1.0, std::nullopt, true, 0));
+    auto* stepper = window.add(new ControlStepper(Binding<std::int64_t>::stored(5), 0, 10, 1, std::nullopt, true, loop));
+    auto* track = new ControlStepper(Binding<std::int64_t>::stored(5), 0, 10, 1, std::nullopt, true, loop);
+    EnvScope::on(track).write(env::stepperDisplayStyle, StepperDisplayStyle::dragTrack);
+    window.add(track);
+    window.add(new ControlToggle(Binding<bool>::stored(true)))->setFocusPolicy(Qt::NoFocus);
+    window.root.resize(360, 360);
+    window.activate();
+    field->lineEdit()->setFocus();
+    bar->field()->setFocus();  // the bar focused, the field just left
+    QTest::mousePress(slider, Qt::LeftButton, {}, slider->stripRect().center().toPoint());
+    QTest::mousePress(stepper->incrementButton(), Qt::LeftButton);
+    QTest::mousePress(track->track(), Qt::LeftButton, {}, QPoint(track->track()->width() * 3 / 4, 10));
+    window.settle();
+    ASSERT_TRUE(renderToPng(window.root, reviewImagePath("forms-states"), 3.0));
+    QTest::mouseRelease(stepper->incrementButton(), Qt::LeftButton);
+}

@@ -57,6 +57,10 @@ TEST(ControlSection, DividersSitBetweenVisibleChildrenAndFollowHidingAndTheToken
     rows[1]->hide();
     EXPECT_EQ(section->dividerGeometries().size(), 1u);
     rows[1]->show();
+    delete rows[2];  // a deleted child takes its place and its divider with it
+    rows.pop_back();
+    EXPECT_EQ(section->contentWidgets().size(), 2u);
+    EXPECT_EQ(section->dividerGeometries().size(), 1u);
     EnvScope::on(&window.root).write(env::hasDividers, false);
     EXPECT_TRUE(section->dividerGeometries().empty());
     window.settleLayouts();
