@@ -78,6 +78,16 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The size a widget asks for, within the limits set on it.
+QSize naturalSize(const QWidget* widget) {
+    const QSize hint = widget->sizeHint().expandedTo(QSize(0, 0));
+    return hint.expandedTo(widget->minimumSizeHint()).expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+}
+
+}  // namespace
+
 // The hairline over the content, and the faint fill behind the content's own frame.
 class DisclosureSection final : public QWidget {
 public:
@@ -91,9 +101,10 @@ public:
 
     QRect contentRect(int width) const {
         QWidget* content = row_->content_;
-        const QSize hint = content->sizeHint().expandedTo(content->minimumSizeHint());
+        const QSize hint = naturalSize(content);
         int contentWidth = (content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) ? width : hint.width();
         contentWidth = std::clamp(contentWidth, 0, std::max(width, 0));
+        contentWidth = std::min(contentWidth, content->maximumWidth());
         const int contentHeight =
             content->hasHeightForWidth() ? content->heightForWidth(contentWidth) : hint.height();
         return QRect((width - contentWidth) / 2, hairline(), contentWidth, std::max(contentHeight, 0));
@@ -254,7 +265,7 @@ int DisclosureRow::heightForWidth(int width) const {
 
 QSize DisclosureRow::sizeHint() const {
     const QSize header = header_->sizeHint();
-    const int contentWidth = content_->sizeHint().width();
+    const int contentWidth = naturalSize(content_).width();
     const int width = std::max(header.width(), contentWidth);
     return QSize(width, heightForWidth(width));
 }
