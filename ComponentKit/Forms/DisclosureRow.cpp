@@ -24,6 +24,8 @@ public:
     explicit DisclosureHeader(QWidget* parent) : QAbstractButton(parent) {
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // A button's role would turn its labels to the button text colour.
+        setBackgroundRole(QPalette::Window);
     }
 
 protected:

@@ -1,10 +1,12 @@
 #include "ComponentKit/Forms/DisclosureRow.h"
+#include "ComponentKit/RenderToPng.h"
 #include "ComponentKit/Tokens.h"
 #include "ControlFormsTesting.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QTest>
 
 using namespace componentkit;
@@ -91,6 +93,14 @@ TEST(DisclosureRow, StartsExpandedWithTheContentCentredOnItsFillUnderTheHairline
     EXPECT_EQ(look.hairlineHeight, 0.8);
     EXPECT_EQ(look.contentFill, Color::primary().opacity(0.05));
     EXPECT_EQ(look.title.text, "Advanced");
+
+    // The title is drawn in its own translucent colour, not the button text colour of the header.
+    QImage header = renderWidget(*f.row->header(), 1.0);
+    int darkest = 0;
+    for (int y = 0; y < header.height(); ++y) {
+        for (int x = 0; x < header.width(); ++x) darkest = std::max(darkest, qAlpha(header.pixel(x, y)));
+    }
+    EXPECT_NEAR(darkest, 0.85 * 0.9 * 255, 3);
 }
 
 TEST(DisclosureRow, HeaderHeightFollowsTheDescriptionAndTheTokens) {
