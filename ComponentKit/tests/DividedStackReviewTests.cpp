@@ -63,6 +63,7 @@ TEST(DividedStackReview, RenderForReviewInBothSchemes) {
                                [](std::int64_t v) { return std::to_string(v) + " ms"; })});
         auto* collapsed = new DisclosureRow("Advanced options", "Rarely needed", false, block(200, 40));
         auto* expanded = new DisclosureRow("Diagnostics", std::nullopt, true, block(240, 48));
+        auto* sliding = new DisclosureRow("Opening", std::nullopt, false, block(240, 48));
         auto* picker = new TimeRangePicker(Binding<TimeRange>::stored(TimeRange::week));
         auto* layout = new QVBoxLayout(&root);
         layout->setContentsMargins(24, 24, 24, 24);
@@ -71,12 +72,15 @@ TEST(DividedStackReview, RenderForReviewInBothSchemes) {
         layout->addWidget(steppers);
         layout->addWidget(collapsed);
         layout->addWidget(expanded);
+        layout->addWidget(sliding);
         layout->addWidget(picker);
         layout->addStretch(1);
-        root.resize(460, 420);
+        root.resize(460, 480);
         root.show();
         recording->startRecording();
         clock.runUntilIdle();
+        sliding->toggle();
+        clock.advance(0.08);
         for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
         const QString name = scheme == platform::ColorScheme::dark ? "periphery-dark" : "periphery-light";
