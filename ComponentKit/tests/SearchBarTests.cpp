@@ -13,8 +13,8 @@ using componentkit::testing::FormWindow;
 using componentkit::testing::WriteLog;
 
 TEST(SearchBar, TypingWritesEveryEditAndTheClearButtonComesWithTheFirstCharacter) {
-    FormWindow window;
     WriteLog<std::string> text;
+    FormWindow window;
     auto* bar = window.add(new SearchBar(text.binding(), QStringLiteral("Search apps")));
     window.activate();
     bar->field()->setFocus();
@@ -34,8 +34,8 @@ TEST(SearchBar, TypingWritesEveryEditAndTheClearButtonComesWithTheFirstCharacter
 }
 
 TEST(SearchBar, ClearingWritesTheEmptyTextAndLeavesFocusInTheField) {
-    FormWindow window;
     WriteLog<std::string> text;
+    FormWindow window;
     text.value = "term";
     auto* bar = window.add(new SearchBar(text.binding(), QStringLiteral("Search")));
     window.activate();
@@ -82,8 +82,8 @@ TEST(SearchBar, FocusStrengthensTheChromeAndTintsTheIcon) {
 }
 
 TEST(SearchBar, AnOutsideWriteShowsWithoutMovingTheCursorWhenTheTextIsEqual) {
-    FormWindow window;
     WriteLog<std::string> text;
+    FormWindow window;
     text.value = "abc";
     auto* bar = window.add(new SearchBar(text.binding(), QStringLiteral("Search")));
     bar->field()->setCursorPosition(1);

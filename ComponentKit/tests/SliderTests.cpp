@@ -67,8 +67,8 @@ TEST(Slider, TheLabelUsesAFullStopAndAppendsTheUnitAfterOneBlank) {
 }
 
 TEST(Slider, PressAndMoveOnlyMoveTheThumbAndReleaseWrites) {
-    FormWindow window;
     WriteLog<double> value;
+    FormWindow window;
     value.value = 20;
     auto* slider = window.add(new ControlSlider(value.binding(), 0, 100, 10.0, "%", true, 0));
     window.root.resize(400, 100);

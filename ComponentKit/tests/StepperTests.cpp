@@ -35,8 +35,8 @@ struct StepperFixture {
     void release(QWidget* button) { QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center()); }
 
     platform::VirtualMainLoop loop;
-    FormWindow window;
     WriteLog<std::int64_t> value;
+    FormWindow window;
     ControlStepper* stepper;
 };
 

@@ -36,8 +36,8 @@ TEST(TextField, SecureAndAxisChooseTheEditor) {
 }
 
 TEST(TextField, TheGrowingFieldGoesFromOneLineToFourAndStops) {
-    FormWindow window;
     WriteLog<std::string> text;
+    FormWindow window;
     auto* field = window.add(new ControlTextField(text.binding(), QStringLiteral("Notes"), false, Qt::Vertical));
     window.root.resize(300, 400);
     window.activate();
@@ -97,8 +97,8 @@ TEST(TextField, FocusRaisesTheFillAndTintsAndThickensTheBorder) {
 TEST(TextField, OutsideWritesAndSwitchingSecureKeepTheBoundText) {
     for (Qt::Orientation axis : {Qt::Horizontal, Qt::Vertical}) {
         SCOPED_TRACE(axis == Qt::Horizontal ? "one line" : "growing");
-        FormWindow window;
         WriteLog<std::string> text;
+        FormWindow window;
         text.value = "abc";
         auto* field = window.add(new ControlTextField(text.binding(), QStringLiteral("Name"), false, axis));
         auto cursor = [field] {

@@ -11,8 +11,8 @@ using componentkit::testing::FormWindow;
 using componentkit::testing::WriteLog;
 
 TEST(Toggle, AClickWritesTheFlippedValueAndTheSwitchFollows) {
-    FormWindow window;
     WriteLog<bool> isOn;
+    FormWindow window;
     auto* toggle = window.add(new ControlToggle(isOn.binding()));
     window.activate();
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -25,8 +25,8 @@ TEST(Toggle, AClickWritesTheFlippedValueAndTheSwitchFollows) {
 }
 
 TEST(Toggle, AnOutsideWriteMovesTheSwitch) {
-    FormWindow window;
     WriteLog<bool> isOn;
+    FormWindow window;
     auto* toggle = window.add(new ControlToggle(isOn.binding()));
     window.activate();
     EXPECT_EQ(toggle->knobPosition(), 0.0);
@@ -41,8 +41,8 @@ TEST(Toggle, AnOutsideWriteMovesTheSwitch) {
 }
 
 TEST(Toggle, ADisabledAncestorBlocksTheClickAndDimsTheSwitch) {
-    FormWindow window;
     WriteLog<bool> isOn;
+    FormWindow window;
     auto* holder = window.add(new QWidget);
     auto* toggle = new ControlToggle(isOn.binding(), holder);
     toggle->resize(toggle->sizeHint());
