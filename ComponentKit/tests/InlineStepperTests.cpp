@@ -33,8 +33,8 @@ struct InlineFixture {
         QApplication::sendEvent(button, &enter);
     }
 
+    WriteLog<std::int64_t> value;  // outlives the window that writes it
     FormWindow window;
-    WriteLog<std::int64_t> value;
     InlineStepper* stepper;
 };
 

@@ -56,8 +56,8 @@ struct RecorderFixture {
 
     platform::VirtualMainLoop loop;
     FakeKeyMonitor monitor;
+    WriteLog<std::string> text;  // outlives the window that writes it
     FormWindow window;
-    WriteLog<std::string> text;
     KeybindingRecorder* recorder;
 };
 

@@ -21,8 +21,8 @@ struct PickerFixture {
     }
     void click(TimeRange range) { QTest::mouseClick(picker->segment(range), Qt::LeftButton); }
 
+    WriteLog<TimeRange> selection;  // outlives the window that writes it
     FormWindow window;
-    WriteLog<TimeRange> selection;
     TimeRangePicker* picker;
 };
 
