@@ -15,7 +15,8 @@ namespace {
 
 // Symbol name to the freedesktop icon name that stands for it; the "-symbolic" icons are
 // single-colour, so they can be tinted.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kSymbols{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 37> kSymbols{{
+    {"accessibility", "preferences-desktop-accessibility-symbolic"},
     {"arrow.down.circle.fill", "software-update-available-symbolic"},
     {"arrow.right", "go-next-symbolic"},
     {"arrow.trianglehead.clockwise", "view-refresh-symbolic"},
@@ -43,7 +44,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kSymbols
     {"minus", "list-remove-symbolic"},
     {"plus", "list-add-symbolic"},
     {"power", "system-shutdown-symbolic"},
+    {"sparkles", "starred-symbolic"},
     {"square.stack.3d.up", "view-paged-symbolic"},
+    {"textformat", "font-select-symbolic"},
     {"textformat.size", "preferences-desktop-font-symbolic"},
     {"waveform", "audio-x-generic-symbolic"},
     {"wrench.and.screwdriver", "applications-engineering-symbolic"},
