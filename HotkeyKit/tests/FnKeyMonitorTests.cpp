@@ -61,6 +61,18 @@ TEST_F(FnMonitorTest, TheLastStateSurvivesARestart) {
     EXPECT_EQ(reports, (std::vector<bool>{true, false}));
 }
 
+TEST_F(FnMonitorTest, TwoRunningMonitorsEachReportEveryChange) {
+    FnKeyMonitor other{loop, binder, logger};
+    std::vector<bool> otherReports;
+    other.start([&](bool pressed) { otherReports.push_back(pressed); });
+    monitor.start(recorder());
+    binder.changeFlags(flags::function);
+    binder.changeFlags(0);
+    loop.runUntilIdle();
+    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+    EXPECT_EQ(otherReports, (std::vector<bool>{true, false}));
+}
+
 TEST_F(FnMonitorTest, AChangeQueuedBeforeAStopStillReachesItsHandler) {
     monitor.start(recorder());
     binder.changeFlags(flags::function);

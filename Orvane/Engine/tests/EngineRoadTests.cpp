@@ -78,10 +78,11 @@ TEST(EngineRoad, DisableNoticeReleasesResetsReEnablesAndLogsInOrder) {
                      "posted synthetic key=command down=false flags=none", "injected orvane modifiers up",
                      "transient state reset", "tap re-enabled after disable event"}));
 
-    // The release that follows finds the trigger not held: no Escape.
+    // The release that follows finds the trigger not held: no Escape. Its own event passes:
+    // while the tap was off the applications may have seen it go down.
     harness.takeOutput();
     harness.trigger(false);
-    EXPECT_EQ(harness.output(), Lines{});
+    EXPECT_EQ(harness.output(), Lines{"flags capslock none physical"});
 }
 
 // A held H that was remapped to Left Arrow must not leave Left Arrow down when the engine
