@@ -18,7 +18,7 @@ using componentkit::toQFont;
 
 bool behaviorEnabled(const OrvaneAppModel& model, const RemapBehaviorDescriptor& descriptor) {
     for (const auto& behavior : model.remapConfiguration().behaviors) {
-        if (behavior.id == descriptor.id) return behavior.isEnabled;
+        if (behavior.id() == descriptor.id.rawValue) return behavior.isEnabled();
     }
     return false;
 }
