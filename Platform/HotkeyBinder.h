@@ -23,7 +23,8 @@ inline constexpr HotkeyStatus kHotkeyEventNotHandledStatus = -9874;
 // No hot-key service is reachable (no input backend, or no permission).
 inline constexpr HotkeyStatus kHotkeyServiceUnavailableStatus = -1;
 
-// Modifier bits of a binding, as the hot-key service numbers them.
+// Modifier bits of a binding, as the hot-key service numbers them: another encoding than the
+// event flags (EventFlags.h), which a binding never carries.
 namespace hotkeymods {
 inline constexpr std::uint32_t command = 0x0100;
 inline constexpr std::uint32_t shift = 0x0200;

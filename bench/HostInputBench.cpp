@@ -46,18 +46,16 @@ public:
     }
     ~HostRig() { engine_.reset(); }
 
-    // Each key event of the stream becomes the keyboard's own event (the trigger reports
-    // become Caps Lock presses and releases), read when the loop runs.
+    // Each key event of the stream (the Caps Lock trigger's included) becomes the keyboard's
+    // own event, read when the loop runs; the backend makes both its HID value and tap event.
     void replay(const EngineStream& keys) {
         for (const auto& step : keys.steps) {
             switch (step.kind) {
                 case StreamStep::Kind::keyEvent: {
                     auto code = platform::linuxinput::linuxKeyForVirtual(step.event.keyCode).value_or(KEY_RESERVED);
-                    bool down = step.event.type != platform::KeyEventType::keyUp;
-                    kernel_.key(kKeyboard, code, !down ? 0 : step.event.autorepeat ? 2 : 1);
+                    kernel_.key(kKeyboard, code, !step.pressed ? 0 : step.event.autorepeat ? 2 : 1);
                     break;
                 }
-                case StreamStep::Kind::triggerReport: kernel_.key(kKeyboard, KEY_CAPSLOCK, step.pressed ? 1 : 0); break;
                 case StreamStep::Kind::wait: loop_.advanceBy(std::chrono::milliseconds(step.milliseconds)); break;
             }
             loop_.runUntilIdle();
@@ -83,7 +81,6 @@ void HostInputStream(benchmark::State& state) {
     HostRig rig;
     const auto& keys = stream();
     std::size_t physical = keys.keyEvents;
-    for (const auto& step : keys.steps) physical += step.kind == StreamStep::Kind::triggerReport;
     rig.replay(keys);  // warm up: every buffer reaches its steady size
     auto allocationsBefore = orvane::bench::allocationCount();
     auto callsBefore = rig.kernel().systemCalls();

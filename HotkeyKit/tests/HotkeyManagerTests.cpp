@@ -9,7 +9,7 @@ using namespace hotkeykit;
 using namespace hotkeykit::enginetest;
 using Binding = platform::SimulatedHotkeyBinder::Binding;
 using Call = platform::SimulatedHotkeyBinder::Call;
-namespace flags = platform::eventflags;
+namespace eventflags = platform::eventflags;
 
 namespace {
 
@@ -164,13 +164,13 @@ TEST_F(ManagerTest, TheFnPathReportsEachPressAndReleaseOnce) {
     EXPECT_TRUE(binder.bindings().empty());
     EXPECT_EQ(binder.liveTapCount(), 1u);
 
-    binder.changeFlags(flags::function);
-    binder.changeFlags(flags::function | flags::shift);
+    binder.changeFlags(eventflags::function);
+    binder.changeFlags(eventflags::function | eventflags::shift);
     loop.runUntilIdle();
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(releases, 0);
 
-    binder.changeFlags(flags::shift);
+    binder.changeFlags(eventflags::shift);
     binder.changeFlags(0);
     loop.runUntilIdle();
     EXPECT_EQ(presses, 1);
@@ -179,7 +179,7 @@ TEST_F(ManagerTest, TheFnPathReportsEachPressAndReleaseOnce) {
 
     manager.unregister("fn");
     EXPECT_EQ(binder.liveTapCount(), 0u);
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runUntilIdle();
     EXPECT_EQ(presses, 1);
 }
@@ -188,7 +188,7 @@ TEST_F(ManagerTest, TheFnTapKeepsWorkingAfterTheServiceDisablesIt) {
     manager.registerHotkey("fn", kFn, counter());
     binder.disableTaps(platform::FlagsTapEvent::Kind::disabledByUserInput);
     loop.runUntilIdle();
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runUntilIdle();
     EXPECT_EQ(runs, 1);
 }
@@ -217,7 +217,7 @@ TEST_F(ManagerTest, StartingAgainBindsEveryRegistrationAgain) {
     EXPECT_EQ(binder.liveTapCount(), 1u);
 
     binder.press(40, kCtrlOptionBits);
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runUntilIdle();
     EXPECT_EQ(runs, 2);
 }

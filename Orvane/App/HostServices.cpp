@@ -13,6 +13,7 @@ namespace orvane {
 
 HostServices::HostServices()
     : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain)),
+      loop_(platform::SystemClock::shared()),
       input_(inputKernel_, loop_, platform::EvdevInput::Options{}),
       loginItems_(platform::HostLoginItems::defaultAutostartDirectory(),
                   platform::HostLoginItems::currentExecutablePath()),
@@ -41,7 +42,7 @@ OrvaneAppServices HostServices::services() {
             // environment.
             if (!hotkeykit::HotkeyManager::hasShared()) {
                 hotkeykit::HotkeyManager::installShared(
-                    std::make_unique<hotkeykit::HotkeyManager>(loop, hotkeys));
+                    std::make_unique<hotkeykit::HotkeyManager>(loop, hotkeys, hotkeykit::HotkeyDebugMode::shared()));
             }
             return hotkeykit::HotkeyManager::shared();
         },

@@ -18,7 +18,7 @@ namespace orvane {
 // are socket notifiers.
 class QtMainLoop final : public platform::MainLoop {
 public:
-    explicit QtMainLoop(const platform::Clock& clock = platform::SystemClock::shared());
+    explicit QtMainLoop(const platform::Clock& clock);
     ~QtMainLoop() override;
     QtMainLoop(const QtMainLoop&) = delete;
     QtMainLoop& operator=(const QtMainLoop&) = delete;

@@ -27,9 +27,6 @@ bool isDisableNotice(KeyEventType type) {
     return static_cast<std::uint32_t>(type) >= static_cast<std::uint32_t>(KeyEventType::tapDisabledByTimeout);
 }
 
-// A modifier whose flags-changed events say whether it went down or up. Caps Lock is one: its
-// lock flag set is a press, clear a release.
-bool isPressedModifier(KeyCode key) { return modifierKeyFacts(key).has_value(); }
 
 }  // namespace
 
@@ -103,7 +100,9 @@ void RemapEngine::recoverFromDisabledTap(KeyEventType reason) {
 TapAction RemapEngine::handleModifierEvent(const KeyEvent& event, KeyCode key) {
     bool isTrigger = key == configuration_.trigger.key;
     bool triggerIsCapsLock = configuration_.trigger.key == KeyCode::capsLock;
-    bool pressedModifier = isPressedModifier(key);
+    // A modifier's flags-changed events say whether it went down or up; Caps Lock's too, by its
+    // lock flag.
+    bool pressedModifier = isModifierKey(key);
     bool down = pressedModifier && reportedDown(key, event.flags).value_or(false);
     if (shouldSuppressInferredTriggerModifier(event.type, key, event.flags)) {
         if (isTrigger && pressedModifier) noteTriggerModifier(event.keyCode, down);

@@ -27,7 +27,7 @@ QCoreApplication& application() {
 
 TEST(QtMainLoop, PostedAndDueItemsRunInOrderAndCancelledOnesNever) {
     application();
-    QtMainLoop loop;
+    QtMainLoop loop{platform::SystemClock::shared()};
     std::vector<std::string> ran;
     loop.post([&] { ran.push_back("a"); });
     auto cancelled = loop.postAfter(platform::Nanoseconds(0), [&] { ran.push_back("cancelled"); });
@@ -48,7 +48,7 @@ TEST(QtMainLoop, PostedAndDueItemsRunInOrderAndCancelledOnesNever) {
 
 TEST(QtMainLoop, RepeatingItemRunsUntilCancelled) {
     application();
-    QtMainLoop loop;
+    QtMainLoop loop{platform::SystemClock::shared()};
     int runs = 0;
     platform::MainLoop::Token token;
     token = loop.postRepeating(platform::Nanoseconds(0), [&] {
@@ -60,7 +60,7 @@ TEST(QtMainLoop, RepeatingItemRunsUntilCancelled) {
 
 TEST(QtMainLoop, WatchedDescriptorRunsWhileDataWaitsAndNotAfterCancel) {
     application();
-    QtMainLoop loop;
+    QtMainLoop loop{platform::SystemClock::shared()};
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     int runs = 0;

@@ -6,7 +6,7 @@
 // digit typed exactly one character (the key, its capital, or its symbol) unless a rule or the
 // Orvane chord took it.
 
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include "Orvane/Engine/ModifierKeys.h"
 
@@ -146,9 +146,9 @@ private:
     }
 
     // Decided before the press, from the engine's settled state.
-    bool expectsCharacter(KeyCode key) const {
+    bool expectsCharacter(KeyCode key) {
         const auto& engine = *harness_.engine;
-        if (!engine.isRunning() || !engine.configuration().isEnabled || !engine.isOrvaneActive()) return true;
+        if (!engine.isRunning() || !engine.configuration().isEnabled || !harness_.probe().isOrvaneActive()) return true;
         if (isNavigationLetter(key)) return false;
         return !injectsModifiers(engine.configuration().holdMode);
     }
@@ -158,7 +158,7 @@ private:
         down_[hotkeykit::rawValue(key)] = true;
         latest_ = key;
         // Command, Option or Control make a shortcut of the press, not a character.
-        if ((heldFlags() & flags::orvaneChord) != 0) chorded_[hotkeykit::rawValue(key)] = true;
+        if ((heldFlags() & kOrvaneChordFlags) != 0) chorded_[hotkeykit::rawValue(key)] = true;
         harness_.session.keyDown(hotkeykit::rawValue(key), heldFlags());
         harness_.settle();
     }
@@ -360,7 +360,7 @@ private:
         // Characters typed: first key-downs without Command, Option or Control.
         std::array<int, kKeyTableSize> typed{};
         for (const auto& event : harness_.session.delivered()) {
-            if (event.type != KeyEventType::keyDown || event.autorepeat || (event.flags & flags::orvaneChord) != 0) continue;
+            if (event.type != KeyEventType::keyDown || event.autorepeat || (event.flags & kOrvaneChordFlags) != 0) continue;
             if (event.keyCode < kKeyTableSize) ++typed[event.keyCode];
         }
         // Keys a symbol hold may stand for share the symbols between them.
