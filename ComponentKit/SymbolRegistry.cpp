@@ -17,7 +17,7 @@ namespace {
 // single-colour, so they can be tinted.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 37> kSymbols{{
     {"accessibility", "preferences-desktop-accessibility-symbolic"},
-    {"arrow.down.circle.fill", "software-update-available-symbolic"},
+    {"arrow.down.circle.fill", "go-down-symbolic"},
     {"arrow.right", "go-next-symbolic"},
     {"arrow.trianglehead.clockwise", "view-refresh-symbolic"},
     {"arrow.up.left.and.arrow.down.right", "view-fullscreen-symbolic"},

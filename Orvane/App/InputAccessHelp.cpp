@@ -10,11 +10,12 @@ namespace {
 constexpr const char* kExplanation =
     "Orvane reads your keyboards and types through a virtual keyboard. On Linux both are file "
     "access rights: reading /dev/input/event* (Input Monitoring) and writing /dev/uinput "
-    "(Accessibility). Members of the \"input\" group have both once the rule that ships with "
-    "Orvane is installed. Run these two commands, then log out and back in:";
+    "(Accessibility). Members of the \"input\" group have both once the udev rule that ships "
+    "with Orvane is installed. Run these two commands from Orvane's folder, then restart the "
+    "computer. Members of \"input\" can read every keyboard, so grant it only to people you trust.";
 
 constexpr const char* kCommands =
-    "sudo install -m 644 packaging/udev/70-orvane-uinput.rules /etc/udev/rules.d/ && sudo udevadm control --reload && sudo udevadm trigger\n"
+    "sudo install -m 0644 packaging/udev/70-orvane-uinput.rules /etc/udev/rules.d/\n"
     "sudo usermod -aG input \"$USER\"";
 
 QLabel* plainText(const QString& text, QWidget* parent) {

@@ -7,6 +7,7 @@
 #include "ComponentKit/SpacingScale.h"
 #include "ComponentKit/Tokens.h"
 #include "ComponentKit/TypographyScale.h"
+#include "Platform/SystemAppearance.h"
 #include "UpdateKit/UpdateTypes.h"
 
 #include <optional>
@@ -54,6 +55,11 @@ struct StatusLook {
 StatusLook statusLook(const StatusInputs& inputs);
 // The line under the status row while another remapper runs.
 std::string conflictBannerText(const std::string& remapperName);
+
+// Behind the panel: a menu's opaque background in the current scheme.
+constexpr Color panelBackground(platform::ColorScheme scheme) {
+    return scheme == platform::ColorScheme::dark ? Color::grey(0.16) : Color::grey(0.96);
+}
 
 // The "Check for Updates" row.
 struct UpdateRowLook {

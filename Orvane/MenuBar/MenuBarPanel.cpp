@@ -3,6 +3,7 @@
 #include "ComponentKit/Painting.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
@@ -122,7 +123,7 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     // The key equivalents belong to the panel; the rows only show their hints.
     for (auto [keys, row] : {std::pair(kSettingsShortcut, settings), std::pair(kQuitShortcut, quit)}) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, this, [row = row] { row->click(); });
     }
 
@@ -143,6 +144,12 @@ void MenuBarPanel::showEvent(QShowEvent* event) {
     refreshState();
 }
 
+void MenuBarPanel::paintEvent(QPaintEvent*) {
+    ColorContext colors = ColorContext::read(env_);
+    QPainter painter(this);
+    painter.fillRect(rect(), toQColor(panelBackground(colors.scheme), colors));
+}
+
 void MenuBarPanel::refreshState() {
     model_.permissionManager().refresh();
     model_.refreshLaunchAtLoginStatus();
@@ -161,6 +168,7 @@ void MenuBarPanel::scheduleRedraw() {
 }
 
 void MenuBarPanel::redraw() {
+    ++redraws_;
     auto descriptors = model_.behaviorDescriptors();
     auto& permissions = model_.permissionManager();
     // Not observable: asked afresh at every redraw.

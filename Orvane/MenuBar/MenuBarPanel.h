@@ -52,12 +52,16 @@ public:
     std::vector<QWidget*> actionRows() const;
     MenuBarButtonRow* updateRow() const { return updateRow_; }
     MenuBarUpdateActionCard* updateCard() const { return updateCard_; }
+    // How often the panel has been redrawn: change notices of one loop turn share one redraw.
+    int redrawCount() const { return redraws_; }
 
     static constexpr const char* kSettingsShortcut = "Ctrl+,";
     static constexpr const char* kQuitShortcut = "Ctrl+Q";
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The panel's own background, as a menu of the current scheme.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void scheduleRedraw();
@@ -70,6 +74,7 @@ private:
     componentkit::EnvReader env_{this};
     std::vector<Subscription> subscriptions_;
     bool redrawPending_ = false;
+    int redraws_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     StatusLook status_;
