@@ -15,8 +15,9 @@ namespace {
 
 // Symbol name to the freedesktop icon name that stands for it; the "-symbolic" icons are
 // single-colour, so they can be tinted.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kSymbols{{
-    {"arrow.down.circle.fill", "software-update-available-symbolic"},
+constexpr std::array<std::pair<std::string_view, std::string_view>, 37> kSymbols{{
+    {"accessibility", "preferences-desktop-accessibility-symbolic"},
+    {"arrow.down.circle.fill", "go-down-symbolic"},
     {"arrow.right", "go-next-symbolic"},
     {"arrow.trianglehead.clockwise", "view-refresh-symbolic"},
     {"arrow.up.left.and.arrow.down.right", "view-fullscreen-symbolic"},
@@ -43,7 +44,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kSymbols
     {"minus", "list-remove-symbolic"},
     {"plus", "list-add-symbolic"},
     {"power", "system-shutdown-symbolic"},
+    {"sparkles", "starred-symbolic"},
     {"square.stack.3d.up", "view-paged-symbolic"},
+    {"textformat", "font-select-symbolic"},
     {"textformat.size", "preferences-desktop-font-symbolic"},
     {"waveform", "audio-x-generic-symbolic"},
     {"wrench.and.screwdriver", "applications-engineering-symbolic"},

@@ -4,6 +4,9 @@
 #include "Orvane/App/OrvaneApp.h"
 #include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
+#include "Orvane/MenuBar/MenuBarPanel.h"
+
+#include <QLabel>
 #include "Orvane/Application/tests/ModelFixture.h"
 
 #include <QApplication>
@@ -114,6 +117,38 @@ TEST_F(AppShellTest, EverySceneRootFollowsTheSystemAppearance) {
     }
     appearance.setColorScheme(platform::ColorScheme::light);
     EXPECT_EQ(componentkit::Environment::read(inside, componentkit::env::colorScheme), platform::ColorScheme::light);
+}
+
+TEST_F(AppShellTest, ThePanelOpensOnboardingAfreshAndTheInputAccessHelp) {
+    auto panel = scenes::makeMenuBarPanel(*model, router, appearance, [] {});
+    auto* menu = dynamic_cast<menubar::MenuBarPanel*>(panel.get());
+    ASSERT_TRUE(menu);
+    auto rowTitled = [menu](const std::string& title) -> menubar::MenuBarButtonRow* {
+        for (QWidget* row : menu->actionRows()) {
+            auto* button = dynamic_cast<menubar::MenuBarButtonRow*>(row);
+            if (button && button->title() == title) return button;
+        }
+        return nullptr;
+    };
+    platform::Uuid before = model->onboardingSessionID().get();
+    platform::Uuid seenWhenOpened;
+    auto subscription = model->onboardingSessionID().observe([&](const platform::Uuid& id) {
+        EXPECT_FALSE(router.window("onboarding")) << "the session changes before the window opens";
+        seenWhenOpened = id;
+    });
+    rowTitled("Onboarding")->click();
+    EXPECT_NE(model->onboardingSessionID().get(), before);
+    EXPECT_EQ(seenWhenOpened, model->onboardingSessionID().get());
+    EXPECT_TRUE(router.window("onboarding"));
+
+    ASSERT_TRUE(rowTitled("Open Input Monitoring Settings"));
+    rowTitled("Open Input Monitoring Settings")->click();
+    QWidget* help = router.window("input-access");
+    ASSERT_TRUE(help);
+    auto* commands = help->findChild<QLabel*>("inputAccessCommands");
+    ASSERT_TRUE(commands);
+    EXPECT_TRUE(commands->text().contains("usermod -aG input"));
+    EXPECT_EQ(commands->textFormat(), Qt::PlainText);
 }
 
 TEST(AppShellTray, IconIsTheAsteriskSymbol) {
