@@ -15,12 +15,13 @@ namespace {
 
 // Symbol name to the freedesktop icon name that stands for it; the "-symbolic" icons are
 // single-colour, so they can be tinted.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kSymbols{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 36> kSymbols{{
     {"arrow.down.circle.fill", "software-update-available-symbolic"},
     {"arrow.right", "go-next-symbolic"},
     {"arrow.trianglehead.clockwise", "view-refresh-symbolic"},
     {"arrow.up.left.and.arrow.down.right", "view-fullscreen-symbolic"},
     {"asterisk", "emoji-symbols-symbolic"},
+    {"capslock", "go-up-symbolic"},
     {"checkmark", "object-select-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"chevron.down", "pan-down-symbolic"},
@@ -28,6 +29,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kSymbols
     {"chevron.right", "go-next-symbolic"},
     {"chevron.up", "pan-up-symbolic"},
     {"chevron.up.chevron.down", "pan-down-symbolic"},
+    {"circle", "radio-symbolic"},
     {"command", "preferences-desktop-keyboard-symbolic"},
     {"exclamationmark.circle.fill", "dialog-error-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},

@@ -4,6 +4,7 @@
 #include "ComponentKit/AppearanceBridge.h"
 #include "ComponentKit/Environment.h"
 #include "Orvane/App/Placeholders.h"
+#include "Orvane/Onboarding/OnboardingFlow.h"
 
 namespace orvane::scenes {
 
@@ -24,7 +25,7 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     onboarding.minimumSize = kOnboardingMinimumSize;
     onboarding.centred = true;
     onboarding.makeContent = [&model, &router, &appearance] {
-        auto root = std::make_unique<OnboardingPlaceholder>(model, [&router] { router.dismiss(kOnboardingId); });
+        auto root = std::make_unique<onboarding::OnboardingFlowView>(model, [&router] { router.dismiss(kOnboardingId); });
         prepareSceneRoot(*root, appearance);
         return std::unique_ptr<QWidget>(std::move(root));
     };
