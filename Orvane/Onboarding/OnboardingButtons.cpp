@@ -7,6 +7,7 @@
 #include "Orvane/Onboarding/OnboardingText.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -156,13 +157,18 @@ void OnboardingButton::paintEvent(QPaintEvent*) {
     double radius = look.capsule ? bounds.height() / 2 : look.cornerRadius;
     if (look.fill) fillRoundedRect(painter, bounds, radius, toQColor(*look.fill, colors));
     if (look.stroke) strokeInside(painter, bounds, radius, look.stroke->width, toQColor(look.stroke->color, colors));
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+    if (keyboardFocus_ && hasFocus()) {
         strokeInside(painter, bounds, radius, 2, toQColor(Color::accent().opacity(0.6), colors));
     }
     painter.setFont(toQFont(look.font));
     painter.setPen(toQColor(look.labelColor, colors));
     painter.drawText(bounds.adjusted(look.paddingH, look.paddingV, -look.paddingH, -look.paddingV),
                      Qt::AlignCenter | Qt::TextSingleLine, title_);
+}
+
+void OnboardingButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 double plainButtonContentOpacity(bool pressed) { return pressed ? 0.7 : 1.0; }

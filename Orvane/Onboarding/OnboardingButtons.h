@@ -70,6 +70,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void sync(bool animated);
@@ -78,6 +79,7 @@ private:
     QString title_;
     mutable componentkit::EnvReader env_;
     OnboardingButtonState shown_;
+    bool keyboardFocus_ = false;  // the ring shows only for focus reached by the keyboard
     componentkit::Animator scale_;
     componentkit::Animator opacity_;
     componentkit::Animator fillAlpha_;

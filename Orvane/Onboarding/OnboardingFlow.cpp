@@ -4,6 +4,7 @@
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
+#include "ComponentKit/SymbolRegistry.h"
 #include "ComponentKit/Tokens.h"
 #include "Orvane/Onboarding/OnboardingButtons.h"
 #include "Orvane/Onboarding/OnboardingChrome.h"
@@ -71,6 +72,7 @@ PrimaryAction primaryActionFor(OnboardingStep step, PermissionFlags flags) {
 }
 
 QIcon applicationIcon() {
+    SymbolRegistry::shared();  // makes sure the icon theme is searched, also without a desktop
     QIcon icon = QGuiApplication::windowIcon();
     if (!icon.isNull() && icon.pixmap(QSize(72, 72)).width() > 0) return icon;
     QIcon generic = QIcon::fromTheme(QStringLiteral("application-x-executable"));

@@ -1,0 +1,41 @@
+#include "ComponentKit/RenderToPng.h"
+#include "Orvane/Onboarding/tests/FlowFixture.h"
+
+#include <QImage>
+
+using namespace orvane::onboarding;
+
+namespace {
+
+class OnboardingReview : public orvane::onboarding::testing::FlowFixture {};
+
+}  // namespace
+
+// Saves every step at the window's default size, and the permission steps once granted, for
+// review against the design.
+TEST_F(OnboardingReview, SavesEveryStepForReview) {
+    struct Shot {
+        const char* name;
+        OnboardingStep step;
+        bool granted;
+    };
+    const Shot shots[] = {
+        {"welcome", OnboardingStep::welcome, false},
+        {"accessibility", OnboardingStep::accessibility, false},
+        {"accessibility-granted", OnboardingStep::accessibility, true},
+        {"input-monitoring", OnboardingStep::inputMonitoring, false},
+        {"presets", OnboardingStep::presets, false},
+        {"ready", OnboardingStep::ready, false},
+    };
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        makeFlow();
+        advanceTo(shot.step);
+        setPermissions(shot.granted, shot.granted);
+        settle();
+        QString path = componentkit::reviewImagePath(QStringLiteral("onboarding-%1").arg(QLatin1String(shot.name)));
+        ASSERT_TRUE(componentkit::renderToPng(*flow, path, 1.0));
+        QImage image(path);
+        EXPECT_EQ(image.size(), QSize(800, 760));
+    }
+}
