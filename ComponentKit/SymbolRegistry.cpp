@@ -70,8 +70,10 @@ SymbolRegistry::SymbolRegistry() {
         if (!paths.contains(path)) paths.append(path);
     }
     QIcon::setThemeSearchPaths(paths);
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(kFallbackTheme);
-    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(kFallbackTheme);
+    // Without a desktop, X11 reports "hicolor", the bare base theme that holds no symbols.
+    auto unset = [](const QString& theme) { return theme.isEmpty() || theme == QLatin1String("hicolor"); };
+    if (unset(QIcon::fallbackThemeName())) QIcon::setFallbackThemeName(kFallbackTheme);
+    if (unset(QIcon::themeName())) QIcon::setThemeName(kFallbackTheme);
 }
 
 const SymbolRegistry& SymbolRegistry::shared() {

@@ -80,6 +80,20 @@ QIcon applicationIcon() {
     return {};
 }
 
+namespace {
+
+// What the widget draws, on a transparent ground: the window's background shows through.
+QPixmap snapshot(QWidget* widget) {
+    double scale = widget->devicePixelRatioF();
+    QPixmap pixmap(widget->size() * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    widget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pixmap;
+}
+
+}  // namespace
+
 // The step's page, inset from the window's sides. A new page replaces the old one with a
 // cross-fade: the new one comes in from the right, the old one leaves to the left.
 class StepArea final : public QWidget {
@@ -101,7 +115,7 @@ public:
         FrameClock& clock = frameClockFor(this);
         bool animated = transition && page_ && isVisible() && clock.animationsEnabled();
         if (animated) {
-            before_ = page_->grab();
+            before_ = snapshot(page_);
             beforeRect_ = page_->geometry();
         }
         if (page_) {
@@ -120,7 +134,7 @@ public:
         }
         layout_->activate();
         page_->setGeometry(contentsRect().marginsRemoved(layout_->contentsMargins()));
-        after_ = page_->grab();
+        after_ = snapshot(page_);
         afterRect_ = page_->geometry();
         page_->hide();
         progress_.setClock(clock);
@@ -186,6 +200,7 @@ OnboardingFlowView::OnboardingFlowView(OrvaneAppModel& model, std::function<void
       sessionID_(model.onboardingSessionID().get()),
       env_(this, [this] { applyTokens(); }) {
     setObjectName(QStringLiteral("onboardingRoot"));
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -342,6 +357,9 @@ void OnboardingFlowView::updateChrome() {
 void OnboardingFlowView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // back from being minimised: nothing starts over
+    // The window starts with the focus on itself, so no button shows a keyboard focus ring
+    // before the keyboard has been used.
+    if (!window()->focusWidget()) setFocus(Qt::OtherFocusReason);
     resetToStart();
     refreshEverything();
 }
