@@ -131,7 +131,13 @@ QSize PresetCard::sizeHint() const {
     return {int(std::ceil(width)), heightForWidth(int(std::ceil(width)))};
 }
 
-QSize PresetCard::minimumSizeHint() const { return {120, heightForWidth(120)}; }
+// The height is the one at the card's natural width: a narrower card grows as its text wraps
+// (height for width), but the window's smallest size is not made for the narrowest card.
+QSize PresetCard::minimumSizeHint() const { return {120, sizeHint().height()}; }
+
+bool PresetCard::hitButton(const QPoint& position) const {
+    return roundedRectPath(rect(), look().background.cornerRadius).contains(QPointF(position));
+}
 
 void PresetCard::paintEvent(QPaintEvent*) {
     PresetCardLook card = look();

@@ -86,6 +86,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The card's rounded shape, not its bounding box, takes the press.
+    bool hitButton(const QPoint& position) const override;
 
 private:
     PresetCardTokens tokens() const;

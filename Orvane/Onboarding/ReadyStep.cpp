@@ -101,9 +101,9 @@ ReadyOnboardingStepView::ReadyOnboardingStepView(std::function<void()> onGetStar
 void ReadyOnboardingStepView::finish() {
     if (finishing_) return;
     finishing_ = true;
-    // The button stops responding at once and keeps its look.
-    button_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    button_->setFocusPolicy(Qt::NoFocus);
+    // The button stops responding at once; the hero style has no disabled look, so it keeps
+    // its appearance.
+    button_->setEnabled(false);
     opacity_ = new QGraphicsOpacityEffect(content_);
     opacity_->setOpacity(1);
     content_->setGraphicsEffect(opacity_);

@@ -187,6 +187,8 @@ TEST(ReadyStep, FarewellFadesAndRisesOnAnEaseInOutCurve) {
     EXPECT_NEAR(ready->presentedLook().opacity, 0.5, 1e-3);
     clock.advance(0.275);
     EXPECT_EQ(ready->presentedLook(), (ReadyContentLook{0, -14}));
-    EXPECT_TRUE(ready->getStartedButton()->isEnabled()) << "it stops responding without a disabled look";
-    EXPECT_TRUE(ready->getStartedButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    OnboardingButton* button = ready->getStartedButton();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->targetLook(), onboardingButtonLook(Style::hero, kType, kSpace, {false, true}))
+        << "it stops responding without a disabled look";
 }

@@ -27,15 +27,20 @@ TEST_F(OnboardingReview, SavesEveryStepForReview) {
         {"presets", OnboardingStep::presets, false},
         {"ready", OnboardingStep::ready, false},
     };
+    // The default size, then the smallest the window allows.
+    for (QSize size : {QSize(800, 760), QSize(740, 660)}) {
+    bool smallest = size.width() == 740;
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
         makeFlow();
+        flow->resize(size);
         advanceTo(shot.step);
         setPermissions(shot.granted, shot.granted);
         settle();
-        QString path = componentkit::reviewImagePath(QStringLiteral("onboarding-%1").arg(QLatin1String(shot.name)));
+        QString path = componentkit::reviewImagePath(QStringLiteral("onboarding-%1%2").arg(QLatin1String(shot.name), smallest ? "-smallest" : ""));
         ASSERT_TRUE(componentkit::renderToPng(*flow, path, 1.0));
         QImage image(path);
-        EXPECT_EQ(image.size(), QSize(800, 760));
+        EXPECT_EQ(image.size(), size);
+    }
     }
 }
