@@ -1,10 +1,13 @@
 #include "Orvane/Onboarding/tests/FlowFixture.h"
 
 #include "Orvane/Configuration/OnboardingPreset.h"
+#include "Orvane/Onboarding/OnboardingText.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <sstream>
 
 using namespace orvane;
@@ -61,9 +64,11 @@ TEST_F(OnboardingFlowTest, PrimaryButtonMovesOnOrAsksForTheMissingPermission) {
 
 TEST_F(OnboardingFlowTest, ChromeFollowsTheStep) {
     makeFlow();
+    const int dotsX = flow->dots()->mapTo(flow.get(), QPoint()).x();
     for (Step step : kOnboardingSteps) {
         SCOPED_TRACE(nameOf(step));
         advanceTo(step);
+        if (step != Step::ready) EXPECT_EQ(flow->dots()->mapTo(flow.get(), QPoint()).x(), dotsX) << "the dots never move";
         bool chrome = step != Step::ready;
         EXPECT_EQ(flow->header()->isVisible(), chrome);
         EXPECT_EQ(flow->footer()->isVisible(), chrome);
@@ -241,4 +246,27 @@ TEST_F(OnboardingFlowTest, FarewellFromAnEarlierSessionDoesNothing) {
     loop.advanceBy(2s);
     EXPECT_FALSE(model->onboardingCompletedValue().get());
     EXPECT_EQ(dismissals, 0) << "the newer window stays open";
+}
+
+TEST_F(OnboardingFlowTest, PagesKeepTheirWidthLimitsInAWideWindow) {
+    makeFlow();
+    flow->resize(1600, 1000);
+    for (Step step : kOnboardingSteps) {
+        SCOPED_TRACE(nameOf(step));
+        advanceTo(step);
+        settle();
+        std::vector<int> limits;
+        for (MaxWidthFrame* frame : flow->page()->findChildren<MaxWidthFrame*>()) {
+            EXPECT_EQ(frame->content()->width(), std::min(frame->width(), frame->maxWidth()));
+            limits.push_back(frame->maxWidth());
+        }
+        std::sort(limits.begin(), limits.end());
+        const std::map<Step, std::vector<int>> expected{
+            {Step::welcome, {460, 620}}, {Step::accessibility, {360, 480}}, {Step::inputMonitoring, {360, 480}},
+            {Step::presets, {500, 620}}, {Step::ready, {}}};
+        EXPECT_EQ(limits, expected.at(step));
+    }
+    auto* ready = page<ReadyOnboardingStepView>();
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->content()->width(), 480);
 }
