@@ -14,6 +14,7 @@
 #include "Orvane/Onboarding/ReadyStep.h"
 #include "Orvane/Onboarding/WelcomeStep.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -82,6 +83,9 @@ QIcon applicationIcon() {
 
 namespace {
 
+// Every change of step moves with this spring: the page, and the header and footer.
+constexpr Animation kStepSpring = Animation::spring(0.22, 1.0);
+
 // What the widget draws, on a transparent ground: the window's background shows through.
 QPixmap snapshot(QWidget* widget) {
     double scale = widget->devicePixelRatioF();
@@ -139,7 +143,7 @@ public:
         page_->hide();
         progress_.setClock(clock);
         progress_.jumpTo(0);
-        progress_.animateTo(1, Animation::spring(0.22, 1.0));
+        progress_.animateTo(1, kStepSpring);
     }
 
 protected:
@@ -172,12 +176,27 @@ private:
     Animator progress_;
 };
 
-namespace {
-
-// A band with a one-point rule along its bottom (the header) or top (the footer).
+// A band with a one-point rule along its bottom (the header) or top (the footer). It comes
+// and goes with the step's spring: it fades in place, and gives up its room once it has gone.
 class RuledBand final : public QWidget {
 public:
-    RuledBand(bool ruleOnTop, QWidget* parent) : QWidget(parent), ruleOnTop_(ruleOnTop) {}
+    RuledBand(bool ruleOnTop, QWidget* parent)
+        : QWidget(parent), ruleOnTop_(ruleOnTop), presence_(frameClockFor(this), 1) {
+        presence_.setOnChange([this](double value) { showPresence(value); });
+    }
+
+    bool isPresent() const { return present_; }
+    void setPresent(bool present) {
+        if (present == present_) return;
+        present_ = present;
+        presence_.setClock(frameClockFor(this));
+        if (window()->isVisible()) {
+            presence_.animateTo(present ? 1 : 0, kStepSpring);
+        } else {
+            presence_.jumpTo(present ? 1 : 0);
+        }
+        showPresence(presence_.value());
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -187,11 +206,27 @@ protected:
     }
 
 private:
+    void showPresence(double value) {
+        bool settled = !presence_.isAnimating();
+        setVisible(present_ || !settled);
+        setAttribute(Qt::WA_TransparentForMouseEvents, !present_);
+        if (settled) {
+            setGraphicsEffect(nullptr);  // drawn directly again once it rests
+            return;
+        }
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(value);
+    }
+
     bool ruleOnTop_;
+    bool present_ = true;
+    Animator presence_;
     EnvReader env_{this};
 };
-
-}  // namespace
 
 OnboardingFlowView::OnboardingFlowView(OrvaneAppModel& model, std::function<void()> dismissWindow, QWidget* parent)
     : QWidget(parent),
@@ -265,6 +300,10 @@ void OnboardingFlowView::applyTokens() {
 }
 
 QWidget* OnboardingFlowView::page() const { return stepArea_->page(); }
+
+QWidget* OnboardingFlowView::header() const { return header_; }
+
+QWidget* OnboardingFlowView::footer() const { return footer_; }
 
 PermissionFlags OnboardingFlowView::flags() const {
     auto& permissions = model_.permissionManager();
@@ -347,8 +386,8 @@ void OnboardingFlowView::permissionsChanged() {
 
 void OnboardingFlowView::updateChrome() {
     bool chrome = showsChrome(step_);
-    header_->setVisible(chrome);
-    footer_->setVisible(chrome);
+    header_->setPresent(chrome);
+    footer_->setPresent(chrome);
     back_->setPresent(showsBackButton(step_));
     dots_->setCurrent(int(step_));
     if (auto title = primaryButtonTitle(step_, flags())) primary_->setTitle(QString::fromStdString(*title));

@@ -24,6 +24,7 @@ namespace orvane::onboarding {
 class OnboardingBackButton;
 class OnboardingButton;
 class OnboardingProgressDots;
+class RuledBand;
 class StepArea;
 
 enum class OnboardingStep : int { welcome = 0, accessibility = 1, inputMonitoring = 2, presets = 3, ready = 4 };
@@ -72,8 +73,8 @@ public:
     void grantInputMonitoring();
 
     // The parts, for tests and reviews.
-    QWidget* header() const { return header_; }
-    QWidget* footer() const { return footer_; }
+    QWidget* header() const;
+    QWidget* footer() const;
     OnboardingBackButton* backButton() const { return back_; }
     OnboardingProgressDots* dots() const { return dots_; }
     OnboardingButton* primaryButton() const { return primary_; }
@@ -103,8 +104,8 @@ private:
     OnboardingStep step_ = OnboardingStep::welcome;
     OnboardingPreset selectedPreset_ = OnboardingPreset::orvaneHJKLPlusSymbols;
 
-    QWidget* header_ = nullptr;
-    QWidget* footer_ = nullptr;
+    RuledBand* header_ = nullptr;
+    RuledBand* footer_ = nullptr;
     OnboardingBackButton* back_ = nullptr;
     OnboardingProgressDots* dots_ = nullptr;
     OnboardingButton* primary_ = nullptr;

@@ -270,3 +270,24 @@ TEST_F(OnboardingFlowTest, PagesKeepTheirWidthLimitsInAWideWindow) {
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->content()->width(), 480);
 }
+
+TEST_F(OnboardingFlowTest, StepChangesMoveWithTheSpring) {
+    makeFlow();
+    advanceTo(Step::presets);
+    clock.setAnimationsEnabled(true);
+    pressPrimary();
+    ASSERT_EQ(flow->step(), Step::ready);
+
+    clock.advance(0.08);
+    EXPECT_TRUE(flow->header()->isVisible()) << "the header fades where it stands";
+    EXPECT_TRUE(flow->header()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(flow->page()->isVisible()) << "the page arrives as a picture";
+    EXPECT_NE(flow->backButton()->presentedOpacity(), 0);
+
+    clock.runUntilIdle();
+    settle();
+    EXPECT_FALSE(flow->header()->isVisible());
+    EXPECT_FALSE(flow->footer()->isVisible());
+    EXPECT_TRUE(flow->page()->isVisible());
+    EXPECT_FALSE(clock.hasSubscribers());
+}

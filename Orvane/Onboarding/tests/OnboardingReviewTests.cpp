@@ -44,3 +44,16 @@ TEST_F(OnboardingReview, SavesEveryStepForReview) {
     }
     }
 }
+
+// The way to the last page, a third of the way through: the preset page leaving to the left,
+// the ready page coming in from the right, header and footer fading.
+TEST_F(OnboardingReview, SavesAStepChangeInMotion) {
+    makeFlow();
+    advanceTo(OnboardingStep::presets);
+    clock.setAnimationsEnabled(true);
+    pressPrimary();
+    clock.advance(0.06);
+    QString path = componentkit::reviewImagePath(QStringLiteral("onboarding-to-ready-in-motion"));
+    ASSERT_TRUE(componentkit::renderToPng(*flow, path, 1.0));
+    clock.runUntilIdle();
+}
