@@ -57,8 +57,9 @@ class OnboardingFlowView final : public QWidget {
     Q_OBJECT
 
 public:
-    // `dismissWindow` closes the "onboarding" window. The model must outlive every delayed
-    // call the flow starts (they run on its permission manager's loop).
+    // `dismissWindow` closes the "onboarding" window; it may run after the flow is gone (the
+    // farewell outlives a closed window), so it must not refer to the flow. The delayed calls
+    // run on the model's loop through its permission manager, and end with it.
     OnboardingFlowView(OrvaneAppModel& model, std::function<void()> dismissWindow, QWidget* parent = nullptr);
     ~OnboardingFlowView() override;
 
