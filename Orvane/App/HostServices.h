@@ -9,9 +9,17 @@
 #include "Orvane/Application/UpdateManager.h"
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
+#include "Platform/EvdevInput.h"
 #include "Platform/HostWorkspace.h"
+#include "Platform/LinuxInputKernel.h"
 #include "Platform/LoginItems.h"
 #include "Platform/SoftwareUpdater.h"
+
+#include <memory>
+
+namespace platform {
+class X11Hosts;
+}
 
 namespace orvane {
 
@@ -33,9 +41,15 @@ public:
 private:
     platform::FileDefaults defaults_;
     QtMainLoop loop_;
+    // Every keyboard, read on the loop: the engine's event session and its HID service.
+    platform::LinuxInputKernel inputKernel_;
+    platform::EvdevInput input_;
     platform::HostAccessTrust accessTrust_;
     platform::HostLoginItems loginItems_;
     platform::HostWorkspace workspace_;
+    // Global shortcuts, the Caps Lock state and the frontmost application; null without an X
+    // display, when the refusing hosts stand in.
+    std::unique_ptr<platform::X11Hosts> x11_;
     platform::UnconfiguredSoftwareUpdater updater_;
     OrvaneUpdateManager updateManager_;
     componentkit::QtSystemAppearance appearance_;

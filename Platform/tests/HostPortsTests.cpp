@@ -1,7 +1,8 @@
-// The Linux hosts of the ports this application adds, run against folders made for the test.
+// The Linux hosts of the application's ports, run against folders made for the test.
 #include "Platform/AccessTrust.h"
 #include "Platform/HostWorkspace.h"
 #include "Platform/LoginItems.h"
+#include "Platform/Testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,9 @@ using namespace platform;
 
 namespace {
 
+// A fresh folder for each test, removed at its end.
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("orvane-ports-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     void write(const fs::path& path, const std::string& contents) {
         fs::create_directories(path.parent_path());
         std::ofstream(path) << contents;
@@ -38,7 +32,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    fs::path root;
+    testkit::TemporaryFolder folder;
+    fs::path root{folder.path()};
 };
 
 }  // namespace

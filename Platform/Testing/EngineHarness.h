@@ -1,7 +1,8 @@
 #pragma once
 
 // An engine wired to every simulator, with helpers that press keys the way a keyboard does and
-// read back what reached the applications as short text lines ("down h none physical").
+// read back what reached the applications as short text lines ("down h none physical"). The
+// engine's tests and the processor fixture build on it.
 
 #include "Orvane/Configuration/RemapConfiguration.h"
 #include "Orvane/Engine/ModifierKeys.h"
@@ -12,48 +13,55 @@
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/UnifiedLog.h"
 #include "Platform/VirtualMainLoop.h"
+#include "Platform/Testing/TemporaryFolder.h"
 #include "Platform/Workspace.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace orvane::testing {
+namespace orvane {
 
-// A fresh folder under the temporary directory, removed with everything in it at the end.
-class TemporaryFolder {
+// The engine's inner state, for tests: what the trigger state machine holds, the processors'
+// host, and the steps that tests drive directly.
+class RemapEngineProbe {
 public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-engine-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+    explicit RemapEngineProbe(RemapEngine& engine) : engine_(engine) {}
+
+    RemapProcessorHost& host() { return engine_.host(); }
+
+    bool triggerIsPhysicallyHeld() const { return engine_.triggerIsPhysicallyHeld(); }
+    bool injectedOrvaneModifiersAreDown() const { return engine_.injectedOrvaneModifiersAreDown(); }
+    bool isOrvaneActive() const { return engine_.isOrvaneActive(); }
+    const InferredTriggerModifierState& inferredTriggerModifier() const { return engine_.inferredTriggerModifier(); }
+    std::optional<SyntheticKeyOutput> syntheticDownKey(std::uint16_t keyCode) const {
+        return engine_.syntheticDownKey(keyCode);
     }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+    const PhysicalTriggerMonitor& triggerMonitor() const { return engine_.triggerMonitor(); }
+
+    void handleTriggerStateChange(bool pressed) { engine_.handleTriggerStateChange(pressed); }
+    void triggerPressed() { engine_.triggerPressed(); }
+    void triggerReleased() { engine_.triggerReleased(); }
+    bool shouldSuppressInferredTriggerModifier(KeyEventType type, hotkeykit::KeyCode key, EventFlags eventFlags) {
+        return engine_.shouldSuppressInferredTriggerModifier(type, key, eventFlags);
     }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::string& path() const { return path_; }
 
 private:
-    std::string path_;
+    RemapEngine& engine_;
 };
 
-// The whole text of a file; empty when it cannot be read.
-inline std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+}  // namespace orvane
 
-// A debug log sink writing under a temporary folder, with a clock of its own.
+namespace orvane::testing {
+
+using testkit::fileText;
+using testkit::TemporaryFolder;
+
+// A debug log sink writing under a temporary folder, with a clock of its own: the sink's
+// worker reads its clock while the test thread moves the loop's.
 struct TestSink {
     TemporaryFolder folder;
     platform::SimulatedProcessEnvironment environment{{{"XDG_STATE_HOME", folder.path() + "/state"}}};
@@ -172,6 +180,7 @@ public:
         return lines;
     }
     std::vector<std::string> messages() const { return log.messages(); }
+    RemapEngineProbe probe() { return RemapEngineProbe(*engine); }
     // The harness's own sink (none when it shares one).
     RemapDebugLogSink& debugLogSink() { return ownSink_->sink; }
 };

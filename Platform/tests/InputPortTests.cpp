@@ -104,11 +104,6 @@ TEST(SimulatedEventSession, KnowsPhysicalKeyStateAndRefusesOnRequest) {
 }
 
 TEST(HostPorts, FailHonestlyWithoutTheNeededPermissions) {
-    class NullClient final : public EventTapClient {
-        TapAction handleTapEvent(KeyEvent&) override { return TapAction::pass; }
-    } client;
-    EXPECT_EQ(HostEventSession::shared().createTap(client), nullptr);
-    EXPECT_EQ(HostHidService::shared().createManager()->open([](const HidValue&) {}), kHidNotPermittedStatus);
     EXPECT_EQ(HostModifierLockService::shared().connect(), nullptr);
 }
 
