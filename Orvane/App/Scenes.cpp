@@ -6,6 +6,7 @@
 #include "Orvane/App/InputAccessHelp.h"
 #include "Orvane/App/Placeholders.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
+#include "Orvane/Onboarding/OnboardingFlow.h"
 
 namespace orvane::scenes {
 
@@ -26,7 +27,7 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     onboarding.minimumSize = kOnboardingMinimumSize;
     onboarding.centred = true;
     onboarding.makeContent = [&model, &router, &appearance] {
-        auto root = std::make_unique<OnboardingPlaceholder>(model, [&router] { router.dismiss(kOnboardingId); });
+        auto root = std::make_unique<onboarding::OnboardingFlowView>(model, [&router] { router.dismiss(kOnboardingId); });
         prepareSceneRoot(*root, appearance);
         return std::unique_ptr<QWidget>(std::move(root));
     };
