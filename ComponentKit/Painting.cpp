@@ -177,4 +177,16 @@ void paintShape(QPainter& painter, const QRectF& rect, const ShapeLook& look, co
     }
 }
 
+QColor mixColors(const QColor& a, const QColor& b, double t) {
+    if (!(t > 0)) return a;
+    if (t >= 1) return b;
+    auto channel = [t](double x, double y) { return x + (y - x) * t; };
+    double alpha = channel(a.alphaF(), b.alphaF());
+    if (alpha <= 0) return QColor::fromRgbF(0, 0, 0, 0);
+    double r = channel(a.redF() * a.alphaF(), b.redF() * b.alphaF()) / alpha;
+    double g = channel(a.greenF() * a.alphaF(), b.greenF() * b.alphaF()) / alpha;
+    double bl = channel(a.blueF() * a.alphaF(), b.blueF() * b.alphaF()) / alpha;
+    return QColor::fromRgbF(float(r), float(g), float(bl), float(alpha));
+}
+
 }  // namespace componentkit

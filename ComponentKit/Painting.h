@@ -49,6 +49,10 @@ void strokeCentered(QPainter& painter, const QRectF& rect, double radius, double
 void paintShadow(QPainter& painter, const QRectF& rect, double radius, const Shadow& shadow,
                  const ColorContext& context);
 
+// `a` moved towards `b` by `t` (0 to 1; NaN counts as 0), mixed premultiplied so a transparent
+// end does not drag in its hidden colour.
+QColor mixColors(const QColor& a, const QColor& b, double t);
+
 // Shadow, fill and stroke of `look` in `rect`.
 void paintShape(QPainter& painter, const QRectF& rect, const ShapeLook& look, const ColorContext& context);
 

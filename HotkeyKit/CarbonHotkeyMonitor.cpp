@@ -33,7 +33,7 @@ std::uint32_t carbonModifiers(ModifierSet modifiers) {
 }
 
 CarbonEventMonitor::CarbonEventMonitor(platform::HotkeyBinder& binder, const HotkeyLogger& logger)
-    : binder_(binder), logger_(logger) {}
+    : client_(binder.createClient()), logger_(logger) {}
 
 CarbonEventMonitor::~CarbonEventMonitor() { stop(); }
 
@@ -43,17 +43,15 @@ void CarbonEventMonitor::log(HotkeyLogLevel level, HotkeyLogCategory category, s
 }
 
 void CarbonEventMonitor::start(Handler handler) {
-    if (handlerToken_) {
+    if (handlerInstalled_) {
         log(HotkeyLogLevel::warning, HotkeyLogCategory::monitor, "CarbonEventMonitor already monitoring");
         return;
     }
     log(HotkeyLogLevel::info, HotkeyLogCategory::monitor, "CarbonEventMonitor starting monitoring");
     handler_ = std::move(handler);
-    auto installed = binder_.installHandler([this](std::uint32_t id, bool pressed) { handleEvent(id, pressed); });
-    if (installed.status != platform::kHotkeyNoError || !installed.token) {
-        throw EventMonitorError::failedToCreateEventHandler(installed.status);
-    }
-    handlerToken_ = installed.token;
+    auto status = client_->installHandler([this](std::uint32_t id, bool pressed) { handleEvent(id, pressed); });
+    if (status != platform::kHotkeyNoError) throw EventMonitorError::failedToCreateEventHandler(status);
+    handlerInstalled_ = true;
     log(HotkeyLogLevel::info, HotkeyLogCategory::monitor, "CarbonEventMonitor installed event handler");
 }
 
@@ -63,15 +61,15 @@ void CarbonEventMonitor::stop() {
         std::lock_guard lock(mutex_);
         for (const auto& [hotkey, registration] : state_.registrations) bound.push_back(registration);
     }
-    for (const auto& registration : bound) binder_.unbind(registration.id);
+    for (const auto& registration : bound) client_->unbind(registration.id);
     {
         std::lock_guard lock(mutex_);
         state_.registrations.clear();
         state_.idMap.clear();
     }
-    if (handlerToken_) {
-        binder_.removeHandler(handlerToken_);
-        handlerToken_ = {};
+    if (handlerInstalled_) {
+        client_->removeHandler();
+        handlerInstalled_ = false;
     }
     handler_ = nullptr;
     log(HotkeyLogLevel::info, HotkeyLogCategory::monitor, "CarbonEventMonitor stopped monitoring");
@@ -90,7 +88,7 @@ void CarbonEventMonitor::registerHotkey(const Hotkey& hotkey) {
             {{"hotkey", hotkey.description()}});
         return;
     }
-    auto status = binder_.bind(id, carbonKeyCode(hotkey.key), carbonModifiers(hotkey.modifiers));
+    auto status = client_->bind(id, carbonKeyCode(hotkey.key), carbonModifiers(hotkey.modifiers));
     if (status != platform::kHotkeyNoError) throw EventMonitorError::failedToRegisterHotkey(status);
     {
         std::lock_guard lock(mutex_);
@@ -112,7 +110,7 @@ void CarbonEventMonitor::unregisterHotkey(const Hotkey& hotkey) {
             {{"hotkey", hotkey.description()}});
         return;
     }
-    auto status = binder_.unbind(*id);
+    auto status = client_->unbind(*id);
     if (status != platform::kHotkeyNoError) {
         log(HotkeyLogLevel::error, HotkeyLogCategory::error, "Carbon hotkey unregister failed",
             {{"status", std::to_string(status)}});

@@ -2,7 +2,8 @@
 
 // The low-level half of global hotkeys: binds hotkeys with the system's hot-key service under
 // numeric ids and turns the service's reports back into (hotkey, pressed) calls. Identifiers,
-// validation, conflicts and actions belong to the hotkey manager.
+// validation, conflicts and actions belong to the hotkey manager. Each monitor is its own
+// client of the service, so its ids never meet another monitor's.
 
 #include "HotkeyKit/Hotkey.h"
 #include "HotkeyKit/HotkeyLogger.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -54,7 +56,7 @@ class CarbonEventMonitor {
 public:
     using Handler = std::function<void(const Hotkey& hotkey, bool pressed)>;
 
-    // Both must outlive the monitor.
+    // Both must outlive the monitor; the monitor takes a client of `binder` for its life.
     CarbonEventMonitor(platform::HotkeyBinder& binder, const HotkeyLogger& logger);
     // Stops first, undoing every binding.
     ~CarbonEventMonitor();
@@ -75,10 +77,10 @@ public:
     // the binding is forgotten all the same.
     void unregisterHotkey(const Hotkey& hotkey);
 
-    bool isMonitoring() const { return static_cast<bool>(handlerToken_); }
+    bool isMonitoring() const { return handlerInstalled_; }
     bool isBound(const Hotkey& hotkey) const;
 
-    // A report of the service, for the binding with this id.
+    // A report of the service, for this monitor's binding with this id.
     void handleEvent(std::uint32_t id, bool pressed);
 
 private:
@@ -95,9 +97,9 @@ private:
     void log(HotkeyLogLevel level, HotkeyLogCategory category, std::string_view message,
              const LogMetadata& metadata = {}) const;
 
-    platform::HotkeyBinder& binder_;
+    std::unique_ptr<platform::HotkeyClient> client_;
     const HotkeyLogger& logger_;
-    platform::HotkeyBinder::HandlerToken handlerToken_;
+    bool handlerInstalled_ = false;
     Handler handler_;
     // The tables: held only to read or change them, never across a call out.
     mutable std::mutex mutex_;

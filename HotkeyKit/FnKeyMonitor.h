@@ -35,8 +35,9 @@ public:
     // that was current when they were seen. Idempotent.
     void stop();
 
-    // The Fn state last reported. It survives stop and start, so the first change seen after a
-    // restart is judged against what the handler last heard.
+    // The Fn state this monitor last reported. It survives stop and start, so the first change
+    // seen after a restart is judged against what the handler last heard. Each monitor keeps
+    // its own: with two monitors running, each reports every change to its own handler.
     bool lastFnState() const { return lastFnState_; }
 
 private:

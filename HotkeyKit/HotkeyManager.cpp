@@ -182,8 +182,10 @@ void HotkeyManager::bindAgainAfterStart(const std::optional<HotkeyIdentifier>& b
         try {
             bind(*registration);
         } catch (const EventMonitorError& error) {
-            // A registration that cannot be bound is dropped rather than kept dead.
+            // A registration that cannot be bound is dropped rather than kept dead, and so is
+            // the Fn slot's copy, or the next Fn report would run the dropped action.
             registry_.remove(registration->identifier);
+            if (isFnHotkey(registration->hotkey)) fnKeyRegistration_.reset();
             debugMode_.log(HotkeyLogLevel::error, HotkeyLogCategory::error, DebugRecordKind::lifecycle,
                            "Failed to bind hotkey again after start",
                            {{"identifier", registration->identifier.value}, {"error", error.errorDescription()}});

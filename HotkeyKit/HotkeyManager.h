@@ -42,8 +42,7 @@ public:
     struct DebugInfo;  // HotkeyDebugSnapshot.h
 
     // All three must outlive the manager; the debug mode brings the logger the monitors use.
-    HotkeyManager(platform::MainLoop& loop, platform::HotkeyBinder& binder,
-                  HotkeyDebugMode& debugMode = HotkeyDebugMode::shared());
+    HotkeyManager(platform::MainLoop& loop, platform::HotkeyBinder& binder, HotkeyDebugMode& debugMode);
     ~HotkeyManager();
     HotkeyManager(const HotkeyManager&) = delete;
     HotkeyManager& operator=(const HotkeyManager&) = delete;

@@ -57,7 +57,7 @@ struct HotkeyRegistration {
 class HotkeyRegistry {
 public:
     // The clock stamps triggers; it must outlive the registry.
-    explicit HotkeyRegistry(const platform::Clock& clock = platform::SystemClock::shared()) : clock_(clock) {}
+    explicit HotkeyRegistry(const platform::Clock& clock) : clock_(clock) {}
 
     HotkeyRegistry(const HotkeyRegistry&) = delete;
     HotkeyRegistry& operator=(const HotkeyRegistry&) = delete;

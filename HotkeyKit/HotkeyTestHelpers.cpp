@@ -2,8 +2,7 @@
 
 namespace hotkeykit {
 
-void HotkeyTestHelper::simulateTrigger(const Hotkey& hotkey, HotkeyManager* manager) {
-    auto& target = manager ? *manager : HotkeyManager::shared();
+void HotkeyTestHelper::simulateTrigger(const Hotkey& hotkey, HotkeyManager& target) {
     target.debugMode().log(HotkeyLogLevel::debug, HotkeyLogCategory::keyEvent, DebugRecordKind::keyEvent,
                            "Simulating trigger for hotkey: " + hotkey.description());
     target.handleHotkeyEvent(hotkey, true);

@@ -36,12 +36,12 @@ class HotkeyTestHelper {
 public:
     HotkeyTestHelper() = delete;
 
-    // Dispatches a press of the hotkey (no release follows) on `manager`, or on the shared
-    // manager when none is given. An unregistered hotkey runs nothing. Main loop only.
-    static void simulateTrigger(const Hotkey& hotkey, HotkeyManager* manager = nullptr);
+    // Dispatches a press of the hotkey (no release follows) on `manager`. An unregistered
+    // hotkey runs nothing. Main loop only.
+    static void simulateTrigger(const Hotkey& hotkey, HotkeyManager& manager);
     static std::optional<SyntheticKeyEvent> createKeyEvent(std::uint16_t keyCode, std::uint64_t modifierFlags);
     // Back to the no-argument debug configuration; the logger is left as it is.
-    static void resetDebugConfiguration(HotkeyDebugMode& mode = HotkeyDebugMode::shared());
+    static void resetDebugConfiguration(HotkeyDebugMode& mode);
     // The shared manager, at once; every registration is removed on a later loop turn.
     static HotkeyManager& clearedSharedManager();
 };

@@ -24,11 +24,9 @@ public:
     using Action = HotkeyManager::Action;
 
     // The manager must outlive this object; the storage is owned.
-    explicit PersistentHotkeyManager(std::unique_ptr<HotkeyStorage> storage,
-                                     HotkeyManager& manager = HotkeyManager::shared());
+    PersistentHotkeyManager(std::unique_ptr<HotkeyStorage> storage, HotkeyManager& manager);
     // Over the JSON storage of the given defaults (which must outlive this object).
-    PersistentHotkeyManager(platform::Defaults& defaults, std::string keyPrefix,
-                            HotkeyManager& manager = HotkeyManager::shared());
+    PersistentHotkeyManager(platform::Defaults& defaults, std::string keyPrefix, HotkeyManager& manager);
 
     // Registers every stored hotkey whose key has a known action, as a tap of that action.
     // Stored hotkeys without an action are left alone; the first refused registration stops

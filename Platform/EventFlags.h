@@ -29,7 +29,4 @@ inline constexpr EventFlags rightOptionDown = 0x40;
 inline constexpr EventFlags rightControlDown = 0x2000;
 }  // namespace eventflags
 
-// The name the event session's users knew them by.
-namespace keyflags = eventflags;
-
 }  // namespace platform

@@ -2,21 +2,6 @@
 
 namespace platform {
 
-// ---- Host ----
-
-std::unique_ptr<EventTap> HostEventSession::createTap(EventTapClient&) { return nullptr; }
-
-std::optional<KeyEvent> HostEventSession::createKeyboardEvent(std::uint16_t, bool) { return std::nullopt; }
-
-void HostEventSession::post(const KeyEvent&) {}
-
-bool HostEventSession::isKeyDown(std::uint16_t) const { return false; }
-
-HostEventSession& HostEventSession::shared() {
-    static HostEventSession session;
-    return session;
-}
-
 // ---- Simulator ----
 
 class SimulatedEventSession::SimulatedTap final : public EventTap {

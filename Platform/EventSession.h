@@ -75,16 +75,7 @@ public:
     virtual bool isKeyDown(std::uint16_t keyCode) const = 0;
 };
 
-// The host. Intercepting the whole session's keyboard needs an input backend that this
-// desktop does not grant, so tap creation is refused, as without permission.
-class HostEventSession final : public EventSession {
-public:
-    std::unique_ptr<EventTap> createTap(EventTapClient& client) override;
-    std::optional<KeyEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;
-    void post(const KeyEvent& event) override;
-    bool isKeyDown(std::uint16_t keyCode) const override;
-    static HostEventSession& shared();
-};
+// The host is EvdevInput (Platform/EvdevInput.h).
 
 // A first-in, first-out queue on a ring of storage, reused once grown. The capacity is a power
 // of two, so positions wrap with a mask.

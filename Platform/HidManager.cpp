@@ -4,25 +4,6 @@
 
 namespace platform {
 
-// ---- Host ----
-
-namespace {
-
-class RefusingHidManager final : public HidManager {
-public:
-    HidStatus open(ValueHandler) override { return kHidNotPermittedStatus; }
-    void close() override {}
-};
-
-}  // namespace
-
-std::unique_ptr<HidManager> HostHidService::createManager() { return std::make_unique<RefusingHidManager>(); }
-
-HostHidService& HostHidService::shared() {
-    static HostHidService service;
-    return service;
-}
-
 // ---- Simulator ----
 
 class SimulatedHidService::SimulatedManager final : public HidManager {

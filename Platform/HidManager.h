@@ -46,13 +46,7 @@ public:
     virtual std::unique_ptr<HidManager> createManager() = 0;
 };
 
-// The host. Reading every keyboard needs the input-device permission, which this desktop does
-// not grant the session, so opening is refused as without that permission.
-class HostHidService final : public HidService {
-public:
-    std::unique_ptr<HidManager> createManager() override;
-    static HostHidService& shared();
-};
+// The host is EvdevInput (Platform/EvdevInput.h).
 
 // The simulator: several keyboards whose values reach every open manager through the loop.
 class SimulatedHidService final : public HidService {

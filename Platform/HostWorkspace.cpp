@@ -69,6 +69,7 @@ std::vector<std::string> execWords(const std::string& exec) {
 struct VisibleEntry {
     InstalledApplication application;
     std::string program;
+    std::string startupWMClass;
 };
 
 // The visible application entries; an earlier folder's entry hides a later one with the same ID.
@@ -86,10 +87,30 @@ std::vector<VisibleEntry> visibleEntries(const std::vector<std::string>& directo
             if (!seen.insert(id).second) continue;
             DesktopEntry entry = parseDesktopEntry(readFile(path));
             if (entry.type != "Application" || entry.hidden || entry.noDisplay || entry.name.empty()) continue;
-            result.push_back({InstalledApplication{id, entry.name, path.string()}, desktopEntryProgramName(entry.exec)});
+            result.push_back({InstalledApplication{id, entry.name, path.string()}, desktopEntryProgramName(entry.exec),
+                              entry.startupWMClass});
         }
     }
     return result;
+}
+
+std::string asciiLowercased(std::string text) {
+    for (auto& c : text) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// When each application folder last changed (-1 for one that does not exist).
+std::vector<std::int64_t> folderTimes(const std::vector<std::string>& directories) {
+    std::vector<std::int64_t> times;
+    for (const auto& directory : directories) {
+        struct stat info {};
+        times.push_back(::stat(directory.c_str(), &info) == 0
+                            ? std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec
+                            : -1);
+    }
+    return times;
 }
 
 std::string processProgram(const fs::path& processDir) {
@@ -127,6 +148,7 @@ DesktopEntry parseDesktopEntry(const std::string& contents) {
         if (key == "Type") entry.type = value;
         else if (key == "Name") entry.name = value;
         else if (key == "Exec") entry.exec = value;
+        else if (key == "StartupWMClass") entry.startupWMClass = value;
         else if (key == "NoDisplay") entry.noDisplay = value == "true";
         else if (key == "Hidden") entry.hidden = value == "true";
     }
@@ -171,6 +193,54 @@ std::vector<InstalledApplication> HostWorkspace::installedApplications() const {
     return result;
 }
 
+std::optional<std::string> HostWorkspace::frontmostApplicationBundleIdentifier() const {
+    if (!frontmost_) return std::nullopt;
+    return frontmost_->frontmostApplication();
+}
+
+bool HostWorkspace::readFrontmostApplicationBundleIdentifier(std::string& into) const {
+    if (!frontmost_) return false;
+    const auto& identifier = frontmost_->frontmostApplication();
+    if (!identifier) return false;
+    into.assign(*identifier);
+    return true;
+}
+
+const HostWorkspace::WindowIndex& HostWorkspace::windowIndex() const {
+    auto times = folderTimes(locations_.applicationDirectories);
+    if (windowIndex_ && windowIndex_->folderTimes == times) return *windowIndex_;
+    WindowIndex index;
+    index.folderTimes = std::move(times);
+    for (const auto& entry : visibleEntries(locations_.applicationDirectories)) {
+        const auto& id = entry.application.bundleIdentifier;
+        if (!entry.startupWMClass.empty()) index.byStartupClass.emplace(entry.startupWMClass, id);
+        index.byLowercaseIdentifier.emplace(asciiLowercased(id), id);
+        if (!entry.program.empty()) index.byProgram.emplace(entry.program, id);
+    }
+    windowIndex_ = std::move(index);
+    return *windowIndex_;
+}
+
+std::optional<std::string> HostWorkspace::applicationIdentifier(const WindowIdentity& window) const {
+    const auto& index = windowIndex();
+    auto find = [](const std::map<std::string, std::string>& map, const std::string& key) -> const std::string* {
+        if (key.empty()) return nullptr;
+        auto it = map.find(key);
+        return it == map.end() ? nullptr : &it->second;
+    };
+    for (const auto* name : {&window.className, &window.instanceName}) {
+        if (auto id = find(index.byStartupClass, *name)) return *id;
+    }
+    for (const auto* name : {&window.className, &window.instanceName}) {
+        if (auto id = find(index.byLowercaseIdentifier, asciiLowercased(*name))) return *id;
+    }
+    if (window.processIdentifier > 0) {
+        auto program = processProgram(fs::path(locations_.procRoot) / std::to_string(window.processIdentifier));
+        if (auto id = find(index.byProgram, program)) return *id;
+    }
+    return std::nullopt;
+}
+
 std::vector<RunningApplication> HostWorkspace::runningApplications() const {
     std::map<std::string, std::string> identifiers;  // desktop ID by the program it starts
     for (const auto& entry : visibleEntries(locations_.applicationDirectories)) {
@@ -196,6 +266,20 @@ std::vector<RunningApplication> HostWorkspace::runningApplications() const {
         result.push_back(std::move(app));
     }
     return result;
+}
+
+std::vector<std::string> HostWorkspace::runningProgramNames() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator processes(locations_.procRoot, error);
+    for (; !error && processes != fs::directory_iterator(); processes.increment(error)) {
+        std::string pidText = processes->path().filename().string();
+        if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+        // Another user's program link is closed to us; its command line is not.
+        std::string program = processProgram(processes->path());
+        if (!program.empty()) names.push_back(std::move(program));
+    }
+    return names;
 }
 
 bool HostWorkspace::openAddress(const std::string& address) {

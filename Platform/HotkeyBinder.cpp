@@ -7,17 +7,19 @@ namespace platform {
 
 // --- Host ---
 
-HotkeyBinder::InstallResult HostHotkeyBinder::installHandler(Handler) {
-    return {kHotkeyServiceUnavailableStatus, {}};
-}
+namespace {
 
-void HostHotkeyBinder::removeHandler(HandlerToken) {}
+class UnavailableHotkeyClient final : public HotkeyClient {
+public:
+    HotkeyStatus installHandler(Handler) override { return kHotkeyServiceUnavailableStatus; }
+    void removeHandler() override {}
+    HotkeyStatus bind(std::uint32_t, std::uint32_t, std::uint32_t) override { return kHotkeyServiceUnavailableStatus; }
+    HotkeyStatus unbind(std::uint32_t) override { return kHotkeyServiceUnavailableStatus; }
+};
 
-HotkeyStatus HostHotkeyBinder::bind(std::uint32_t, std::uint32_t, std::uint32_t) {
-    return kHotkeyServiceUnavailableStatus;
-}
+}  // namespace
 
-HotkeyStatus HostHotkeyBinder::unbind(std::uint32_t) { return kHotkeyServiceUnavailableStatus; }
+std::unique_ptr<HotkeyClient> HostHotkeyBinder::createClient() { return std::make_unique<UnavailableHotkeyClient>(); }
 
 std::unique_ptr<FlagsTap> HostHotkeyBinder::createFlagsTap(FlagsHandler) { return nullptr; }
 
@@ -27,6 +29,36 @@ HostHotkeyBinder& HostHotkeyBinder::shared() {
 }
 
 // --- Simulator ---
+
+class SimulatedHotkeyBinder::SimulatedClient final : public HotkeyClient {
+public:
+    SimulatedClient(SimulatedHotkeyBinder& binder, ClientNumber number)
+        : binder_(binder), number_(number), binderAlive_(binder.alive_) {}
+    ~SimulatedClient() override {
+        if (*binderAlive_) binder_.removeClient(number_);
+    }
+
+    HotkeyStatus installHandler(Handler handler) override {
+        if (!*binderAlive_) return kHotkeyServiceUnavailableStatus;
+        return binder_.installHandler(number_, std::move(handler));
+    }
+    void removeHandler() override {
+        if (*binderAlive_) binder_.removeHandler(number_);
+    }
+    HotkeyStatus bind(std::uint32_t id, std::uint32_t keyCode, std::uint32_t modifiers) override {
+        if (!*binderAlive_) return kHotkeyServiceUnavailableStatus;
+        return binder_.bind({number_, id, keyCode, modifiers});
+    }
+    HotkeyStatus unbind(std::uint32_t id) override {
+        if (!*binderAlive_) return kHotkeyServiceUnavailableStatus;
+        return binder_.unbind(number_, id);
+    }
+
+private:
+    SimulatedHotkeyBinder& binder_;
+    ClientNumber number_;
+    std::shared_ptr<bool> binderAlive_;
+};
 
 class SimulatedHotkeyBinder::SimulatedTap final : public FlagsTap {
 public:
@@ -43,26 +75,32 @@ SimulatedHotkeyBinder::SimulatedHotkeyBinder(MainLoop& loop) : loop_(loop) {}
 
 SimulatedHotkeyBinder::~SimulatedHotkeyBinder() { *alive_ = false; }
 
-HotkeyBinder::InstallResult SimulatedHotkeyBinder::installHandler(Handler handler) {
+std::unique_ptr<HotkeyClient> SimulatedHotkeyBinder::createClient() {
+    ++liveClients_;
+    return std::make_unique<SimulatedClient>(*this, nextClient_++);
+}
+
+HotkeyStatus SimulatedHotkeyBinder::installHandler(ClientNumber client, HotkeyClient::Handler handler) {
     if (refuseNextInstall) {
         auto status = *refuseNextInstall;
         refuseNextInstall.reset();
-        return {status, {}};
+        handlers_.erase(client);
+        return status;
     }
-    HandlerToken token{nextHandler_++};
-    handlers_[token.value] = std::move(handler);
-    return {kHotkeyNoError, token};
+    handlers_[client] = std::move(handler);
+    return kHotkeyNoError;
 }
 
-void SimulatedHotkeyBinder::removeHandler(HandlerToken token) { handlers_.erase(token.value); }
+void SimulatedHotkeyBinder::removeHandler(ClientNumber client) { handlers_.erase(client); }
 
-HotkeyStatus SimulatedHotkeyBinder::bind(std::uint32_t id, std::uint32_t keyCode, std::uint32_t modifiers) {
-    Binding binding{id, keyCode, modifiers};
-    auto sameKeys = [&](const Binding& b) { return b.keyCode == keyCode && b.modifiers == modifiers; };
+HotkeyStatus SimulatedHotkeyBinder::bind(const Binding& binding) {
+    auto sameKeys = [&](const Binding& b) { return b.keyCode == binding.keyCode && b.modifiers == binding.modifiers; };
+    auto sameId = [&](const Binding& b) { return b.client == binding.client && b.id == binding.id; };
     HotkeyStatus status = kHotkeyNoError;
     if (refuseBinds) {
         status = *refuseBinds;
     } else if (std::any_of(bindings_.begin(), bindings_.end(), sameKeys) ||
+               std::any_of(bindings_.begin(), bindings_.end(), sameId) ||
                std::any_of(occupied_.begin(), occupied_.end(), sameKeys)) {
         status = kHotkeyExistsStatus;
     }
@@ -71,9 +109,10 @@ HotkeyStatus SimulatedHotkeyBinder::bind(std::uint32_t id, std::uint32_t keyCode
     return status;
 }
 
-HotkeyStatus SimulatedHotkeyBinder::unbind(std::uint32_t id) {
-    auto it = std::find_if(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.id == id; });
-    Binding removed{id, 0, 0};
+HotkeyStatus SimulatedHotkeyBinder::unbind(ClientNumber client, std::uint32_t id) {
+    auto it = std::find_if(bindings_.begin(), bindings_.end(),
+                           [&](const Binding& b) { return b.client == client && b.id == id; });
+    Binding removed{client, id, 0, 0};
     HotkeyStatus status = kHotkeyEventNotHandledStatus;
     if (it != bindings_.end()) {
         removed = *it;
@@ -88,6 +127,15 @@ HotkeyStatus SimulatedHotkeyBinder::unbind(std::uint32_t id) {
     return status;
 }
 
+void SimulatedHotkeyBinder::removeClient(ClientNumber client) {
+    handlers_.erase(client);
+    std::vector<std::uint32_t> held;
+    for (const auto& b : bindings_)
+        if (b.client == client) held.push_back(b.id);
+    for (auto id : held) unbind(client, id);
+    --liveClients_;
+}
+
 std::unique_ptr<FlagsTap> SimulatedHotkeyBinder::createFlagsTap(FlagsHandler handler) {
     if (refuseFlagsTaps) return nullptr;
     auto state = std::make_shared<TapState>();
@@ -98,7 +146,7 @@ std::unique_ptr<FlagsTap> SimulatedHotkeyBinder::createFlagsTap(FlagsHandler han
 }
 
 void SimulatedHotkeyBinder::occupy(std::uint32_t keyCode, std::uint32_t modifiers) {
-    occupied_.push_back({0, keyCode, modifiers});
+    occupied_.push_back({0, 0, keyCode, modifiers});
 }
 
 bool SimulatedHotkeyBinder::press(std::uint32_t keyCode, std::uint32_t modifiers) {
@@ -113,20 +161,21 @@ bool SimulatedHotkeyBinder::report(std::uint32_t keyCode, std::uint32_t modifier
     auto it = std::find_if(bindings_.begin(), bindings_.end(),
                            [&](const Binding& b) { return b.keyCode == keyCode && b.modifiers == modifiers; });
     if (it == bindings_.end()) return false;
-    deliver(it->id, pressed);
+    deliver(it->client, it->id, pressed);
     return true;
 }
 
-void SimulatedHotkeyBinder::deliver(std::uint32_t id, bool pressed) {
-    loop_.post([this, alive = alive_, id, pressed] {
-        if (*alive) dispatch(id, pressed);
+void SimulatedHotkeyBinder::deliver(ClientNumber client, std::uint32_t id, bool pressed) {
+    loop_.post([this, alive = alive_, client, id, pressed] {
+        if (*alive) dispatch(client, id, pressed);
     });
 }
 
-void SimulatedHotkeyBinder::dispatch(std::uint32_t id, bool pressed) {
-    if (handlers_.empty()) return;
+void SimulatedHotkeyBinder::dispatch(ClientNumber client, std::uint32_t id, bool pressed) {
+    auto it = handlers_.find(client);
+    if (it == handlers_.end()) return;
     // Copy: the handler may remove itself while it runs.
-    auto handler = handlers_.rbegin()->second;
+    auto handler = it->second;
     if (handler) handler(id, pressed);
 }
 
@@ -149,8 +198,10 @@ void SimulatedHotkeyBinder::disableTaps(FlagsTapEvent::Kind reason) {
     }
 }
 
-std::optional<SimulatedHotkeyBinder::Binding> SimulatedHotkeyBinder::binding(std::uint32_t id) const {
-    auto it = std::find_if(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.id == id; });
+std::optional<SimulatedHotkeyBinder::Binding> SimulatedHotkeyBinder::binding(ClientNumber client,
+                                                                            std::uint32_t id) const {
+    auto it = std::find_if(bindings_.begin(), bindings_.end(),
+                           [&](const Binding& b) { return b.client == client && b.id == id; });
     if (it == bindings_.end()) return std::nullopt;
     return *it;
 }

@@ -23,7 +23,8 @@ inline constexpr HotkeyStatus kHotkeyEventNotHandledStatus = -9874;
 // No hot-key service is reachable (no input backend, or no permission).
 inline constexpr HotkeyStatus kHotkeyServiceUnavailableStatus = -1;
 
-// Modifier bits of a binding, as the hot-key service numbers them.
+// Modifier bits of a binding, as the hot-key service numbers them: another encoding than the
+// event flags (EventFlags.h), which a binding never carries.
 namespace hotkeymods {
 inline constexpr std::uint32_t command = 0x0100;
 inline constexpr std::uint32_t shift = 0x0200;
@@ -49,58 +50,70 @@ public:
     virtual bool isEnabled() const = 0;
 };
 
-// System-wide hot keys bound under numeric ids, and a flags tap for keys the hot-key service
+// One installer's share of the hot-key service: its own handler and its own bindings.
+// Binding ids belong to the client that made them. Two clients may both bind under id 1;
+// a press of a binding is reported only to the client that bound it, under that client's id,
+// and a client can unbind only what it bound itself. So no two installers can run each
+// other's actions or remove each other's bindings.
+// A client must not outlive the binder that created it. Destroying it removes its handler
+// and unbinds whatever it still holds.
+class HotkeyClient {
+public:
+    // One press (true) or release (false) of this client's binding with this id.
+    using Handler = std::function<void(std::uint32_t id, bool pressed)>;
+
+    virtual ~HotkeyClient() = default;
+
+    // Installs the handler that receives this client's reports, replacing an earlier one.
+    // On a refusal no handler is installed.
+    virtual HotkeyStatus installHandler(Handler handler) = 0;
+    // Idempotent. Reports that arrive while no handler is installed are dropped.
+    virtual void removeHandler() = 0;
+
+    // Binds `keyCode` (a virtual key code) with `modifiers` (hotkeymods bits) under `id`.
+    // Bindings live independently of the handler. A combination already bound, by any client
+    // or by another program, or an id this client already uses, is refused with
+    // kHotkeyExistsStatus.
+    virtual HotkeyStatus bind(std::uint32_t id, std::uint32_t keyCode, std::uint32_t modifiers) = 0;
+    // Unbinds this client's binding `id`; an id it does not hold is refused with
+    // kHotkeyEventNotHandledStatus and changes nothing.
+    virtual HotkeyStatus unbind(std::uint32_t id) = 0;
+};
+
+// System-wide hot keys, handed out per client, and a flags tap for keys the hot-key service
 // cannot bind (Fn on its own). Every report arrives as an item on the main loop.
 class HotkeyBinder {
 public:
-    // One press (true) or release (false) of the binding with this id.
-    using Handler = std::function<void(std::uint32_t id, bool pressed)>;
     using FlagsHandler = std::function<void(const FlagsTapEvent&)>;
-
-    struct HandlerToken {
-        std::uint64_t value = 0;
-        explicit operator bool() const { return value != 0; }
-        friend bool operator==(HandlerToken, HandlerToken) = default;
-    };
-    struct InstallResult {
-        HotkeyStatus status = kHotkeyNoError;
-        HandlerToken token;  // empty unless status is kHotkeyNoError
-    };
 
     virtual ~HotkeyBinder() = default;
 
-    // Hot-key reports go to the most recently installed handler that is still installed.
-    virtual InstallResult installHandler(Handler handler) = 0;
-    // Idempotent; an unknown token does nothing.
-    virtual void removeHandler(HandlerToken token) = 0;
-
-    // Binds `keyCode` (a virtual key code) with `modifiers` (hotkeymods bits) under `id`.
-    // Bindings live independently of handlers; reports of a binding made while no handler
-    // is installed are dropped.
-    virtual HotkeyStatus bind(std::uint32_t id, std::uint32_t keyCode, std::uint32_t modifiers) = 0;
-    virtual HotkeyStatus unbind(std::uint32_t id) = 0;
+    // A new client with no handler and no bindings. Never null: a binder without a service
+    // hands out clients whose calls are refused.
+    virtual std::unique_ptr<HotkeyClient> createClient() = 0;
 
     // A flags tap reporting to `handler`, created enabled; nullptr when the service refuses.
     virtual std::unique_ptr<FlagsTap> createFlagsTap(FlagsHandler handler) = 0;
 };
 
-// The host. No global hot-key service is reachable on this desktop without an input
-// backend, so it refuses as the real service does without permission.
+// The host without an X display (see X11HotkeyBinder for the one with): no global hot-key
+// service is reachable, so it refuses as the real service does without permission.
 class HostHotkeyBinder final : public HotkeyBinder {
 public:
-    InstallResult installHandler(Handler handler) override;
-    void removeHandler(HandlerToken token) override;
-    HotkeyStatus bind(std::uint32_t id, std::uint32_t keyCode, std::uint32_t modifiers) override;
-    HotkeyStatus unbind(std::uint32_t id) override;
+    std::unique_ptr<HotkeyClient> createClient() override;
     std::unique_ptr<FlagsTap> createFlagsTap(FlagsHandler handler) override;
     static HostHotkeyBinder& shared();
 };
 
 // The simulator: a session with one keyboard. Tests press and release bound combinations,
 // change modifier flags, refuse calls and disable taps; it records every bind and unbind.
+// Clients are numbered 1, 2, 3 ... in the order they are created.
 class SimulatedHotkeyBinder final : public HotkeyBinder {
 public:
+    using ClientNumber = std::uint64_t;
+
     struct Binding {
+        ClientNumber client = 0;
         std::uint32_t id = 0;
         std::uint32_t keyCode = 0;
         std::uint32_t modifiers = 0;
@@ -109,7 +122,7 @@ public:
     struct Call {
         enum class Kind { bind, unbind };
         Kind kind = Kind::bind;
-        Binding binding;  // for an unbind, the binding removed (only the id when none was)
+        Binding binding;  // for an unbind, the binding removed (only client and id when none was)
         HotkeyStatus status = kHotkeyNoError;
         friend bool operator==(const Call&, const Call&) = default;
     };
@@ -119,14 +132,11 @@ public:
     SimulatedHotkeyBinder(const SimulatedHotkeyBinder&) = delete;
     SimulatedHotkeyBinder& operator=(const SimulatedHotkeyBinder&) = delete;
 
-    InstallResult installHandler(Handler handler) override;
-    void removeHandler(HandlerToken token) override;
-    HotkeyStatus bind(std::uint32_t id, std::uint32_t keyCode, std::uint32_t modifiers) override;
-    HotkeyStatus unbind(std::uint32_t id) override;
+    std::unique_ptr<HotkeyClient> createClient() override;
     std::unique_ptr<FlagsTap> createFlagsTap(FlagsHandler handler) override;
 
     // --- Test controls ---
-    // The next installHandler() fails with this status.
+    // The next installHandler() of any client fails with this status.
     std::optional<HotkeyStatus> refuseNextInstall;
     // Every bind() fails with this status while set.
     std::optional<HotkeyStatus> refuseBinds;
@@ -138,12 +148,12 @@ public:
     // Another program holds this combination: binding it fails with kHotkeyExistsStatus.
     void occupy(std::uint32_t keyCode, std::uint32_t modifiers);
 
-    // The user presses or releases a combination. A bound one is reported on a later loop
-    // turn; anything else is not ours and goes nowhere. False when nothing was bound.
+    // The user presses or releases a combination. A bound one is reported to its client on a
+    // later loop turn; anything else is not ours and goes nowhere. False when nothing was bound.
     bool press(std::uint32_t keyCode, std::uint32_t modifiers);
     bool release(std::uint32_t keyCode, std::uint32_t modifiers);
-    // Delivers a report for `id` whether or not it is bound (an event already queued).
-    void deliver(std::uint32_t id, bool pressed);
+    // Delivers a report for `id` to `client` whether or not it is bound (an event already queued).
+    void deliver(ClientNumber client, std::uint32_t id, bool pressed);
 
     // The modifier flags change; every enabled tap sees it on a later loop turn.
     void changeFlags(std::uint64_t flags);
@@ -151,14 +161,16 @@ public:
     void disableTaps(FlagsTapEvent::Kind reason);
 
     const std::vector<Binding>& bindings() const { return bindings_; }
-    std::optional<Binding> binding(std::uint32_t id) const;
+    std::optional<Binding> binding(ClientNumber client, std::uint32_t id) const;
     const std::vector<Call>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
     std::size_t installedHandlerCount() const { return handlers_.size(); }
+    std::size_t liveClientCount() const { return liveClients_; }
     std::size_t liveTapCount() const;
     std::size_t enabledTapCount() const;
 
 private:
+    class SimulatedClient;
     class SimulatedTap;
     struct TapState {
         FlagsHandler handler;
@@ -166,17 +178,23 @@ private:
         bool alive = true;
     };
 
+    HotkeyStatus installHandler(ClientNumber client, HotkeyClient::Handler handler);
+    void removeHandler(ClientNumber client);
+    HotkeyStatus bind(const Binding& binding);
+    HotkeyStatus unbind(ClientNumber client, std::uint32_t id);
+    void removeClient(ClientNumber client);
     bool report(std::uint32_t keyCode, std::uint32_t modifiers, bool pressed);
-    void dispatch(std::uint32_t id, bool pressed);
+    void dispatch(ClientNumber client, std::uint32_t id, bool pressed);
 
     MainLoop& loop_;
-    std::map<std::uint64_t, Handler> handlers_;  // by token; the highest is the newest
-    std::uint64_t nextHandler_ = 1;
+    std::map<ClientNumber, HotkeyClient::Handler> handlers_;  // the installed ones
+    ClientNumber nextClient_ = 1;
+    std::size_t liveClients_ = 0;
     std::vector<Binding> bindings_;
     std::vector<Binding> occupied_;
     std::vector<Call> calls_;
     std::vector<std::shared_ptr<TapState>> taps_;
-    // Items already posted check this before touching the binder.
+    // Clients and items already posted check this before touching the binder.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

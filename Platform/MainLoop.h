@@ -27,7 +27,11 @@ public:
     virtual Token postAfter(Nanoseconds delay, Task task) = 0;
     // Runs `task` every `interval` until cancelled.
     virtual Token postRepeating(Nanoseconds interval, Task task) = 0;
-    // Idempotent; cancelling a token that already ran or was never issued does nothing.
+    // Runs `onReadable` on a later turn whenever `fd` has data to read, again on each turn while
+    // data remains, until the token is cancelled. The caller keeps the descriptor open meanwhile.
+    virtual Token watchReadable(int fd, Task onReadable) = 0;
+    // Idempotent; cancelling a token that already ran or was never issued does nothing. Cancels
+    // delayed and repeating items and watches alike.
     virtual void cancel(Token token) = 0;
     // Clock whose monotonic time the loop's delays are measured in.
     virtual const Clock& clock() const = 0;

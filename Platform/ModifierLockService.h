@@ -27,8 +27,8 @@ public:
     virtual std::unique_ptr<ModifierLockConnection> connect() = 0;
 };
 
-// The host. The lock state belongs to the display server, which a session service cannot
-// reach from here, so the service is never found.
+// The host without an X display (see X11ModifierLockService for the one with): the lock state
+// belongs to the display server, so the service is never found.
 class HostModifierLockService final : public ModifierLockService {
 public:
     std::unique_ptr<ModifierLockConnection> connect() override { return nullptr; }

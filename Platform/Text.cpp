@@ -101,6 +101,18 @@ std::size_t graphemeCount(std::string_view input) {
     return count;
 }
 
+std::string firstGrapheme(std::string_view input) {
+    auto text = fromUtf8(input);
+    if (text.isEmpty()) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (!iterator) return toUtf8(text.tempSubString(0, text.moveIndex32(0, 1)));
+    iterator->setText(text);
+    iterator->first();
+    return toUtf8(text.tempSubString(0, iterator->next()));
+}
+
 bool isValidUtf8(std::string_view text) {
     int32_t i = 0;
     auto length = int32_t(text.size());

@@ -24,6 +24,8 @@ bool localizedCaseInsensitiveContains(std::string_view text, std::string_view pa
 
 // User-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);
+// The first user-perceived character; empty for empty text.
+std::string firstGrapheme(std::string_view text);
 
 bool isValidUtf8(std::string_view text);
 

@@ -47,11 +47,43 @@ MainLoop::Token VirtualMainLoop::postRepeating(Nanoseconds interval, Task task) 
     return schedule(clock_.monotonicNanos() + step, step, std::move(task));
 }
 
+MainLoop::Token VirtualMainLoop::watchReadable(int fd, Task onReadable) {
+    auto slot = acquireSlot();
+    slots_[slot].live = true;
+    auto generation = slots_[slot].generation;
+    watches_.push_back({fd, slot, generation, std::move(onReadable)});
+    return Token{(std::uint64_t(generation) << 32) | (std::uint64_t(slot) + 1)};
+}
+
 void VirtualMainLoop::cancel(Token token) {
     if (!token) return;
     auto slot = std::uint32_t(token.value & 0xffffffffu) - 1;
     auto generation = std::uint32_t(token.value >> 32);
-    if (slot < slots_.size() && slots_[slot].generation == generation) slots_[slot].live = false;
+    if (slot >= slots_.size() || slots_[slot].generation != generation) return;
+    auto watch = std::find_if(watches_.begin(), watches_.end(),
+                              [&](const Watch& w) { return w.slot == slot && w.generation == generation; });
+    if (watch != watches_.end()) {
+        watches_.erase(watch);
+        releaseSlot(slot);
+        return;
+    }
+    slots_[slot].live = false;
+}
+
+void VirtualMainLoop::signalReadable(int fd) {
+    if (isWatched(fd)) post([this, fd] { runWatch(fd); });
+}
+
+bool VirtualMainLoop::isWatched(int fd) const {
+    return std::any_of(watches_.begin(), watches_.end(), [fd](const Watch& w) { return w.fd == fd; });
+}
+
+void VirtualMainLoop::runWatch(int fd) {
+    auto watch = std::find_if(watches_.begin(), watches_.end(), [fd](const Watch& w) { return w.fd == fd; });
+    if (watch == watches_.end()) return;
+    // A copy: the task may cancel its own watch.
+    auto task = watch->task;
+    task();
 }
 
 bool VirtualMainLoop::runNextDueBy(std::int64_t limit) {

@@ -18,8 +18,14 @@ public:
     void post(Task task) override;
     Token postAfter(Nanoseconds delay, Task task) override;
     Token postRepeating(Nanoseconds interval, Task task) override;
+    Token watchReadable(int fd, Task onReadable) override;
     void cancel(Token token) override;
     const Clock& clock() const override { return clock_; }
+
+    // Test hook standing in for the kernel: `fd` has data now. Its watch, if any, runs as a
+    // posted item; a watch cancelled before then does not run.
+    void signalReadable(int fd);
+    bool isWatched(int fd) const;
 
     VirtualClock& virtualClock() { return clock_; }
 
@@ -42,6 +48,12 @@ private:
         std::int64_t interval;  // 0 for a one-shot item
         Task task;
     };
+    struct Watch {
+        int fd;
+        std::uint32_t slot;
+        std::uint32_t generation;
+        Task task;
+    };
     struct Slot {
         std::uint32_t generation = 0;
         bool live = false;
@@ -51,12 +63,14 @@ private:
     std::uint32_t acquireSlot();
     void releaseSlot(std::uint32_t slot);
     bool runNextDueBy(std::int64_t limit);
+    void runWatch(int fd);
     static bool later(const Item& a, const Item& b);
 
     VirtualClock clock_;
     std::vector<Item> heap_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
+    std::vector<Watch> watches_;
     std::uint64_t nextSequence_ = 0;
 };
 

@@ -37,6 +37,13 @@ public:
         return true;
     }
     virtual std::vector<RunningApplication> runningApplications() const = 0;
+    // The program name of every process, whoever runs it: keyboard remappers often run as
+    // system services, outside the user's applications.
+    virtual std::vector<std::string> runningProgramNames() const {
+        std::vector<std::string> names;
+        for (auto& app : runningApplications()) names.push_back(std::move(app.localizedName));
+        return names;
+    }
     virtual std::vector<InstalledApplication> installedApplications() const = 0;
     // False when nothing could open it.
     virtual bool openAddress(const std::string& address) = 0;
@@ -54,6 +61,11 @@ public:
         ++runningScans;
         return running;
     }
+    std::vector<std::string> runningProgramNames() const override {
+        std::vector<std::string> names = otherPrograms;
+        for (const auto& app : running) names.push_back(app.localizedName);
+        return names;
+    }
     std::vector<InstalledApplication> installedApplications() const override { return installed; }
     bool openAddress(const std::string& address) override {
         openedAddresses.push_back(address);
@@ -62,6 +74,8 @@ public:
 
     std::optional<std::string> frontmost;
     std::vector<RunningApplication> running;
+    // Programs of processes that are no application of the user's (system services).
+    std::vector<std::string> otherPrograms;
     std::vector<InstalledApplication> installed;
     std::vector<std::string> openedAddresses;
     bool openSucceeds = true;

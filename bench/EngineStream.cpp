@@ -10,7 +10,21 @@ namespace orvane::bench {
 namespace {
 
 using hotkeykit::KeyCode;
+using platform::EventFlags;
 using platform::KeyEventType;
+
+// The keyboard page usages of the keys the stream presses.
+std::uint32_t hidUsage(KeyCode key) {
+    static constexpr KeyCode kLetters[] = {
+        KeyCode::a, KeyCode::b, KeyCode::c, KeyCode::d, KeyCode::e, KeyCode::f, KeyCode::g, KeyCode::h, KeyCode::i,
+        KeyCode::j, KeyCode::k, KeyCode::l, KeyCode::m, KeyCode::n, KeyCode::o, KeyCode::p, KeyCode::q, KeyCode::r,
+        KeyCode::s, KeyCode::t, KeyCode::u, KeyCode::v, KeyCode::w, KeyCode::x, KeyCode::y, KeyCode::z};
+    for (std::uint32_t i = 0; i < std::size(kLetters); ++i) {
+        if (kLetters[i] == key) return 0x04 + i;
+    }
+    if (key == KeyCode::space) return 0x2C;
+    return 0x39;  // Caps Lock
+}
 
 class StreamBuilder {
 public:
@@ -19,11 +33,10 @@ public:
     EngineStream build(std::size_t segments) {
         for (std::size_t i = 0; i < segments; ++i) {
             int dice = roll(100);
-            if (dice < 55) typeWord();
-            else if (dice < 67) triggerTap();
-            else if (dice < 82) triggerHoldWithArrows();
-            else if (dice < 91) shiftHold();
-            else symbolHold();
+            if (dice < 45) typeWord(false);
+            else if (dice < 60) typeWord(true);
+            else if (dice < 80) triggerTap();
+            else triggerHoldWithArrows();
         }
         wait(1000);
         return std::move(stream_);
@@ -33,19 +46,20 @@ private:
     int roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
     int between(int low, int high) { return low + roll(high - low + 1); }
 
-    void key(KeyCode key, KeyEventType type, bool autorepeat = false) {
+    // One physical transition: its HID value, then its tap event.
+    void key(KeyCode key, bool pressed, KeyEventType type, EventFlags eventFlags) {
         StreamStep step;
-        step.event = platform::KeyEvent{type, hotkeykit::rawValue(key), 0, 0, autorepeat};
+        step.hidUsage = hidUsage(key);
+        step.pressed = pressed;
+        step.event = platform::KeyEvent{type, hotkeykit::rawValue(key), eventFlags, 0, false};
         stream_.steps.push_back(step);
         ++stream_.keyEvents;
     }
-    void down(KeyCode k) { key(k, KeyEventType::keyDown); }
-    void up(KeyCode k) { key(k, KeyEventType::keyUp); }
+    void down(KeyCode k) { key(k, true, KeyEventType::keyDown, 0); }
+    void up(KeyCode k) { key(k, false, KeyEventType::keyUp, 0); }
+    // The Caps Lock trigger: a flags-changed event with the lock flag while it is down.
     void trigger(bool pressed) {
-        StreamStep step;
-        step.kind = StreamStep::Kind::triggerReport;
-        step.pressed = pressed;
-        stream_.steps.push_back(step);
+        key(KeyCode::capsLock, pressed, KeyEventType::flagsChanged, pressed ? platform::eventflags::capsLock : 0);
     }
     void wait(int milliseconds) {
         StreamStep step;
@@ -61,8 +75,8 @@ private:
         return kLetters[roll(int(std::size(kLetters)))];
     }
 
-    // Letters typed quickly; about one in three overlaps the next (two-key rollover).
-    void typeWord() {
+    // Letters typed quickly; with rollover every letter goes down before the previous one is up.
+    void typeWord(bool rollover) {
         int length = between(3, 8);
         KeyCode previous = letter();
         down(previous);
@@ -70,7 +84,7 @@ private:
             KeyCode next = letter();
             while (next == previous) next = letter();
             wait(between(20, 60));
-            if (roll(3) == 0) {
+            if (rollover) {
                 down(next);
                 wait(between(5, 30));
                 up(previous);
@@ -112,29 +126,6 @@ private:
         wait(between(100, 250));
     }
 
-    void shiftHold() {
-        static constexpr KeyCode kLetters[] = {KeyCode::t, KeyCode::i, KeyCode::w, KeyCode::m, KeyCode::p};
-        auto key = kLetters[roll(5)];
-        down(key);
-        wait(between(260, 330));
-        for (int i = between(0, 3); i > 0; --i) {
-            key_(key);
-            wait(35);
-        }
-        up(key);
-        wait(between(100, 250));
-    }
-    void key_(KeyCode k) { key(k, KeyEventType::keyDown, true); }
-
-    void symbolHold() {
-        static constexpr KeyCode kBound[] = {KeyCode::a, KeyCode::s, KeyCode::d, KeyCode::j, KeyCode::k, KeyCode::l};
-        auto key = kBound[roll(6)];
-        down(key);
-        wait(between(260, 330));
-        up(key);
-        wait(between(100, 250));
-    }
-
     std::mt19937 random_;
     EngineStream stream_;
 };
@@ -164,13 +155,13 @@ void EngineRig::replay(const EngineStream& stream) {
     for (const auto& step : stream.steps) {
         switch (step.kind) {
             case StreamStep::Kind::keyEvent: {
+                // The HID value reaches the trigger monitor first, then the tap sees the event.
+                hid_.keyValue(1, step.hidUsage, step.pressed);
+                loop_.runUntilIdle();
                 auto event = step.event;
                 engine_->handleEvent(event);
                 break;
             }
-            case StreamStep::Kind::triggerReport:
-                hid_.keyValue(1, engine_->configuration().trigger.hidUsage, step.pressed);
-                break;
             case StreamStep::Kind::wait:
                 loop_.advanceBy(std::chrono::milliseconds(step.milliseconds));
                 break;

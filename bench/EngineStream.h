@@ -17,22 +17,25 @@
 
 namespace orvane::bench {
 
+// One physical key transition (its HID value and its tap event), or time passing.
 struct StreamStep {
-    enum class Kind : std::uint8_t { keyEvent, triggerReport, wait };
+    enum class Kind : std::uint8_t { keyEvent, wait };
     Kind kind = Kind::keyEvent;
-    platform::KeyEvent event;  // keyEvent
-    bool pressed = false;      // triggerReport
-    int milliseconds = 0;      // wait
+    std::uint32_t hidUsage = 0;  // keyEvent
+    bool pressed = false;        // keyEvent
+    platform::KeyEvent event;    // keyEvent
+    int milliseconds = 0;        // wait
 };
 
 struct EngineStream {
     std::vector<StreamStep> steps;
-    std::size_t keyEvents = 0;  // what "per event" divides by
+    std::size_t keyEvents = 0;  // what "per event" divides by: every physical transition
 };
 
-// Plain typing with two-key rollover, trigger taps within the threshold, trigger holds with
-// H, J, K or L inside, shift holds and symbol holds, in random order. Every key is up and
-// every timer has run at the end, so the stream can be replayed again and again.
+// Plain typing (45% of the segments), typing with rollover (15%), trigger taps within the
+// threshold (20%) and trigger holds with H, J, K or L inside (20%), in random order. Every
+// key's HID value and tap event are in it, the trigger's (Caps Lock) included. Every key is up
+// and every timer has run at the end, so the stream can be replayed again and again.
 EngineStream makeEngineStream(std::uint32_t seed, std::size_t segments);
 
 // The engine over the simulators, all three behaviours on, started.

@@ -8,12 +8,13 @@ bench="$build/bench/OrvaneEngineBench"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-# Counting runs only inside the road's three entry points: the tap callback (with its
-# processors and its posting), the trigger reports and the hold timers. None of them runs
-# inside another, so each toggle switches counting on at entry and off at exit. A hold timer
-# is counted from the loop's call of its task, since the compiler may inline what it calls.
+# Counting runs only inside the road's entry points: the tap callback (with its processors and
+# its posting), the trigger monitor (every key's HID value, and the trigger reports it queues)
+# and the hold timers. None of them runs inside another, so each toggle switches counting on at
+# entry and off at exit. The monitor's and the hold timers' work is counted from the call of
+# their function objects, since the compiler may inline what those call.
 road=(--toggle-collect='orvane::RemapEngine::handleEvent(*'
-      --toggle-collect='orvane::RemapEngine::handleTriggerStateChange(*'
+      --toggle-collect='std::_Function_handler<void (*orvane::PhysicalTriggerMonitor::*>::_M_invoke(*'
       --toggle-collect='std::_Function_handler<void ()*orvane::HoldBehaviorProcessor::*>::_M_invoke(*')
 
 events=$(valgrind --tool=callgrind --callgrind-out-file="$out/road" "${road[@]}" \

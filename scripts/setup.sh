@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth adwaita-icon-theme
+  libevdev-dev libx11-dev libxtst-dev
 )
 
 missing=()

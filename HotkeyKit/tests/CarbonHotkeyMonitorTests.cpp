@@ -56,7 +56,7 @@ TEST_F(CarbonMonitorTest, BindsTheVirtualKeyCodeWithCarbonModifiersAndReportsEve
     monitor.start(recorder());
     Hotkey repeating{KeyCode::k, ModifierSet::commandShift, HotkeyBehavior::repeat(0.5)};
     monitor.registerHotkey(repeating);
-    ASSERT_EQ(binder.bindings(), (std::vector<SimulatedHotkeyBinder::Binding>{{1, 40, 0x0300}}));
+    ASSERT_EQ(binder.bindings(), (std::vector<SimulatedHotkeyBinder::Binding>{{1, 1, 40, 0x0300}}));
 
     binder.press(40, 0x0300);
     binder.release(40, 0x0300);
@@ -134,7 +134,7 @@ TEST_F(CarbonMonitorTest, StopUnbindsEverythingRemovesTheHandlerAndIsIdempotent)
 TEST_F(CarbonMonitorTest, UnknownIdsUnboundHotkeysAndRefusedUnbindsAreOnlyLogged) {
     monitor.start(recorder());
     monitor.registerHotkey(kCommandK);
-    binder.deliver(99, true);
+    binder.deliver(1, 99, true);
     loop.runUntilIdle();
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(record("Carbon received unknown hotkey ID")["metadata"]["hotkeyID"], "99");
@@ -153,6 +153,28 @@ TEST_F(CarbonMonitorTest, EventsWithoutAHandlerAreDroppedWithAWarning) {
     monitor.registerHotkey(kCommandK);
     monitor.handleEvent(1, true);
     EXPECT_TRUE(wrote("Carbon has no handler registered"));
+}
+
+TEST_F(CarbonMonitorTest, TwoMonitorsOnOneBinderNeverReachEachOthersBindings) {
+    CarbonEventMonitor other{binder, logger};
+    std::vector<Report> otherReports;
+    other.start([&](const Hotkey& hotkey, bool pressed) { otherReports.push_back({hotkey, pressed}); });
+    monitor.start(recorder());
+    monitor.registerHotkey(kCommandK);  // id 1 of this monitor
+    other.registerHotkey(kCommandJ);    // id 1 of the other
+
+    binder.press(40, 0x100);
+    loop.runUntilIdle();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].hotkey, kCommandK);
+    EXPECT_TRUE(otherReports.empty());
+
+    other.unregisterHotkey(kCommandJ);
+    EXPECT_TRUE(monitor.isBound(kCommandK));
+    EXPECT_TRUE(binder.press(40, 0x100));
+    loop.runUntilIdle();
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(wrote("Carbon received unknown hotkey ID"));
 }
 
 TEST_F(CarbonMonitorTest, DestroyingAMonitorUndoesItsBindings) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 using namespace hotkeykit;
-namespace flags = platform::eventflags;
+namespace eventflags = platform::eventflags;
 using platform::FlagsTapEvent;
 
 namespace {
@@ -24,11 +24,11 @@ struct FnMonitorTest : ::testing::Test, enginetest::HotkeyEngineWorld {
 
 TEST_F(FnMonitorTest, ReportsEachPressAndReleaseOnceOnALaterTurnAndIgnoresOtherModifiers) {
     monitor.start(recorder());
-    binder.changeFlags(flags::function);
-    binder.changeFlags(flags::function | flags::shift);  // shift while Fn is held
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
+    binder.changeFlags(eventflags::function | eventflags::shift);  // shift while Fn is held
+    binder.changeFlags(eventflags::function);
     binder.changeFlags(0);
-    binder.changeFlags(flags::shift);
+    binder.changeFlags(eventflags::shift);
     loop.runOne();  // the tap's own turn only
     EXPECT_TRUE(reports.empty());
     loop.runUntilIdle();
@@ -40,7 +40,7 @@ TEST_F(FnMonitorTest, ASecondStartKeepsTheFirstHandler) {
     monitor.start(recorder());
     bool secondCalled = false;
     monitor.start([&](bool) { secondCalled = true; });
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runUntilIdle();
     EXPECT_EQ(reports, (std::vector<bool>{true}));
     EXPECT_FALSE(secondCalled);
@@ -50,20 +50,32 @@ TEST_F(FnMonitorTest, ASecondStartKeepsTheFirstHandler) {
 
 TEST_F(FnMonitorTest, TheLastStateSurvivesARestart) {
     monitor.start(recorder());
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runUntilIdle();
     monitor.stop();
     binder.changeFlags(0);  // Fn released while stopped: unseen
     loop.runUntilIdle();
     monitor.start(recorder());
-    binder.changeFlags(flags::shift);
+    binder.changeFlags(eventflags::shift);
     loop.runUntilIdle();
     EXPECT_EQ(reports, (std::vector<bool>{true, false}));
 }
 
+TEST_F(FnMonitorTest, TwoRunningMonitorsEachReportEveryChange) {
+    FnKeyMonitor other{loop, binder, logger};
+    std::vector<bool> otherReports;
+    other.start([&](bool pressed) { otherReports.push_back(pressed); });
+    monitor.start(recorder());
+    binder.changeFlags(eventflags::function);
+    binder.changeFlags(0);
+    loop.runUntilIdle();
+    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+    EXPECT_EQ(otherReports, (std::vector<bool>{true, false}));
+}
+
 TEST_F(FnMonitorTest, AChangeQueuedBeforeAStopStillReachesItsHandler) {
     monitor.start(recorder());
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runOne();  // seen by the tap, handler call queued
     monitor.stop();
     loop.runUntilIdle();
@@ -94,7 +106,7 @@ TEST_F(FnMonitorTest, ATapTheServiceDisablesIsEnabledAgain) {
 
     binder.disableTaps(FlagsTapEvent::Kind::disabledByUserInput);
     loop.runUntilIdle();
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runUntilIdle();
     EXPECT_EQ(reports, (std::vector<bool>{true}));
 }

@@ -53,8 +53,8 @@ TEST_F(ManagerTest, SimulatedTriggerRunsOnlyThePressActionAndIsGated) {
     debugMode.enable();
     int releases = 0;
     manager.registerHotkey("h", kCtrlOptionK, HotkeyBehavior::holdAndRelease(), counter(), [&] { ++releases; });
-    HotkeyTestHelper::simulateTrigger(kCtrlOptionK, &manager);
-    HotkeyTestHelper::simulateTrigger(kCtrlOptionJ, &manager);
+    HotkeyTestHelper::simulateTrigger(kCtrlOptionK, manager);
+    HotkeyTestHelper::simulateTrigger(kCtrlOptionJ, manager);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(releases, 0);
     EXPECT_EQ(triggerCount("h"), 1);

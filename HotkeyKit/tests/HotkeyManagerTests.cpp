@@ -9,7 +9,7 @@ using namespace hotkeykit;
 using namespace hotkeykit::enginetest;
 using Binding = platform::SimulatedHotkeyBinder::Binding;
 using Call = platform::SimulatedHotkeyBinder::Call;
-namespace flags = platform::eventflags;
+namespace eventflags = platform::eventflags;
 
 namespace {
 
@@ -17,7 +17,7 @@ const std::string kToggle = "orvane.toggle.enabled";
 
 TEST_F(ManagerTest, TheToggleRoadBindsFiresOnceCountsAndUnbinds) {
     manager.registerShortcut(kToggle, "Ctrl+Option+K", counter());
-    EXPECT_EQ(binder.bindings(), (std::vector<Binding>{{1, 40, kCtrlOptionBits}}));
+    EXPECT_EQ(binder.bindings(), (std::vector<Binding>{{1, 1, 40, kCtrlOptionBits}}));
     EXPECT_TRUE(manager.isMonitoring());
 
     ASSERT_TRUE(binder.press(40, kCtrlOptionBits));
@@ -33,12 +33,12 @@ TEST_F(ManagerTest, TheToggleRoadBindsFiresOnceCountsAndUnbinds) {
 
     manager.unregister(kToggle);
     EXPECT_TRUE(binder.bindings().empty());
-    EXPECT_EQ(binder.calls().back(), (Call{Call::Kind::unbind, {1, 40, kCtrlOptionBits}, 0}));
+    EXPECT_EQ(binder.calls().back(), (Call{Call::Kind::unbind, {1, 1, 40, kCtrlOptionBits}, 0}));
     EXPECT_FALSE(manager.isMonitoring());
     EXPECT_EQ(binder.installedHandlerCount(), 0u);
 
     manager.registerShortcut(kToggle, "Ctrl+Option+K", counter());
-    EXPECT_EQ(binder.bindings(), (std::vector<Binding>{{2, 40, kCtrlOptionBits}}));
+    EXPECT_EQ(binder.bindings(), (std::vector<Binding>{{1, 2, 40, kCtrlOptionBits}}));
 }
 
 struct ErrorCase {
@@ -164,13 +164,13 @@ TEST_F(ManagerTest, TheFnPathReportsEachPressAndReleaseOnce) {
     EXPECT_TRUE(binder.bindings().empty());
     EXPECT_EQ(binder.liveTapCount(), 1u);
 
-    binder.changeFlags(flags::function);
-    binder.changeFlags(flags::function | flags::shift);
+    binder.changeFlags(eventflags::function);
+    binder.changeFlags(eventflags::function | eventflags::shift);
     loop.runUntilIdle();
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(releases, 0);
 
-    binder.changeFlags(flags::shift);
+    binder.changeFlags(eventflags::shift);
     binder.changeFlags(0);
     loop.runUntilIdle();
     EXPECT_EQ(presses, 1);
@@ -179,7 +179,7 @@ TEST_F(ManagerTest, TheFnPathReportsEachPressAndReleaseOnce) {
 
     manager.unregister("fn");
     EXPECT_EQ(binder.liveTapCount(), 0u);
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runUntilIdle();
     EXPECT_EQ(presses, 1);
 }
@@ -188,7 +188,7 @@ TEST_F(ManagerTest, TheFnTapKeepsWorkingAfterTheServiceDisablesIt) {
     manager.registerHotkey("fn", kFn, counter());
     binder.disableTaps(platform::FlagsTapEvent::Kind::disabledByUserInput);
     loop.runUntilIdle();
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runUntilIdle();
     EXPECT_EQ(runs, 1);
 }
@@ -196,7 +196,7 @@ TEST_F(ManagerTest, TheFnTapKeepsWorkingAfterTheServiceDisablesIt) {
 TEST_F(ManagerTest, FunctionWithAModifierGoesToCarbon) {
     debugMode.enable();
     manager.registerHotkey("fk", Hotkey(KeyCode::function, ModifierSet::command), counter());
-    EXPECT_EQ(binder.bindings(), (std::vector<Binding>{{1, 63, 0x100}}));
+    EXPECT_EQ(binder.bindings(), (std::vector<Binding>{{1, 1, 63, 0x100}}));
     manager.registerHotkey("fn", kFn, counter());
     EXPECT_TRUE(wrote("Registered hotkey 'fk': ⌘fn"));
     EXPECT_TRUE(wrote("Registered Fn key 'fn' (using CGEventTap)"));
@@ -217,7 +217,7 @@ TEST_F(ManagerTest, StartingAgainBindsEveryRegistrationAgain) {
     EXPECT_EQ(binder.liveTapCount(), 1u);
 
     binder.press(40, kCtrlOptionBits);
-    binder.changeFlags(flags::function);
+    binder.changeFlags(eventflags::function);
     loop.runUntilIdle();
     EXPECT_EQ(runs, 2);
 }
@@ -235,6 +235,37 @@ TEST_F(ManagerTest, ARegistrationThatCannotBeBoundAgainIsDroppedAndReported) {
     ASSERT_EQ(delegate->failures.size(), 1u);
     EXPECT_EQ(delegate->failures[0], EventMonitorError::failedToRegisterHotkey(-9878));
     EXPECT_EQ(record("Failed to bind hotkey again after start")["metadata"]["identifier"], "a");
+}
+
+TEST_F(ManagerTest, AnFnRegistrationThatCannotBeBoundAgainRunsNoMore) {
+    debugMode.enable();
+    manager.registerHotkey("fn", kFn, counter());
+    manager.stopMonitoring();
+    binder.refuseFlagsTaps = true;
+
+    manager.startMonitoring();
+    EXPECT_FALSE(manager.isRegistered(kFn));
+    manager.handleFnKeyEvent(true);
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(wrote("Received Fn key event but no registration found"));
+}
+
+TEST_F(ManagerTest, TwoManagersOnOneBinderKeepTheirOwnBindings) {
+    HotkeyManager other{loop, binder, debugMode};
+    int otherRuns = 0;
+    manager.registerHotkey("a", kCtrlOptionK, counter());
+    other.registerHotkey("b", kCtrlOptionJ, [&] { ++otherRuns; });
+
+    binder.press(40, kCtrlOptionBits);
+    loop.runUntilIdle();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(otherRuns, 0);
+
+    other.unregister("b");
+    binder.press(40, kCtrlOptionBits);
+    loop.runUntilIdle();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(binder.bindings(), (std::vector<Binding>{{1, 1, 40, kCtrlOptionBits}}));
 }
 
 TEST_F(ManagerTest, UnregisteringIsQuietForUnknownsAndByHotkeyWritesNoRecord) {

@@ -3,15 +3,24 @@
 // The Linux implementations of every service the model needs, owned together for the life of
 // the application.
 
+#include "ComponentKit/Feedback/ToastManager.h"
 #include "ComponentKit/QtSystemAppearance.h"
 #include "Orvane/Application/OrvaneAppModel.h"
 #include "Orvane/Application/QtMainLoop.h"
 #include "Orvane/Application/UpdateManager.h"
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
+#include "Platform/EvdevInput.h"
 #include "Platform/HostWorkspace.h"
+#include "Platform/LinuxInputKernel.h"
 #include "Platform/LoginItems.h"
 #include "Platform/SoftwareUpdater.h"
+
+#include <memory>
+
+namespace platform {
+class X11Hosts;
+}
 
 namespace orvane {
 
@@ -29,16 +38,25 @@ public:
     OrvaneAppServices services();
     platform::MainLoop& loop() { return loop_; }
     platform::SystemAppearance& appearance() { return appearance_; }
+    // The one toast queue: handed to every screen that reports and to every toast overlay.
+    componentkit::ToastManager& toasts() { return toasts_; }
 
 private:
     platform::FileDefaults defaults_;
     QtMainLoop loop_;
+    // Every keyboard, read on the loop: the engine's event session and its HID service.
+    platform::LinuxInputKernel inputKernel_;
+    platform::EvdevInput input_;
     platform::HostAccessTrust accessTrust_;
     platform::HostLoginItems loginItems_;
     platform::HostWorkspace workspace_;
+    // Global shortcuts, the Caps Lock state and the frontmost application; null without an X
+    // display, when the refusing hosts stand in.
+    std::unique_ptr<platform::X11Hosts> x11_;
     platform::UnconfiguredSoftwareUpdater updater_;
     OrvaneUpdateManager updateManager_;
     componentkit::QtSystemAppearance appearance_;
+    componentkit::ToastManager toasts_{loop_};
 };
 
 }  // namespace orvane

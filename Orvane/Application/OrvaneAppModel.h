@@ -84,6 +84,7 @@ public:
     LaunchAtLoginManager& launchAtLoginManager() { return launchAtLoginManager_; }
     RemapEngine& remapEngine() { return *remapEngine_; }
     OrvaneUpdateManager& updateManager() { return services_.updateManager; }
+    platform::MainLoop& loop() { return services_.loop; }
 
     // ---- Observed state ----
     const RemapConfiguration& remapConfiguration() const override { return configuration_.get(); }

@@ -1,6 +1,7 @@
 #include "Orvane/Application/QtMainLoop.h"
 
 #include <QMetaObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ QtMainLoop::QtMainLoop(const platform::Clock& clock) : clock_(clock) {}
 
 QtMainLoop::~QtMainLoop() {
     for (auto& [token, timer] : timers_) delete timer;
+    for (auto& [token, notifier] : watches_) delete notifier;
 }
 
 void QtMainLoop::post(Task task) {
@@ -57,7 +59,22 @@ platform::MainLoop::Token QtMainLoop::schedule(platform::Nanoseconds delay, bool
     return Token{token};
 }
 
+platform::MainLoop::Token QtMainLoop::watchReadable(int fd, Task onReadable) {
+    auto token = nextToken_++;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, &context_, [task = std::move(onReadable)] { task(); });
+    watches_.emplace(token, notifier);
+    return Token{token};
+}
+
 void QtMainLoop::cancel(Token token) {
+    if (auto watch = watches_.find(token.value); watch != watches_.end()) {
+        // The task may be cancelling its own watch from inside the notifier's signal.
+        watch->second->setEnabled(false);
+        watch->second->deleteLater();
+        watches_.erase(watch);
+        return;
+    }
     auto it = timers_.find(token.value);
     if (it == timers_.end()) return;
     it->second->stop();

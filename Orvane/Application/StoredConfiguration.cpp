@@ -17,6 +17,26 @@ std::optional<RemapConfiguration> decodeStoredConfiguration(std::string_view tex
     }
 }
 
+namespace {
+
+// Remappers of this desktop that grab the keyboards, by their program: the program itself or
+// a release build named after it ("kanata_linux_x64", "kmonad-0.4.2-linux").
+struct GrabbingRemapper {
+    std::string_view program;
+    std::string_view name;
+};
+constexpr GrabbingRemapper kGrabbingRemappers[] = {
+    {"keyd", "keyd"}, {"kanata", "kanata"}, {"kmonad", "KMonad"}, {"xremap", "xremap"}};
+
+bool startsProgram(std::string_view candidate, std::string_view program) {
+    if (!candidate.starts_with(program)) return false;
+    if (candidate.size() == program.size()) return true;
+    char next = candidate[program.size()];
+    return next == '-' || next == '_' || next == '.';
+}
+
+}  // namespace
+
 std::optional<std::string> conflictingRemapperName(const platform::Workspace& workspace) {
     static constexpr std::string_view kName = "Karabiner";
     const std::string lowercaseName = platform::text::lowercased(kName);
@@ -26,6 +46,12 @@ std::optional<std::string> conflictingRemapperName(const platform::Workspace& wo
         if (identifier.find("pqrs") != std::string::npos || identifier.find(lowercaseName) != std::string::npos ||
             name.find(lowercaseName) != std::string::npos) {
             return std::string(kName);
+        }
+    }
+    for (const auto& program : workspace.runningProgramNames()) {
+        std::string lowercaseProgram = platform::text::lowercased(program);
+        for (const auto& remapper : kGrabbingRemappers) {
+            if (startsProgram(lowercaseProgram, remapper.program)) return std::string(remapper.name);
         }
     }
     return std::nullopt;

@@ -19,7 +19,8 @@ namespace orvane {
 std::optional<RemapConfiguration> decodeStoredConfiguration(std::string_view text);
 
 // "Karabiner" when a running application's identifier contains "pqrs" or "karabiner", or its
-// name contains "karabiner", both lowercased; scanned afresh at every call.
+// name contains "karabiner", both lowercased; else "keyd", "kanata", "KMonad" or "xremap" when
+// a process of any user runs that program; scanned afresh at every call.
 std::optional<std::string> conflictingRemapperName(const platform::Workspace& workspace);
 
 bool behaviorHasID(const RemapBehaviorConfiguration& behavior, const platform::Uuid& id);

@@ -1,6 +1,6 @@
 #include "Orvane/Engine/HoldBehaviorProcessor.h"
 
-#include "Orvane/Engine/RemapEngine.h"
+#include "Orvane/Engine/RemapProcessorHost.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +13,9 @@ namespace {
 
 std::string keyName(hotkeykit::KeyCode key) { return std::string(hotkeykit::name(key)); }
 
-void typeStroke(RemapEngine& engine, HoldStroke stroke) {
-    engine.postSyntheticKey(stroke.key, true, stroke.flags);
-    engine.postSyntheticKey(stroke.key, false, stroke.flags);
+void typeStroke(RemapProcessorHost& host, HoldStroke stroke) {
+    host.postSyntheticKey(stroke.key, true, stroke.flags);
+    host.postSyntheticKey(stroke.key, false, stroke.flags);
 }
 
 HoldStroke tapOf(const PendingHold& hold) { return HoldStroke{hold.source, hold.flags}; }
@@ -39,12 +39,12 @@ const PendingHold* HoldBehaviorProcessor::pendingHold(std::uint16_t keyCode) con
     return &holds_[keyCode];
 }
 
-bool HoldBehaviorProcessor::process(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+bool HoldBehaviorProcessor::process(const RemapBehaviorEventContext& context, RemapProcessorHost& host) {
     switch (context.type) {
     case KeyEventType::keyDown:
-        return keyDown(context, engine);
+        return keyDown(context, host);
     case KeyEventType::keyUp:
-        return keyUp(context, engine);
+        return keyUp(context, host);
     case KeyEventType::flagsChanged:
     case KeyEventType::tapDisabledByTimeout:
     case KeyEventType::tapDisabledByUserInput:
@@ -53,9 +53,9 @@ bool HoldBehaviorProcessor::process(const RemapBehaviorEventContext& context, Re
     return false;
 }
 
-void HoldBehaviorProcessor::reloadConfiguration(const RemapEngine& engine) {
-    configurationGeneration_ = engine.configurationGeneration();
-    auto behavior = readConfiguration(engine.configuration());
+void HoldBehaviorProcessor::reloadConfiguration(const RemapProcessorHost& host) {
+    configurationGeneration_ = host.configurationGeneration();
+    auto behavior = readConfiguration(host.configuration());
     configured_ = behavior.has_value();
     startsHold_ = behavior && behavior->isEnabled ? behavior->keys : std::bitset<kKeyTableSize>{};
     const bool limited = behavior && behavior->appScope && behavior->appScope->mode != AppScopeMode::allApps;
@@ -63,52 +63,52 @@ void HoldBehaviorProcessor::reloadConfiguration(const RemapEngine& engine) {
     // Kept within what the loop's nanosecond delays can express.
     constexpr std::int64_t kLongestThresholdMs = std::numeric_limits<std::int64_t>::max() / 1'000'000;
     holdDelay_ = std::chrono::milliseconds(
-        std::clamp<std::int64_t>(engine.configuration().dualRoleThresholdMs, 0, kLongestThresholdMs));
+        std::clamp<std::int64_t>(host.configuration().dualRoleThresholdMs, 0, kLongestThresholdMs));
 }
 
 // Every other call here is a tail call, so that a key-down that starts nothing saves and
 // restores no registers.
-bool HoldBehaviorProcessor::keyDown(const RemapBehaviorEventContext& context, RemapEngine& engine) {
-    if (configurationGeneration_ != engine.configurationGeneration()) return keyDownAfterReload(context, engine);
+bool HoldBehaviorProcessor::keyDown(const RemapBehaviorEventContext& context, RemapProcessorHost& host) {
+    if (configurationGeneration_ != host.configurationGeneration()) return keyDownAfterReload(context, host);
     const auto code = context.keyCode;
     if (!configured_ || code >= kKeyTableSize) return false;
     // A key that is already held back or fired swallows its repeats.
     if (present_[code]) return true;
     // The cheap tests first; the app scope, the only one that may compare strings, comes last.
-    if (!startsHold_[code] || context.isOrvaneActive || (context.flags & flags::holdBlocking) != 0) return false;
-    return startHoldIfInScope(context, engine);
+    if (!startsHold_[code] || context.isOrvaneActive || (context.flags & kHoldBlockingFlags) != 0) return false;
+    return startHoldIfInScope(context, host);
 }
 
-bool HoldBehaviorProcessor::keyDownAfterReload(const RemapBehaviorEventContext& context, RemapEngine& engine) {
-    reloadConfiguration(engine);
-    return keyDown(context, engine);
+bool HoldBehaviorProcessor::keyDownAfterReload(const RemapBehaviorEventContext& context, RemapProcessorHost& host) {
+    reloadConfiguration(host);
+    return keyDown(context, host);
 }
 
-bool HoldBehaviorProcessor::startHoldIfInScope(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+bool HoldBehaviorProcessor::startHoldIfInScope(const RemapBehaviorEventContext& context, RemapProcessorHost& host) {
     if (limitingScope_ && !limitingScope_->applies(context.bundleIdentifier)) return false;
 
-    const EventFlags recordFlags = context.flags & ~engine.inferredTriggerMask();
+    const EventFlags recordFlags = context.flags & ~host.inferredTriggerMask();
     const auto output = holdStroke(context.key, recordFlags);
-    engine_ = &engine;
-    loop_ = &engine.mainLoop();
+    host_ = &host;
+    loop_ = &host.mainLoop();
     const auto code = context.keyCode;
 
     auto& hold = holds_[code];
-    hold = PendingHold{context.key, recordFlags, output, engine.monotonicNanos(), false, {}};
+    hold = PendingHold{context.key, recordFlags, output, host.monotonicNanos(), false, {}};
     present_.set(code);
     interrupted_.reset(code);
     live_[liveCount_++] = static_cast<std::uint8_t>(code);
     noteLiveCount();
     hold.timer = loop_->postAfter(holdDelay_, [this, code] { holdTimerFired(code); });
 
-    engine.debugLog([&] {
+    host.debugLog([&] {
         return std::string(messagePrefix_) + " pending key=" + keyName(context.key) +
-               " thresholdMs=" + std::to_string(engine.configuration().dualRoleThresholdMs);
+               " thresholdMs=" + std::to_string(host.configuration().dualRoleThresholdMs);
     });
     return true;
 }
 
-bool HoldBehaviorProcessor::keyUp(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+bool HoldBehaviorProcessor::keyUp(const RemapBehaviorEventContext& context, RemapProcessorHost& host) {
     const auto code = context.keyCode;
     if (code >= kKeyTableSize) return false;
 
@@ -116,42 +116,42 @@ bool HoldBehaviorProcessor::keyUp(const RemapBehaviorEventContext& context, Rema
         // forget() leaves the record itself in place.
         const PendingHold& hold = holds_[code];
         forget(code);
-        engine.mainLoop().cancel(hold.timer);
+        host.mainLoop().cancel(hold.timer);
         if (hold.holdFired) {
-            if (engine.debugLoggingEnabled()) logConsumed(engine, hold);
+            if (host.debugLoggingEnabled()) logConsumed(host, hold);
             return true;
         }
-        typeStroke(engine, tapOf(hold));
-        if (engine.debugLoggingEnabled()) logTap(engine, hold);
+        typeStroke(host, tapOf(hold));
+        if (host.debugLoggingEnabled()) logTap(host, hold);
         return true;
     }
 
     if (!interrupted_[code]) return false;
     interrupted_.reset(code);
-    if (engine.debugLoggingEnabled()) logInterruptedKeyUp(engine, context.key);
+    if (host.debugLoggingEnabled()) logInterruptedKeyUp(host, context.key);
     return true;
 }
 
-void HoldBehaviorProcessor::logConsumed(RemapEngine& engine, const PendingHold& hold) const {
-    engine.debugLog(std::string(messagePrefix_) + " consumed key=" + keyName(hold.source));
+void HoldBehaviorProcessor::logConsumed(RemapProcessorHost& host, const PendingHold& hold) const {
+    host.debugLog(std::string(messagePrefix_) + " consumed key=" + keyName(hold.source));
 }
 
-void HoldBehaviorProcessor::logTap(RemapEngine& engine, const PendingHold& hold) const {
-    engine.debugLog(std::string(messagePrefix_) + " tap key=" + keyName(hold.source) +
+void HoldBehaviorProcessor::logTap(RemapProcessorHost& host, const PendingHold& hold) const {
+    host.debugLog(std::string(messagePrefix_) + " tap key=" + keyName(hold.source) +
                     " elapsedMs=" + std::to_string(elapsedMs(hold)));
 }
 
-void HoldBehaviorProcessor::logInterruptedKeyUp(RemapEngine& engine, hotkeykit::KeyCode key) const {
-    engine.debugLog(std::string(messagePrefix_) + " interrupted keyup consumed key=" + keyName(key));
+void HoldBehaviorProcessor::logInterruptedKeyUp(RemapProcessorHost& host, hotkeykit::KeyCode key) const {
+    host.debugLog(std::string(messagePrefix_) + " interrupted keyup consumed key=" + keyName(key));
 }
 
-bool HoldBehaviorProcessor::prepare(const RemapBehaviorEventContext& context, RemapEngine& engine) {
+bool HoldBehaviorProcessor::prepare(const RemapBehaviorEventContext& context, RemapProcessorHost& host) {
     // Most key-downs find nothing held back.
     if (liveCount_ == 0 || context.type != KeyEventType::keyDown) return false;
-    return flushHeldBack(context.keyCode, engine);
+    return flushHeldBack(context.keyCode, host);
 }
 
-bool HoldBehaviorProcessor::flushHeldBack(std::uint16_t next, RemapEngine& engine) {
+bool HoldBehaviorProcessor::flushHeldBack(std::uint16_t next, RemapProcessorHost& host) {
     std::size_t flushed = 0;
     std::size_t kept = 0;
     // Oldest first; at most one key is ever held back, as each key-down flushes the others.
@@ -163,10 +163,10 @@ bool HoldBehaviorProcessor::flushHeldBack(std::uint16_t next, RemapEngine& engin
             continue;
         }
         present_.reset(code);
-        engine.mainLoop().cancel(hold.timer);
-        typeStroke(engine, tapOf(hold));
+        host.mainLoop().cancel(hold.timer);
+        typeStroke(host, tapOf(hold));
         interrupted_.set(code);
-        engine.debugLog([&] {
+        host.debugLog([&] {
             return std::string(messagePrefix_) + " interrupted key=" + keyName(hold.source) +
                    " elapsedMs=" + std::to_string(elapsedMs(hold)) + " nextKeyCode=" + std::to_string(next);
         });
@@ -177,34 +177,34 @@ bool HoldBehaviorProcessor::flushHeldBack(std::uint16_t next, RemapEngine& engin
     return flushed > 0;
 }
 
-void HoldBehaviorProcessor::reset(RemapEngine& engine) {
+void HoldBehaviorProcessor::reset(RemapProcessorHost& host) {
     if (liveCount_ == 0 && interrupted_.none()) return;
 
     for (std::size_t i = 0; i < liveCount_; ++i) {
         auto& hold = holds_[live_[i]];
-        engine.mainLoop().cancel(hold.timer);
+        host.mainLoop().cancel(hold.timer);
         if (hold.holdFired) continue;
         // A held-back key has not been typed yet: dropping it would lose the keystroke.
-        typeStroke(engine, tapOf(hold));
-        if (engine.debugLoggingEnabled()) logTap(engine, hold);
+        typeStroke(host, tapOf(hold));
+        if (host.debugLoggingEnabled()) logTap(host, hold);
     }
     present_.reset();
     interrupted_.reset();
     liveCount_ = 0;
     noteLiveCount();
-    engine.debugLog([&] { return std::string(messagePrefix_) + " state cleared"; });
+    host.debugLog([&] { return std::string(messagePrefix_) + " state cleared"; });
 }
 
 void HoldBehaviorProcessor::holdTimerFired(std::uint16_t keyCode) {
-    if (keyCode >= kKeyTableSize || !present_[keyCode] || engine_ == nullptr) return;
+    if (keyCode >= kKeyTableSize || !present_[keyCode] || host_ == nullptr) return;
     auto& hold = holds_[keyCode];
     if (hold.holdFired) return;
     hold.holdFired = true;
-    typeStroke(*engine_, hold.output);
-    engine_->debugLog([&] {
+    typeStroke(*host_, hold.output);
+    host_->debugLog([&] {
         auto text = std::string(messagePrefix_) + " fired key=" + keyName(hold.source);
         if (firedNamesOutput_) text += " output=" + keyName(hold.output.key);
-        return text + " flags=" + RemapEngine::flagsDescription(hold.output.flags);
+        return text + " flags=" + RemapProcessorHost::flagsDescription(hold.output.flags);
     });
 }
 
@@ -220,7 +220,7 @@ void HoldBehaviorProcessor::forget(std::uint16_t keyCode) {
 }
 
 std::int64_t HoldBehaviorProcessor::elapsedMs(const PendingHold& hold) const {
-    const auto now = engine_ ? engine_->monotonicNanos() : hold.pressedAt;
+    const auto now = host_ ? host_->monotonicNanos() : hold.pressedAt;
     return (now - hold.pressedAt) / 1'000'000;
 }
 

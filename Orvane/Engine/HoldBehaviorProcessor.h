@@ -47,10 +47,10 @@ public:
     HoldBehaviorProcessor& operator=(const HoldBehaviorProcessor&) = delete;
 
     // On a key-down, types every held-back key of another key code as a tap; true when any.
-    bool prepare(const RemapBehaviorEventContext& context, RemapEngine& engine) override;
-    bool process(const RemapBehaviorEventContext& context, RemapEngine& engine) override;
+    bool prepare(const RemapBehaviorEventContext& context, RemapProcessorHost& host) override;
+    bool process(const RemapBehaviorEventContext& context, RemapProcessorHost& host) override;
     // Types every held-back key as a tap, then forgets every hold and cancels its timer.
-    void reset(RemapEngine& engine) override;
+    void reset(RemapProcessorHost& host) override;
 
     // The record of a key that is held back or whose hold fired; null when none.
     const PendingHold* pendingHold(std::uint16_t keyCode) const;
@@ -80,23 +80,23 @@ protected:
     virtual HoldStroke holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const = 0;
 
 private:
-    bool keyDown(const RemapBehaviorEventContext& context, RemapEngine& engine);
-    [[gnu::noinline]] bool keyUp(const RemapBehaviorEventContext& context, RemapEngine& engine);
-    [[gnu::noinline]] bool keyDownAfterReload(const RemapBehaviorEventContext& context, RemapEngine& engine);
+    bool keyDown(const RemapBehaviorEventContext& context, RemapProcessorHost& host);
+    [[gnu::noinline]] bool keyUp(const RemapBehaviorEventContext& context, RemapProcessorHost& host);
+    [[gnu::noinline]] bool keyDownAfterReload(const RemapBehaviorEventContext& context, RemapProcessorHost& host);
     // Starts the hold of an eligible key-down unless the app scope keeps it out; true when started.
-    bool startHoldIfInScope(const RemapBehaviorEventContext& context, RemapEngine& engine);
+    bool startHoldIfInScope(const RemapBehaviorEventContext& context, RemapProcessorHost& host);
     // The rare paths stay out of line, so that the common key-down saves and restores little.
-    void reloadConfiguration(const RemapEngine& engine);
+    void reloadConfiguration(const RemapProcessorHost& host);
     // Types every held-back key other than `next` as a tap; true when any.
-    bool flushHeldBack(std::uint16_t next, RemapEngine& engine);
+    bool flushHeldBack(std::uint16_t next, RemapProcessorHost& host);
     void forget(std::uint16_t keyCode);
     // prepare has work only while some record is live.
     void noteLiveCount() { setMayPrepare(liveCount_ != 0); }
     std::int64_t elapsedMs(const PendingHold& hold) const;
     // Messages, out of line so that the key-up keeps no room for building them.
-    [[gnu::noinline, gnu::cold]] void logConsumed(RemapEngine& engine, const PendingHold& hold) const;
-    [[gnu::noinline, gnu::cold]] void logTap(RemapEngine& engine, const PendingHold& hold) const;
-    [[gnu::noinline, gnu::cold]] void logInterruptedKeyUp(RemapEngine& engine, hotkeykit::KeyCode key) const;
+    [[gnu::noinline, gnu::cold]] void logConsumed(RemapProcessorHost& host, const PendingHold& hold) const;
+    [[gnu::noinline, gnu::cold]] void logTap(RemapProcessorHost& host, const PendingHold& hold) const;
+    [[gnu::noinline, gnu::cold]] void logInterruptedKeyUp(RemapProcessorHost& host, hotkeykit::KeyCode key) const;
 
     const std::string_view messagePrefix_;
     const bool firedNamesOutput_;
@@ -111,7 +111,7 @@ private:
 
     // Set whenever a hold starts; the timers need them. The engine outlives every timer: it
     // resets its processors when it stops and when it is destroyed.
-    RemapEngine* engine_ = nullptr;
+    RemapProcessorHost* host_ = nullptr;
     platform::MainLoop* loop_ = nullptr;
 
     // Read from the configuration once per generation, so that a key-down costs a few table

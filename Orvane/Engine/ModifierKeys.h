@@ -5,6 +5,7 @@
 #include "HotkeyKit/KeyCode.h"
 #include "Orvane/Engine/SyntheticKey.h"
 
+#include <array>
 #include <optional>
 
 namespace orvane {
@@ -17,23 +18,16 @@ struct ModifierKeyFacts {
 
 // The nine keys whose flags-changed events can stand for the held trigger.
 inline constexpr ModifierKeyFacts kInferableModifierKeys[] = {
-    {hotkeykit::KeyCode::command, flags::command, flags::leftCommandDown},
-    {hotkeykit::KeyCode::shift, flags::shift, flags::leftShiftDown},
-    {hotkeykit::KeyCode::capsLock, flags::capsLock, 0},
-    {hotkeykit::KeyCode::option, flags::option, flags::leftOptionDown},
-    {hotkeykit::KeyCode::control, flags::control, flags::leftControlDown},
-    {hotkeykit::KeyCode::rightCommand, flags::command, flags::rightCommandDown},
-    {hotkeykit::KeyCode::rightShift, flags::shift, flags::rightShiftDown},
-    {hotkeykit::KeyCode::rightOption, flags::option, flags::rightOptionDown},
-    {hotkeykit::KeyCode::rightControl, flags::control, flags::rightControlDown},
+    {hotkeykit::KeyCode::command, eventflags::command, eventflags::leftCommandDown},
+    {hotkeykit::KeyCode::shift, eventflags::shift, eventflags::leftShiftDown},
+    {hotkeykit::KeyCode::capsLock, eventflags::capsLock, 0},
+    {hotkeykit::KeyCode::option, eventflags::option, eventflags::leftOptionDown},
+    {hotkeykit::KeyCode::control, eventflags::control, eventflags::leftControlDown},
+    {hotkeykit::KeyCode::rightCommand, eventflags::command, eventflags::rightCommandDown},
+    {hotkeykit::KeyCode::rightShift, eventflags::shift, eventflags::rightShiftDown},
+    {hotkeykit::KeyCode::rightOption, eventflags::option, eventflags::rightOptionDown},
+    {hotkeykit::KeyCode::rightControl, eventflags::control, eventflags::rightControlDown},
 };
-
-constexpr std::optional<ModifierKeyFacts> modifierKeyFacts(hotkeykit::KeyCode key) {
-    for (const auto& facts : kInferableModifierKeys) {
-        if (facts.key == key) return facts;
-    }
-    return std::nullopt;
-}
 
 // The device bits of both keys that share `flag`.
 constexpr EventFlags pairDeviceBits(EventFlags flag) {
@@ -44,15 +38,51 @@ constexpr EventFlags pairDeviceBits(EventFlags flag) {
     return bits;
 }
 
+namespace detail {
+
+struct ModifierKeyEntry {
+    EventFlags flag = 0;  // 0: no modifier
+    EventFlags deviceBit = 0;
+    EventFlags pairBits = 0;
+};
+
+// Indexed by key code, so that the road finds a key's facts with one load.
+inline constexpr auto kModifierKeyTable = [] {
+    std::array<ModifierKeyEntry, kKeyTableSize> table{};
+    for (const auto& facts : kInferableModifierKeys) {
+        table[hotkeykit::rawValue(facts.key)] = {facts.flag, facts.deviceBit, pairDeviceBits(facts.flag)};
+    }
+    return table;
+}();
+
+constexpr const ModifierKeyEntry* modifierKeyEntry(hotkeykit::KeyCode key) {
+    const auto code = hotkeykit::rawValue(key);
+    if (code >= kKeyTableSize || kModifierKeyTable[code].flag == 0) return nullptr;
+    return &kModifierKeyTable[code];
+}
+
+}  // namespace detail
+
+constexpr std::optional<ModifierKeyFacts> modifierKeyFacts(hotkeykit::KeyCode key) {
+    const auto* entry = detail::modifierKeyEntry(key);
+    if (!entry) return std::nullopt;
+    return ModifierKeyFacts{key, entry->flag, entry->deviceBit};
+}
+
+constexpr bool isModifierKey(hotkeykit::KeyCode key) { return detail::modifierKeyEntry(key) != nullptr; }
+
 // Whether the event's flags report this very key down: its own device bit, or the lock flag
 // for Caps Lock. An event that carries no device bit of the pair can only say that one of the
 // two is down. Nothing for a key that is no modifier.
 constexpr std::optional<bool> reportedDown(hotkeykit::KeyCode key, EventFlags eventFlags) {
-    auto facts = modifierKeyFacts(key);
-    if (!facts) return std::nullopt;
-    bool devicesReported = (eventFlags & pairDeviceBits(facts->flag)) != 0;
-    auto bit = facts->deviceBit != 0 && devicesReported ? facts->deviceBit : facts->flag;
+    const auto* entry = detail::modifierKeyEntry(key);
+    if (!entry) return std::nullopt;
+    bool devicesReported = (eventFlags & entry->pairBits) != 0;
+    auto bit = entry->deviceBit != 0 && devicesReported ? entry->deviceBit : entry->flag;
     return (eventFlags & bit) != 0;
 }
+
+static_assert(modifierKeyFacts(hotkeykit::KeyCode::rightCommand)->deviceBit == eventflags::rightCommandDown);
+static_assert(!modifierKeyFacts(hotkeykit::KeyCode::a));
 
 }  // namespace orvane

@@ -44,12 +44,17 @@ void PhysicalTriggerMonitor::stop() {
 }
 
 void PhysicalTriggerMonitor::handleInputValue(const platform::HidValue& value) {
+    // Every key of every keyboard comes here; all but the trigger leave at once.
     if (value.usagePage != trigger_.hidUsagePage || value.usage != trigger_.hidUsage) return;
+    queueReport(value.integerValue != 0);
+}
+
+void PhysicalTriggerMonitor::queueReport(bool pressed) {
     if (!onStateChange_) return;
     // The report hops through the loop like any other main-queue work; the token lets a stop
     // withdraw it, so a stopped engine never hears a press it queued earlier.
     auto token = loop_.postAfter(std::chrono::nanoseconds(0), [this] { deliverNextReport(); });
-    reports_.push(Report{token, value.integerValue != 0});
+    reports_.push(Report{token, pressed});
 }
 
 void PhysicalTriggerMonitor::deliverNextReport() {

@@ -36,6 +36,8 @@ public:
     void handleInputValue(const platform::HidValue& value);
 
 private:
+    // Out of line, so that the values of other keys pass without saving registers.
+    [[gnu::noinline]] void queueReport(bool pressed);
     void deliverNextReport();
 
     platform::HidService& hid_;

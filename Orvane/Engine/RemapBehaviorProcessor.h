@@ -17,7 +17,7 @@
 
 namespace orvane {
 
-class RemapEngine;
+class RemapProcessorHost;
 // The rule groups active for one application under one configuration (RuleResolver.h).
 struct ActiveRuleSet;
 
@@ -45,12 +45,12 @@ public:
     virtual RemapBehaviorKind kind() const = 0;
     // Called on every active processor before any is asked to process the event. True when
     // it posted events for earlier keys, so the engine posts this key-down again after them.
-    virtual bool prepare(const RemapBehaviorEventContext& context, RemapEngine& engine) = 0;
+    virtual bool prepare(const RemapBehaviorEventContext& context, RemapProcessorHost& host) = 0;
     // True when the event is consumed: the engine drops it and asks no further processor.
-    virtual bool process(const RemapBehaviorEventContext& context, RemapEngine& engine) = 0;
+    virtual bool process(const RemapBehaviorEventContext& context, RemapProcessorHost& host) = 0;
     // Ends every pending state and cancels its timers. A letter still held back is typed as
     // a tap (down and up) first: no keystroke is lost.
-    virtual void reset(RemapEngine& engine) = 0;
+    virtual void reset(RemapProcessorHost& host) = 0;
 
     // False while `prepare` would surely return false and post nothing, so the engine need not
     // call it. A processor that never says so is always prepared.

@@ -15,12 +15,10 @@ std::vector<RemapBehaviorProcessor*> rawPointers(const std::vector<std::unique_p
     return result;
 }
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
-
 }  // namespace
 
 RemapEngine::RemapEngine(RemapEngineServices services, std::vector<std::unique_ptr<RemapBehaviorProcessor>> processors)
-    : services_(services),
+    : RemapProcessorHost(services),
       processors_(std::move(processors)),
       registry_(rawPointers(processors_)),
       activeRules_(std::make_unique<ActiveRuleCache>()),
@@ -161,93 +159,9 @@ bool RemapEngine::processBehaviors(const RemapBehaviorEventContext& context) {
 
 // ---- Posting and messages ----
 
-void RemapEngine::postSyntheticKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags) {
-    postKey(key, keyDown, flags, false);
-}
-
-void RemapEngine::postKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat) {
-    // Without messages nothing but the flags and the repeat bit is needed after creating the
-    // event, so the common path keeps few registers.
-    if (debugLoggingEnabled()) return postKeyLogged(key, keyDown, flags, autorepeat);
-    auto event = services_.session.createKeyboardEvent(hotkeykit::rawValue(key), keyDown);
-    if (!event) return;
-    event->flags = flags;
-    event->sourceUserData = kSyntheticEventTag;
-    event->autorepeat = autorepeat;
-    services_.session.post(*event);
-}
-
-void RemapEngine::postKeyLogged(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat) {
-    auto event = services_.session.createKeyboardEvent(hotkeykit::rawValue(key), keyDown);
-    if (!event) {
-        logPostFailure(key, keyDown);
-        return;
-    }
-    event->flags = flags;
-    event->sourceUserData = kSyntheticEventTag;
-    event->autorepeat = autorepeat;
-    services_.session.post(*event);
-    logPosted(key, keyDown, flags);
-}
-
-void RemapEngine::logPostFailure(hotkeykit::KeyCode key, bool keyDown) {
-    debugLog("failed to create synthetic event key=" + std::string(hotkeykit::name(key)) + " down=" + boolText(keyDown));
-}
-
-void RemapEngine::logPosted(hotkeykit::KeyCode key, bool keyDown, EventFlags flags) {
-    debugLog("posted synthetic key=" + std::string(hotkeykit::name(key)) + " down=" + boolText(keyDown) +
-             " flags=" + flagsDescription(flags));
-}
-
-void RemapEngine::recordReplacement(std::uint16_t keyCode, SyntheticKeyOutput output) {
-    auto& decision = decisions_[keyCode];
-    decision.kind = KeyDecisionKind::replaced;
-    decision.replacement = output;
-}
-
 std::optional<SyntheticKeyOutput> RemapEngine::syntheticDownKey(std::uint16_t keyCode) const {
     if (keyCode >= kKeyTableSize || decisions_[keyCode].kind != KeyDecisionKind::replaced) return std::nullopt;
     return decisions_[keyCode].replacement;
-}
-
-void RemapEngine::debugLog(std::string_view message) {
-    if (!debugLoggingEnabled()) return;
-    std::string text(message);
-    services_.log.write(std::string(kLogSubsystem), std::string(kLogCategory), platform::LogLevel::defaultLevel, text);
-    services_.debugLogSink.write(std::move(text));
-}
-
-void RemapEngine::writeAlways(std::string_view message, platform::LogLevel level) {
-    std::string text(message);
-    services_.log.write(std::string(kLogSubsystem), std::string(kLogCategory), level, text);
-    services_.debugLogSink.write(std::move(text));
-}
-
-std::string RemapEngine::flagsDescription(EventFlags value) {
-    struct Word {
-        EventFlags flag;
-        const char* text;
-    };
-    static constexpr Word kWords[] = {{flags::command, "cmd"}, {flags::control, "ctrl"}, {flags::option, "opt"},
-                                      {flags::shift, "shift"},  {flags::capsLock, "caps"}, {flags::function, "fn"}};
-    std::string text;
-    for (const auto& word : kWords) {
-        if ((value & word.flag) == 0) continue;
-        if (!text.empty()) text += '+';
-        text += word.text;
-    }
-    return text.empty() ? "none" : text;
-}
-
-std::string RemapEngine::eventTypeName(KeyEventType type) {
-    switch (type) {
-        case KeyEventType::keyDown: return "keyDown";
-        case KeyEventType::keyUp: return "keyUp";
-        case KeyEventType::flagsChanged: return "flagsChanged";
-        case KeyEventType::tapDisabledByTimeout: return "tapDisabledByTimeout";
-        case KeyEventType::tapDisabledByUserInput: return "tapDisabledByUserInput";
-    }
-    return "other(" + std::to_string(static_cast<std::uint32_t>(type)) + ")";
 }
 
 }  // namespace orvane

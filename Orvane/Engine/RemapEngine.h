@@ -10,6 +10,7 @@
 #include "Orvane/Engine/RemapBehaviorProcessor.h"
 #include "Orvane/Engine/RemapDebugLogSink.h"
 #include "Orvane/Engine/RemapEngineConfiguration.h"
+#include "Orvane/Engine/RemapProcessorHost.h"
 #include "Orvane/Engine/SyntheticKey.h"
 #include "Platform/EventSession.h"
 #include "Platform/HidManager.h"
@@ -32,25 +33,16 @@ namespace orvane {
 
 class ActiveRuleCache;
 
-// The services the engine reaches the system through.
-struct RemapEngineServices {
-    platform::MainLoop& loop;
-    platform::EventSession& session;
-    platform::HidService& hid;
-    platform::ModifierLockService& modifierLocks;
-    const platform::Workspace& workspace;
-    platform::UnifiedLog& log;
-    RemapDebugLogSink& debugLogSink;
-};
-
 // The rule mapping, symbol-hold and shift-hold processors, in registry order.
 std::vector<std::unique_ptr<RemapBehaviorProcessor>> standardBehaviorProcessors();
 
-class RemapEngine final : private platform::EventTapClient {
+class RemapEngine final : private RemapProcessorHost, private platform::EventTapClient {
 public:
-    static constexpr std::int64_t kSyntheticEventTag = 0x4F52564E454E4731;  // "ORVNENG1"
-    static constexpr std::string_view kLogSubsystem = "com.plexwyn.Orvane";
-    static constexpr std::string_view kLogCategory = "RemapEngine";
+    using RemapProcessorHost::eventTypeName;
+    using RemapProcessorHost::flagsDescription;
+    using RemapProcessorHost::kLogCategory;
+    using RemapProcessorHost::kLogSubsystem;
+    using RemapProcessorHost::kSyntheticEventTag;
 
     // The processors are registered in the given order; the engine owns them.
     explicit RemapEngine(RemapEngineServices services,
@@ -71,43 +63,19 @@ public:
     // Told every change of isRunning, including when the engine stops itself.
     void setRunningObserver(std::function<void(bool isRunning)> observer) { runningObserver_ = std::move(observer); }
 
-    // ---- For the processors ----
+    using RemapProcessorHost::configuration;
+    using RemapProcessorHost::configurationGeneration;
+    const std::string& debugLogFilePath() const { return services_.debugLogSink.filePath(); }
 
-    const RemapEngineConfiguration& configuration() const { return configuration_; }
-    // Changes at every update(); per-configuration caches key on it.
-    std::uint64_t configurationGeneration() const { return configurationGeneration_; }
-    platform::MainLoop& mainLoop() { return services_.loop; }
-    std::int64_t monotonicNanos() const { return services_.loop.clock().monotonicNanos(); }
+    // The body of the tap's callback: pass, or drop (and post in its place). The benchmark
+    // feeds it directly.
+    platform::TapAction handleEvent(platform::KeyEvent& event);
 
-    // Posts one tagged key event; a failure is logged and nothing is posted.
-    void postSyntheticKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags);
-    // The key-down of `keyCode` was replaced by `output`: its repeats repeat the target and its
-    // key-up releases the target with the same flags.
-    void recordReplacement(std::uint16_t keyCode, SyntheticKeyOutput output);
-    // The inferred trigger modifier's mask while it is in force (the trigger held, or its late
-    // release pending), else 0. Clear it from the flags of every key-down posted in place of a
-    // physical one.
-    EventFlags inferredTriggerMask() const {
-        // The mask stands for a key that the system holds for the trigger; once that key's
-        // release is no longer expected, the user's own presses of it keep their flag.
-        bool inForce = triggerIsPhysicallyHeld_ || inferredTriggerModifier_.suppressNextRelease;
-        return inForce ? inferredTriggerModifier_.mask : 0;
-    }
+private:
+    // Reads the state below for tests (Platform/Testing/EngineHarness.h).
+    friend class RemapEngineProbe;
 
-    bool debugLoggingEnabled() const { return configuration_.debugLoggingEnabled; }
-    // Writes a message to the unified log and the debug log file, only while debug logging is on.
-    void debugLog(std::string_view message);
-    // As above; `build` (returning the text) runs only while debug logging is on.
-    template <typename Build>
-        requires std::is_invocable_v<Build&>
-    void debugLog(Build&& build) {
-        if (debugLoggingEnabled()) debugLog(std::string_view(build()));
-    }
-
-    static std::string flagsDescription(EventFlags flags);
-    static std::string eventTypeName(KeyEventType type);
-
-    // ---- State, read by tests and the other engine parts ----
+    // ---- State ----
 
     bool triggerIsPhysicallyHeld() const { return triggerIsPhysicallyHeld_; }
     std::optional<std::int64_t> triggerPressedAtNanos() const { return triggerPressedAt_; }
@@ -116,12 +84,10 @@ public:
     bool isOrvaneActive() const { return triggerIsPhysicallyHeld_ || orvaneLayerActive_; }
     bool injectedOrvaneModifiersAreDown() const { return !injectedModifiers_.empty(); }
     const InferredTriggerModifierState& inferredTriggerModifier() const { return inferredTriggerModifier_; }
-    const KeyDecisionTable& keyDecisions() const { return decisions_; }
     // The replacement held for a physical key, if any.
     std::optional<SyntheticKeyOutput> syntheticDownKey(std::uint16_t keyCode) const;
     // Command, Option, Control, and Shift when the configuration includes it.
     std::vector<hotkeykit::KeyCode> orvaneModifierKeys() const;
-    const std::string& debugLogFilePath() const { return services_.debugLogSink.filePath(); }
     PhysicalTriggerMonitor& triggerMonitor() { return triggerMonitor_; }
 
     // ---- Processors ----
@@ -144,12 +110,6 @@ public:
     void suppressCapsLockLED();
     void resetTransientState();
 
-    // ---- The key event road ----
-
-    // The body of the tap's callback: pass, or drop (and post in its place).
-    platform::TapAction handleEvent(platform::KeyEvent& event);
-
-private:
     platform::TapAction handleTapEvent(platform::KeyEvent& event) override { return handleEvent(event); }
 
     // Road steps (RemapEngineRoad.cpp).
@@ -186,14 +146,8 @@ private:
     void resetProcessors();
     void releaseReplacements();
     RemapBehaviorProcessor* consumingProcessor(const RemapBehaviorEventContext& context);
-    void postKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat);
-    [[gnu::noinline, gnu::cold]] void postKeyLogged(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat);
-    // The posting messages, out of line so that posting keeps no room for building them.
-    [[gnu::noinline, gnu::cold]] void logPostFailure(hotkeykit::KeyCode key, bool keyDown);
-    [[gnu::noinline, gnu::cold]] void logPosted(hotkeykit::KeyCode key, bool keyDown, EventFlags flags);
-    void writeAlways(std::string_view message, platform::LogLevel level);
+    RemapProcessorHost& host() { return *this; }
 
-    RemapEngineServices services_;
     std::vector<std::unique_ptr<RemapBehaviorProcessor>> processors_;
     RemapBehaviorProcessorRegistry registry_;
     std::unique_ptr<ActiveRuleCache> activeRules_;
@@ -206,22 +160,17 @@ private:
     std::vector<RemapBehaviorProcessor*> allProcessors_;  // registry order
     std::function<void(bool)> runningObserver_;
 
-    RemapEngineConfiguration configuration_ = RemapEngineConfiguration::initial();
-    std::uint64_t configurationGeneration_ = 1;
     std::vector<RemapBehaviorKind> orderedKinds_;
     std::vector<RemapBehaviorProcessor*> activeProcessors_;
 
     bool isRunning_ = false;
-    bool triggerIsPhysicallyHeld_ = false;
     std::optional<std::int64_t> triggerPressedAt_;  // monotonic nanoseconds
     bool triggerInteracted_ = false;
-    InferredTriggerModifierState inferredTriggerModifier_;
     // The recorded inferred modifier was last reported down, by its own device bit.
     bool inferredModifierReportedDown_ = false;
     bool orvaneLayerActive_ = false;
     // The modifier keys actually injected, in posting order; empty when none are down.
     std::vector<hotkeykit::KeyCode> injectedModifiers_;
-    KeyDecisionTable decisions_;
     // Which raw key codes name a key: the road's look-up without a call.
     std::array<bool, kKeyTableSize> knownKeyCodes_{};
 

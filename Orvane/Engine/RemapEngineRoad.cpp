@@ -27,11 +27,6 @@ bool isDisableNotice(KeyEventType type) {
     return static_cast<std::uint32_t>(type) >= static_cast<std::uint32_t>(KeyEventType::tapDisabledByTimeout);
 }
 
-// A side modifier (not Caps Lock): its events say whether it went down or up.
-bool isSideModifier(KeyCode key) {
-    auto facts = modifierKeyFacts(key);
-    return facts && facts->deviceBit != 0;
-}
 
 }  // namespace
 
@@ -105,20 +100,22 @@ void RemapEngine::recoverFromDisabledTap(KeyEventType reason) {
 TapAction RemapEngine::handleModifierEvent(const KeyEvent& event, KeyCode key) {
     bool isTrigger = key == configuration_.trigger.key;
     bool triggerIsCapsLock = configuration_.trigger.key == KeyCode::capsLock;
-    bool sideModifier = isSideModifier(key);
-    bool down = sideModifier && reportedDown(key, event.flags).value_or(false);
+    // A modifier's flags-changed events say whether it went down or up; Caps Lock's too, by its
+    // lock flag.
+    bool pressedModifier = isModifierKey(key);
+    bool down = pressedModifier && reportedDown(key, event.flags).value_or(false);
     if (shouldSuppressInferredTriggerModifier(event.type, key, event.flags)) {
-        if (isTrigger && sideModifier) noteTriggerModifier(event.keyCode, down);
+        if (isTrigger && pressedModifier) noteTriggerModifier(event.keyCode, down);
         if (triggerIsCapsLock) suppressCapsLockLED();
         debugLog([&] { return "suppressing inferred trigger modifier key=" + nameOf(key) + " type=" + eventTypeName(event.type); });
         return TapAction::drop;
     }
     if (!isTrigger) return TapAction::pass;
 
-    // The release of a modifier trigger that went down before the engine saw it, or that the
-    // applications may have seen go down while the tap was switched off, reaches them, so
+    // The release of a modifier trigger whose press reached the applications (the engine was
+    // stopped or the configuration disabled, or the tap was switched off) reaches them too, so
     // they do not keep it down.
-    if (sideModifier) {
+    if (pressedModifier) {
         auto kind = decisions_[event.keyCode].kind;
         if (!down && (kind == KeyDecisionKind::none || kind == KeyDecisionKind::muted)) {
             decisions_.forget(event.keyCode);

@@ -13,15 +13,15 @@ public:
     RuleMappingBehaviorProcessor() { setMayPrepare(false); }
     RemapBehaviorKind kind() const override { return RemapBehaviorKind::ruleGroup; }
     // Holds nothing back, so there is never anything to settle.
-    bool prepare(const RemapBehaviorEventContext& context, RemapEngine& engine) override;
-    bool process(const RemapBehaviorEventContext& context, RemapEngine& engine) override;
-    // Keeps no state: what it posted is remembered by the engine.
-    void reset(RemapEngine& engine) override;
+    bool prepare(const RemapBehaviorEventContext& context, RemapProcessorHost& host) override;
+    bool process(const RemapBehaviorEventContext& context, RemapProcessorHost& host) override;
+    // Keeps no state: what it posted is remembered by the host.
+    void reset(RemapProcessorHost& host) override;
 
 private:
-    static EventFlags postedFlags(const RemapBehaviorEventContext& context, const RemapEngine& engine);
-    static void postMapped(const RemapBehaviorEventContext& context, RemapEngine& engine, hotkeykit::KeyCode target);
-    static void postChord(const RemapBehaviorEventContext& context, RemapEngine& engine);
+    static EventFlags postedFlags(const RemapBehaviorEventContext& context, const RemapProcessorHost& host);
+    static void postMapped(const RemapBehaviorEventContext& context, RemapProcessorHost& host, hotkeykit::KeyCode target);
+    static void postChord(const RemapBehaviorEventContext& context, RemapProcessorHost& host);
 };
 
 }  // namespace orvane

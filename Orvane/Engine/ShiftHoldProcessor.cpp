@@ -24,7 +24,7 @@ std::optional<HoldBehaviorProcessor::Behavior> ShiftHoldBehaviorProcessor::readC
 
 HoldStroke ShiftHoldBehaviorProcessor::holdStroke(hotkeykit::KeyCode key, EventFlags recordFlags) const {
     // The capital: the key-down's own flags, plus Shift.
-    return HoldStroke{key, recordFlags | flags::shift};
+    return HoldStroke{key, recordFlags | eventflags::shift};
 }
 
 }  // namespace orvane

@@ -14,13 +14,13 @@ namespace orvane {
 using platform::EventFlags;
 using platform::KeyEventType;
 
-namespace flags {
-using namespace platform::eventflags;
+namespace eventflags = platform::eventflags;
+
 // Command, Option and Control: the Orvane chord without Shift.
-inline constexpr EventFlags orvaneChord = command | option | control;
+inline constexpr EventFlags kOrvaneChordFlags = eventflags::command | eventflags::option | eventflags::control;
 // Any of these on a key-down keeps it out of the hold behaviours.
-inline constexpr EventFlags holdBlocking = capsLock | shift | control | option | command | function;
-}  // namespace flags
+inline constexpr EventFlags kHoldBlockingFlags = eventflags::capsLock | eventflags::shift | eventflags::control |
+                                                 eventflags::option | eventflags::command | eventflags::function;
 
 // The key-down the engine posted in place of a physical one; the physical key-up posts the
 // target's key-up with the same flags.

@@ -56,3 +56,25 @@ TEST(VirtualMainLoop, RepeatingTimerRunsUntilCancelledEvenFromInside) {
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(loop.pendingCount(), 0u);
 }
+
+TEST(VirtualMainLoop, WatchedDescriptorRunsAsAnItemPerSignalUntilCancelled) {
+    VirtualMainLoop loop;
+    std::string order;
+    auto watch = loop.watchReadable(7, [&] { order += "r"; });
+    loop.signalReadable(7);
+    loop.signalReadable(8);  // nobody watches it
+    loop.post([&] { order += "p"; });
+    EXPECT_EQ(order, "");
+    loop.runUntilIdle();
+    EXPECT_EQ(order, "rp");
+    loop.signalReadable(7);
+    loop.cancel(watch);  // a signal already queued does not reach a cancelled watch
+    loop.runUntilIdle();
+    EXPECT_EQ(order, "rp");
+    EXPECT_FALSE(loop.isWatched(7));
+    loop.cancel(watch);
+    auto other = loop.postAfter(1ms, [&] { order += "t"; });
+    EXPECT_NE(other, watch);
+    loop.advanceBy(1ms);
+    EXPECT_EQ(order, "rpt");
+}

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -53,6 +58,26 @@ TEST(Workspace, ReadingIntoAGrownBufferKeepsItsStorage) {
     ASSERT_TRUE(workspace.readFrontmostApplicationBundleIdentifier(buffer));
     EXPECT_EQ(buffer, *workspace.frontmost);
     EXPECT_EQ(buffer.data(), storage);
+}
+
+TEST(HostWorkspace, ProgramNamesCoverEveryProcessWhateverItsOwner) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/orvane-proc-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    fs::path proc = pattern;
+    fs::create_directories(proc / "10");
+    fs::create_symlink("/usr/bin/keyd", proc / "10" / "exe");
+    // A root process: its program link cannot be read, its command line can.
+    fs::create_directories(proc / "20");
+    std::ofstream(proc / "20" / "cmdline") << std::string("/usr/local/bin/kanata\0--cfg\0x", 25);
+    fs::create_directories(proc / "2");  // a kernel thread
+    fs::create_directories(proc / "self");
+
+    HostWorkspace workspace(HostWorkspace::Locations{proc.string(), {}, "xdg-open"});
+    auto names = workspace.runningProgramNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kanata", "keyd"}));
+    fs::remove_all(proc);
 }
 
 TEST(HostWorkspace, KnowsNoFrontmostApplicationThroughEitherRead) {

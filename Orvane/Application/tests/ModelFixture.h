@@ -15,15 +15,14 @@
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/SoftwareUpdater.h"
 #include "Platform/StandardOutput.h"
+#include "Platform/Testing/TemporaryFolder.h"
 #include "Platform/UnifiedLog.h"
 #include "Platform/VirtualMainLoop.h"
 #include "Platform/Workspace.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace orvane::testing {
 
@@ -32,8 +31,6 @@ protected:
     ~ModelFixture() override {
         model.reset();
         debugSink.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(stateHome, ignored);
     }
 
     void grantPermissions() {
@@ -72,24 +69,25 @@ protected:
 
     std::shared_ptr<platform::CapturingUnifiedLog> hotkeyLog = std::make_shared<platform::CapturingUnifiedLog>();
     HotkeyLoggingGuard hotkeyLogging{hotkeyLog};
-    std::filesystem::path stateHome =
-        std::filesystem::temp_directory_path() / ("orvane-model-" + std::to_string(::getpid()));
+    testkit::TemporaryFolder stateHome;
     platform::VirtualMainLoop loop;
     platform::MemoryDefaults defaults;
     platform::SimulatedAccessTrust trust;
     platform::SimulatedLoginItems loginItems;
     platform::SimulatedWorkspace workspace;
-    platform::SimulatedProcessEnvironment environment{{{"XDG_STATE_HOME", stateHome.string()}}};
+    platform::SimulatedProcessEnvironment environment{{{"XDG_STATE_HOME", stateHome.path()}}};
     platform::CapturingStandardOutput output;
     platform::SimulatedHotkeyBinder binder{loop};
-    hotkeykit::HotkeyManager hotkeys{loop, binder};
+    hotkeykit::HotkeyManager hotkeys{loop, binder, hotkeykit::HotkeyDebugMode::shared()};
     platform::SimulatedSoftwareUpdater updater;
     OrvaneUpdateManager updates{updater, loop};
     platform::SimulatedEventSession session{loop};
     platform::SimulatedHidService hid{loop};
     platform::SimulatedModifierLockService locks;
     platform::CapturingUnifiedLog engineLog;
-    std::unique_ptr<RemapDebugLogSink> debugSink = std::make_unique<RemapDebugLogSink>(environment, loop.clock());
+    // A clock of its own: the sink's worker reads it while the test thread moves the loop's.
+    platform::VirtualClock debugSinkClock;
+    std::unique_ptr<RemapDebugLogSink> debugSink = std::make_unique<RemapDebugLogSink>(environment, debugSinkClock);
     std::unique_ptr<OrvaneAppModel> model;
 };
 

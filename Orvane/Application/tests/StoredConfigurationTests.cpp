@@ -48,6 +48,34 @@ TEST(ConflictingRemapper, MatchesByLowercasedIdentifierOrName) {
     }
 }
 
+TEST(ConflictingRemapper, RecognisesTheRemappersThatGrabKeyboardsByTheirProgram) {
+    struct Case {
+        std::string program;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"keyd", "keyd"},
+        {"kanata", "kanata"},
+        {"kanata_linux_x64", "kanata"},
+        {"kmonad-0.4.2-linux", "KMonad"},
+        {"KMonad", "KMonad"},
+        {"xremap", "xremap"},
+        {"keydb-server", std::nullopt},
+        {"mykeyd", std::nullopt},
+        {"xremapper", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        platform::SimulatedWorkspace workspace;
+        workspace.otherPrograms = {"systemd", c.program};
+        EXPECT_EQ(conflictingRemapperName(workspace), c.name) << c.program;
+    }
+    // Karabiner is looked for first, among the applications.
+    platform::SimulatedWorkspace both;
+    both.otherPrograms = {"keyd"};
+    both.running = {{"org.pqrs.Karabiner-Menu", "Karabiner-Menu", 1}};
+    EXPECT_EQ(conflictingRemapperName(both), "Karabiner");
+}
+
 TEST(ConflictingRemapper, ScansAfreshOnEveryRead) {
     platform::SimulatedWorkspace workspace;
     EXPECT_FALSE(conflictingRemapperName(workspace));

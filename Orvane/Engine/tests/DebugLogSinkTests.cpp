@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include "Platform/Date.h"
 

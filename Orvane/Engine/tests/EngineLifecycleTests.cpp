@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include "Orvane/Configuration/OnboardingPreset.h"
 
@@ -21,15 +21,15 @@ class RecordingProcessor final : public RemapBehaviorProcessor {
 public:
     RecordingProcessor(RemapBehaviorKind kind, std::string name, Lines& calls) : kind_(kind), name_(std::move(name)), calls_(calls) {}
     RemapBehaviorKind kind() const override { return kind_; }
-    bool prepare(const RemapBehaviorEventContext&, RemapEngine&) override {
+    bool prepare(const RemapBehaviorEventContext&, RemapProcessorHost&) override {
         calls_.push_back(name_ + " prepare");
         return prepares;
     }
-    bool process(const RemapBehaviorEventContext&, RemapEngine&) override {
+    bool process(const RemapBehaviorEventContext&, RemapProcessorHost&) override {
         calls_.push_back(name_ + " process");
         return consumes;
     }
-    void reset(RemapEngine&) override { calls_.push_back(name_ + " reset"); }
+    void reset(RemapProcessorHost&) override { calls_.push_back(name_ + " reset"); }
 
     bool prepares = false;
     bool consumes = false;
@@ -133,7 +133,7 @@ TEST_F(EngineLifecycle, TriggerChangeWhileRunningRestartsTheMonitorAndStopsWhenI
     harness.configuration.trigger = *PhysicalTriggerKey::fromTriggerKeyName("space");
     harness.push();
     EXPECT_EQ(harness.hid.managersCreated(), 2);
-    EXPECT_EQ(harness.engine->triggerMonitor().trigger(), harness.configuration.trigger);
+    EXPECT_EQ(harness.probe().triggerMonitor().trigger(), harness.configuration.trigger);
 
     harness.hid.refuseOpen();
     harness.configuration.trigger = *PhysicalTriggerKey::fromTriggerKeyName("tab");
@@ -181,8 +181,8 @@ TEST_F(EngineLifecycle, UpdateResetsEveryProcessorButLeavesTheTriggerHeld) {
     harness.takeOutput();
     harness.configuration.holdMode = OrvaneHoldMode::injectModifiers;
     harness.push();
-    EXPECT_TRUE(harness.engine->triggerIsPhysicallyHeld());
-    EXPECT_TRUE(harness.engine->injectedOrvaneModifiersAreDown());
+    EXPECT_TRUE(harness.probe().triggerIsPhysicallyHeld());
+    EXPECT_TRUE(harness.probe().injectedOrvaneModifiersAreDown());
     EXPECT_EQ(harness.output(), Lines{});
 }
 
@@ -212,11 +212,11 @@ TEST(EngineText, FlagsDescriptionNamesSixFlagsInFixedOrder) {
         EventFlags flags;
         const char* text;
     };
-    for (auto [value, text] : {Case{0, "none"}, Case{flags::capsLock | flags::function, "caps+fn"},
-                               Case{flags::orvaneChord, "cmd+ctrl+opt"},
-                               Case{flags::orvaneChord | flags::shift | flags::capsLock | flags::function,
+    for (auto [value, text] : {Case{0, "none"}, Case{eventflags::capsLock | eventflags::function, "caps+fn"},
+                               Case{kOrvaneChordFlags, "cmd+ctrl+opt"},
+                               Case{kOrvaneChordFlags | eventflags::shift | eventflags::capsLock | eventflags::function,
                                     "cmd+ctrl+opt+shift+caps+fn"},
-                               Case{flags::leftCommandDown | 0x100, "none"}}) {
+                               Case{eventflags::leftCommandDown | 0x100, "none"}}) {
         EXPECT_EQ(RemapEngine::flagsDescription(value), text);
     }
 }

@@ -1,7 +1,7 @@
-// The engine's debug messages: their exact texts and their order along the key event road and
-// through one trigger hold.
+// The engine's debug messages: their exact texts and their order along the key event road,
+// through one trigger hold and through a tap recovery.
 
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@ namespace {
 class ScriptedProcessor final : public RemapBehaviorProcessor {
 public:
     RemapBehaviorKind kind() const override { return RemapBehaviorKind::ruleGroup; }
-    bool prepare(const RemapBehaviorEventContext& context, RemapEngine&) override { return context.key == KeyCode::j; }
-    bool process(const RemapBehaviorEventContext& context, RemapEngine& engine) override {
+    bool prepare(const RemapBehaviorEventContext& context, RemapProcessorHost&) override { return context.key == KeyCode::j; }
+    bool process(const RemapBehaviorEventContext& context, RemapProcessorHost& host) override {
         if (context.type != KeyEventType::keyDown || context.key != KeyCode::h) return false;
-        engine.recordReplacement(context.keyCode, SyntheticKeyOutput{KeyCode::leftArrow, context.flags});
-        engine.postSyntheticKey(KeyCode::leftArrow, true, context.flags);
+        host.recordReplacement(context.keyCode, SyntheticKeyOutput{KeyCode::leftArrow, context.flags});
+        host.postSyntheticKey(KeyCode::leftArrow, true, context.flags);
         return true;
     }
-    void reset(RemapEngine&) override {}
+    void reset(RemapProcessorHost&) override {}
 };
 
 std::vector<std::unique_ptr<RemapBehaviorProcessor>> scriptedProcessors() {
@@ -51,12 +51,12 @@ const std::string kBundle = " bundle=com.example.Editor";
 TEST_F(EngineMessages, RoadWritesEachStepsTextInDecisionOrder) {
     harness.session.keyDown(10);
     harness.tap(KeyCode::a);
-    harness.down(KeyCode::h, flags::shift);
+    harness.down(KeyCode::h, eventflags::shift);
     harness.up(KeyCode::h);
-    harness.down(KeyCode::j, flags::shift | flags::capsLock);
+    harness.down(KeyCode::j, eventflags::shift | eventflags::capsLock);
     harness.up(KeyCode::j);
     harness.locks.callStatus = platform::kModifierLockFailedStatus;
-    harness.session.flagsChanged(57, flags::capsLock, true);
+    harness.session.flagsChanged(57, eventflags::capsLock, true);
     harness.settle();
     harness.session.refuseEventCreation = true;
     harness.tap(KeyCode::h);
@@ -95,7 +95,7 @@ TEST_F(EngineMessages, TriggerHoldWritesItsTransitionsAndTheInferredModifier) {
 
     harness.hid.keyValue(1, 0x39, true);
     harness.settle();
-    harness.session.flagsChanged(59, flags::control | flags::leftControlDown, true);
+    harness.session.flagsChanged(59, eventflags::control | eventflags::leftControlDown, true);
     harness.settle();
     harness.wait(150);
     harness.hid.keyValue(1, 0x39, false);
@@ -125,6 +125,23 @@ TEST_F(EngineMessages, TriggerHoldWritesItsTransitionsAndTheInferredModifier) {
                      // The late release is eaten once, without a remap line.
                      "event type=flagsChanged key=control(59) flags=none triggerHeld=false layer=false bundle=nil",
                      "suppressing inferred trigger modifier key=control type=flagsChanged"}));
+}
+
+TEST_F(EngineMessages, DisableNoticeReleasesResetsAndReEnablesInOrder) {
+    harness.trigger(true);
+    harness.log.clear();
+
+    harness.session.disableTap(platform::KeyEventType::tapDisabledByTimeout);
+    harness.settle();
+
+    EXPECT_TRUE(harness.session.tapIsActive());
+    EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
+    EXPECT_FALSE(harness.probe().injectedOrvaneModifiersAreDown());
+    EXPECT_EQ(harness.messages(),
+              (Lines{"tap disabled reason=tapDisabledByTimeout", "posted synthetic key=shift down=false flags=cmd+ctrl+opt",
+                     "posted synthetic key=control down=false flags=cmd+opt", "posted synthetic key=option down=false flags=cmd",
+                     "posted synthetic key=command down=false flags=none", "injected orvane modifiers up",
+                     "transient state reset", "tap re-enabled after disable event"}));
 }
 
 TEST_F(EngineMessages, NothingIsWrittenWhileDebugLoggingIsOff) {

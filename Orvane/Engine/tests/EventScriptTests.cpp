@@ -4,7 +4,9 @@
 // Input lines (before "---"):
 //   config <name>=<value> ...   edit the configuration and push it (names below)
 //   down|up|repeat <key> [flag words]    a physical key event; held modifiers add their flags
+//                               (a key by its name, or any raw code as code<number>)
 //   tap <key>                   down and up
+//   tagged down|up <key>        an event carrying the engine's own tag, as if it had posted it
 //   mod <modifier key> down|up  a physical modifier press or release (flags-changed)
 //   trigger down|up [eventfirst]  the trigger's HID report and its own session event
 //   wait <ms>                   time passes; due timers run
@@ -16,13 +18,15 @@
 // Output lines (after "---"): "<down|up|flags> <key name> <flags> <posted|physical> [repeat]".
 //
 // Configuration names: enabled, debug, includeShift, symbolHolds, shiftHolds (true|false);
+// behaviors (none: no behaviour at all);
 // holdMode (injectModifiers|activateLayer|injectAndLayer); threshold (ms); trigger (key name);
 // symbolPriority, shiftPriority (integers); shiftExclude (a bundle identifier);
 // rule (<source>:<output>:always|held, appended to the navigation group).
 
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include "Orvane/Engine/ModifierKeys.h"
+#include "Platform/Testing/KeyWords.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,9 @@ namespace orvane::testing {
 namespace {
 
 using hotkeykit::KeyCode;
+using testkit::flagsNamed;
+using testkit::keyCodeNamed;
+using testkit::keyNamed;
 using Words = std::vector<std::string>;
 
 struct Script {
@@ -46,19 +53,12 @@ struct Script {
 
 void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
 
-Words split(const std::string& line) {
-    std::stringstream stream(line);
-    Words words;
-    for (std::string word; stream >> word;) words.push_back(word);
-    return words;
-}
-
 Script readScript(const std::filesystem::path& path) {
     Script script{path.stem().string(), {}, {}};
     std::ifstream file(path);
     bool output = false;
     for (std::string line; std::getline(file, line);) {
-        auto words = split(line);
+        auto words = testkit::words(line);
         if (words.empty() || words[0][0] == '#') continue;
         if (words[0] == "---") {
             output = true;
@@ -84,22 +84,6 @@ std::vector<Script> allScripts() {
     return scripts;
 }
 
-KeyCode keyNamed(const std::string& word) {
-    auto key = hotkeykit::keyCodeFromName(word);
-    if (!key) throw std::runtime_error("unknown key " + word);
-    return *key;
-}
-
-EventFlags flagNamed(const std::string& word) {
-    if (word == "shift") return flags::shift;
-    if (word == "ctrl") return flags::control;
-    if (word == "opt") return flags::option;
-    if (word == "cmd") return flags::command;
-    if (word == "caps") return flags::capsLock;
-    if (word == "fn") return flags::function;
-    throw std::runtime_error("unknown flag " + word);
-}
-
 bool truth(const std::string& value) { return value == "true"; }
 
 RemapBehaviorConfiguration* behaviorOfKind(RemapEngineConfiguration& configuration, RemapBehaviorKind kind) {
@@ -110,7 +94,9 @@ RemapBehaviorConfiguration* behaviorOfKind(RemapEngineConfiguration& configurati
 }
 
 void configure(RemapEngineConfiguration& configuration, const std::string& name, const std::string& value) {
-    if (name == "enabled") {
+    if (name == "behaviors" && value == "none") {
+        configuration.behaviors.clear();
+    } else if (name == "enabled") {
         configuration.isEnabled = truth(value);
     } else if (name == "debug") {
         configuration.debugLoggingEnabled = truth(value);
@@ -169,11 +155,14 @@ public:
             }
             harness_.push();
         } else if (verb == "down" || verb == "up" || verb == "repeat" || verb == "tap") {
-            auto code = hotkeykit::rawValue(keyNamed(argument(1)));
-            EventFlags eventFlags = heldFlags_;
-            for (std::size_t i = 2; i < step.size(); ++i) eventFlags |= flagNamed(step[i]);
+            auto code = keyCodeNamed(argument(1));
+            EventFlags eventFlags = heldFlags_ | flagsNamed(step, 2);
             if (verb != "up") session().keyDown(code, eventFlags, verb == "repeat");
             if (verb == "up" || verb == "tap") session().keyUp(code, eventFlags);
+        } else if (verb == "tagged") {
+            platform::KeyEvent event{argument(1) == "down" ? platform::KeyEventType::keyDown : platform::KeyEventType::keyUp,
+                                     keyCodeNamed(argument(2)), heldFlags_, RemapEngine::kSyntheticEventTag, false};
+            session().inject(event);
         } else if (verb == "mod") {
             auto key = keyNamed(argument(1));
             auto facts = modifierKeyFacts(key);

@@ -14,6 +14,7 @@
 // the applications meanwhile, e.g. "press f eat | press g flush eat +f -f | wait 200 +g/shift -g/shift".
 
 #include "Orvane/Engine/tests/ProcessorTestFixture.h"
+#include "Platform/Testing/KeyWords.h"
 
 #include <sstream>
 #include <string>
@@ -21,26 +22,12 @@
 
 namespace orvane::processortests {
 
-inline EventFlags flagNamed(const std::string& word) {
-    if (word == "shift") return flags::shift;
-    if (word == "ctrl") return flags::control;
-    if (word == "opt") return flags::option;
-    if (word == "cmd") return flags::command;
-    if (word == "caps") return flags::capsLock;
-    if (word == "fn") return flags::function;
-    ADD_FAILURE() << "unknown flag word " << word;
-    return 0;
-}
-
 inline std::vector<std::vector<std::string>> scriptSteps(const std::string& script) {
     std::vector<std::vector<std::string>> steps;
     std::stringstream all(script);
     std::string step;
     while (std::getline(all, step, ',')) {
-        std::stringstream words(step);
-        std::vector<std::string> parts;
-        for (std::string word; words >> word;) parts.push_back(word);
-        if (!parts.empty()) steps.push_back(parts);
+        if (auto parts = testkit::words(step); !parts.empty()) steps.push_back(parts);
     }
     return steps;
 }
@@ -65,27 +52,20 @@ private:
         return text;
     }
 
-    static KeyCode keyNamed(const std::string& word) {
-        auto key = hotkeykit::keyCodeFromName(word);
-        if (!key) ADD_FAILURE() << "unknown key " << word;
-        return key.value_or(KeyCode::a);
-    }
-
     std::string answer(const std::vector<std::string>& step, const std::vector<RemapBehaviorProcessor*>& processors) {
         const auto& verb = step[0];
         const std::string argument = step.size() > 1 ? step[1] : "";
         if (verb == "press" || verb == "release") {
-            EventFlags eventFlags = 0;
-            for (std::size_t i = 2; i < step.size(); ++i) eventFlags |= flagNamed(step[i]);
             bool isPress = verb == "press";
-            auto event = context(isPress ? KeyEventType::keyDown : KeyEventType::keyUp, keyNamed(argument), eventFlags);
+            auto event = context(isPress ? KeyEventType::keyDown : KeyEventType::keyUp, testkit::keyNamed(argument),
+                                 testkit::flagsNamed(step, 2));
             bool prepared = false;
             if (isPress) {
-                for (auto* processor : processors) prepared = processor->prepare(event, engine) || prepared;
+                for (auto* processor : processors) prepared = processor->prepare(event, host) || prepared;
             }
             bool consumed = false;
             for (auto* processor : processors) {
-                if ((consumed = processor->process(event, engine))) break;
+                if ((consumed = processor->process(event, host))) break;
             }
             return std::string(prepared ? " flush" : "") + (consumed ? " eat" : " pass");
         }
@@ -96,7 +76,7 @@ private:
         } else if (verb == "orvane") {
             isOrvaneActive = argument == "on";
         } else if (verb == "reset") {
-            for (auto* processor : processors) processor->reset(engine);
+            for (auto* processor : processors) processor->reset(host);
         } else {
             ADD_FAILURE() << "unknown step " << verb;
         }

@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include "Orvane/Configuration/OnboardingPreset.h"
 
@@ -21,9 +21,9 @@ public:
     NamedProcessor(RemapBehaviorKind kind, std::string name, Lines* calls = nullptr)
         : name(std::move(name)), kind_(kind), calls_(calls) {}
     RemapBehaviorKind kind() const override { return kind_; }
-    bool prepare(const RemapBehaviorEventContext&, RemapEngine&) override { return record("prepare", prepares); }
-    bool process(const RemapBehaviorEventContext&, RemapEngine&) override { return record("process", consumes); }
-    void reset(RemapEngine&) override { record("reset", false); }
+    bool prepare(const RemapBehaviorEventContext&, RemapProcessorHost&) override { return record("prepare", prepares); }
+    bool process(const RemapBehaviorEventContext&, RemapProcessorHost&) override { return record("process", consumes); }
+    void reset(RemapProcessorHost&) override { record("reset", false); }
 
     std::string name;
     bool prepares = false;

@@ -2,25 +2,20 @@
 
 // Drives one behaviour processor through its protocol against a real engine over the
 // simulators: the processor posts through the engine, the simulated session records what
-// reaches the applications, and time moves only on the virtual loop.
+// reaches the applications, and time moves only on the virtual loop. The engine's debug log
+// sink has a clock of its own (the harness's), never the loop's, which the test thread moves
+// while the sink's worker reads.
 
 #include "HotkeyKit/KeyCode.h"
 #include "Orvane/Configuration/OnboardingPreset.h"
 #include "Orvane/Engine/RemapEngine.h"
 #include "Orvane/Engine/RuleResolver.h"
-#include "Platform/EventSession.h"
-#include "Platform/HidManager.h"
-#include "Platform/ModifierLockService.h"
-#include "Platform/ProcessEnvironment.h"
-#include "Platform/UnifiedLog.h"
-#include "Platform/VirtualMainLoop.h"
-#include "Platform/Workspace.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,23 +24,6 @@ namespace orvane::processortests {
 
 using hotkeykit::KeyCode;
 using namespace std::chrono_literals;
-
-// A private folder for the debug log file, removed at the end.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-processors-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string{};
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 inline KeyRemapRule rule(KeyCode source, KeyCode output,
                          RuleActivationMode activation = RuleActivationMode::always, bool isEnabled = true) {
@@ -97,14 +75,11 @@ inline std::string describe(const std::vector<platform::SimulatedEventSession::D
     return text;
 }
 
+// The engine of the shared harness, with no processors of its own and not started: the
+// processor under test is driven directly, with the engine as its host.
 class ProcessorFixture : public ::testing::Test {
 protected:
-    ProcessorFixture()
-        : environment_({{"XDG_STATE_HOME", stateHome_.path()}}),
-          sink_(environment_, loop.clock()),
-          engine(RemapEngineServices{loop, session, hid_, locks_, workspace_, log, sink_}, {}) {
-        configure(presetBehaviors(OnboardingPreset::orvaneHJKL));
-    }
+    ProcessorFixture() { configure(presetBehaviors(OnboardingPreset::orvaneHJKL)); }
 
     // Pushes a configuration with these behaviours; `edit` may change the other fields.
     template <typename Edit>
@@ -113,7 +88,8 @@ protected:
         configuration.isEnabled = true;
         configuration.behaviors = std::move(behaviors);
         edit(configuration);
-        engine.update(std::move(configuration));
+        harness_.configuration = std::move(configuration);
+        harness_.push();
         settle();
     }
     void configure(std::vector<RemapBehaviorConfiguration> behaviors) {
@@ -129,7 +105,7 @@ protected:
         if (bundleIdentifier) result.bundleIdentifier = std::string_view(*bundleIdentifier);
         result.isOrvaneActive = isOrvaneActive;
         result.activeGroups =
-            &rules.lookup(engine.configuration().behaviors, engine.configurationGeneration(), result.bundleIdentifier);
+            &rules.lookup(host.configuration().behaviors, host.configurationGeneration(), result.bundleIdentifier);
         return result;
     }
     RemapBehaviorEventContext down(KeyCode key, EventFlags eventFlags = 0) {
@@ -156,28 +132,25 @@ protected:
     // Holds the trigger with the system reporting `modifier` for it, so that the engine
     // clears that modifier's flag from what it posts.
     void holdTriggerReportedAs(KeyCode modifier, EventFlags flag) {
-        engine.triggerPressed();
-        engine.shouldSuppressInferredTriggerModifier(KeyEventType::flagsChanged, modifier, flag);
+        probe.triggerPressed();
+        probe.shouldSuppressInferredTriggerModifier(KeyEventType::flagsChanged, modifier, flag);
         isOrvaneActive = true;
         settle();
     }
 
     std::vector<std::string> messages() const { return log.messages(); }
 
-    platform::VirtualMainLoop loop;
-    platform::SimulatedEventSession session{loop};
-    platform::CapturingUnifiedLog log;
-
 private:
-    platform::SimulatedHidService hid_{loop};
-    platform::SimulatedModifierLockService locks_;
-    platform::SimulatedWorkspace workspace_;
-    TemporaryFolder stateHome_;
-    platform::SimulatedProcessEnvironment environment_;
-    RemapDebugLogSink sink_;
+    testing::EngineHarness harness_{{.start = false, .processors = [] {
+                                         return std::vector<std::unique_ptr<RemapBehaviorProcessor>>{};
+                                     }}};
 
 protected:
-    RemapEngine engine;
+    platform::VirtualMainLoop& loop = harness_.loop;
+    platform::SimulatedEventSession& session = harness_.session;
+    platform::CapturingUnifiedLog& log = harness_.log;
+    RemapEngineProbe probe = harness_.probe();
+    RemapProcessorHost& host = probe.host();
     ActiveRuleCache rules;
     std::optional<std::string> bundleIdentifier;
     bool isOrvaneActive = false;

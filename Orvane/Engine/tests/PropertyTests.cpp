@@ -1,10 +1,12 @@
-// Thousands of seeded random streams of typing with rollover, auto-repeat and Shift, trigger
-// taps and holds, application switches, configuration pushes, tap-disabled notices, stops and starts.
-// Two properties must hold at the end of each: once every physical key is up, no key is down
-// at the applications; and every press of a letter or digit typed exactly one character (the
-// key, its capital, or its symbol) unless a rule or the Orvane chord took it.
+// Thousands of seeded random streams of typing with rollover, auto-repeat and every modifier
+// key (each with its own device bit), trigger taps and holds of every trigger key, application
+// switches, configuration pushes (always-active rules, an app-scoped group), tap-disabled
+// notices, stops and starts. Two properties must hold at the end of each: once every physical
+// key is up, no key or modifier is down at the applications; and every press of a letter or
+// digit typed exactly one character (the key, its capital, or its symbol) unless a rule or the
+// Orvane chord took it.
 
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include "Orvane/Engine/ModifierKeys.h"
 
@@ -33,8 +35,38 @@ const std::vector<KeyCode> kCountedKeys = [] {
         keys.push_back(digit);
     return keys;
 }();
-// Keys that are neither counted nor typed by any behaviour.
+// Keys that are neither counted nor typed by any hold behaviour. The extra rule groups map only
+// these, so that they never change what the counted keys type.
 const std::vector<KeyCode> kOtherKeys{KeyCode::equal, KeyCode::backslash, KeyCode::grave, KeyCode::returnKey};
+
+const char* const kEditor = "com.example.Editor";
+
+platform::Uuid fixedId(const char* text) { return *platform::Uuid::parse(text); }
+
+KeyRemapRule rule(KeyCode source, KeyCode output, RuleActivationMode activation) {
+    KeyRemapRule made;
+    made.id = platform::Uuid::random();
+    made.isEnabled = true;
+    made.source = source;
+    made.output.key = output;
+    made.activation = activation;
+    return made;
+}
+
+// An always-active group for every application, and a group that only the editor sees.
+RuleGroup alwaysGroup() {
+    RuleGroup group{fixedId("00000000-0000-4000-8000-00000000A001"), "Always", false, 5, AppScope{}, {}};
+    group.rules = {rule(KeyCode::backslash, KeyCode::grave, RuleActivationMode::always)};
+    return group;
+}
+
+RuleGroup editorGroup() {
+    RuleGroup group{fixedId("00000000-0000-4000-8000-00000000A002"), "Editor", false, 6,
+                    AppScope{AppScopeMode::includeOnlyListedApps, {kEditor}}, {}};
+    group.rules = {rule(KeyCode::equal, KeyCode::backslash, RuleActivationMode::always),
+                   rule(KeyCode::returnKey, KeyCode::pageDown, RuleActivationMode::whileOrvaneHeld)};
+    return group;
+}
 
 bool isNavigationLetter(KeyCode key) {
     return key == KeyCode::h || key == KeyCode::j || key == KeyCode::k || key == KeyCode::l;
@@ -45,6 +77,9 @@ public:
     Stream(std::uint32_t seed, RemapDebugLogSink& sink) : random_(seed), harness_({.sink = &sink}) {
         harness_.session.clearDelivered();
         harness_.session.recordDeliveries = true;
+        harness_.configuration.behaviors.push_back(alwaysGroup());
+        harness_.configuration.behaviors.push_back(editorGroup());
+        harness_.push();
     }
 
     void run() {
@@ -94,7 +129,7 @@ private:
         if (dice < 88) return pushConfiguration();
         if (dice < 91) return disableWithEventsInFlight();
         if (dice < 92) return pressOther();
-        if (dice < 94) return toggleShift();
+        if (dice < 94) return toggleModifier();
         if (dice < 97) return startOrStop();
         return wait(roll(30));
     }
@@ -111,9 +146,9 @@ private:
     }
 
     // Decided before the press, from the engine's settled state.
-    bool expectsCharacter(KeyCode key) const {
+    bool expectsCharacter(KeyCode key) {
         const auto& engine = *harness_.engine;
-        if (!engine.isRunning() || !engine.configuration().isEnabled || !engine.isOrvaneActive()) return true;
+        if (!engine.isRunning() || !engine.configuration().isEnabled || !harness_.probe().isOrvaneActive()) return true;
         if (isNavigationLetter(key)) return false;
         return !injectsModifiers(engine.configuration().holdMode);
     }
@@ -122,7 +157,9 @@ private:
         log_.push_back("down " + keyText(key));
         down_[hotkeykit::rawValue(key)] = true;
         latest_ = key;
-        harness_.session.keyDown(hotkeykit::rawValue(key), shiftBits_ != 0 ? shiftBits_ | flags::shift : 0);
+        // Command, Option or Control make a shortcut of the press, not a character.
+        if ((heldFlags() & kOrvaneChordFlags) != 0) chorded_[hotkeykit::rawValue(key)] = true;
+        harness_.session.keyDown(hotkeykit::rawValue(key), heldFlags());
         harness_.settle();
     }
 
@@ -132,16 +169,29 @@ private:
         press(key);
     }
 
-    // Either Shift key; a held Shift may be taken for the trigger's modifier.
-    void toggleShift() {
-        bool right = chance(50);
-        auto key = right ? KeyCode::rightShift : KeyCode::shift;
-        auto bit = right ? flags::rightShiftDown : flags::leftShiftDown;
-        shiftBits_ ^= bit;
-        bool down = (shiftBits_ & bit) != 0;
+    // The flags of the modifier keys held: each side's device bit with its pair's flag, and
+    // the lock flag while Caps Lock is down.
+    EventFlags heldFlags() const {
+        EventFlags result = 0;
+        for (const auto& facts : kInferableModifierKeys) {
+            if (modifierDown_[hotkeykit::rawValue(facts.key)]) result |= facts.flag | facts.deviceBit;
+        }
+        return result;
+    }
+
+    bool isTriggerKey(KeyCode key) const {
+        return key == harness_.configuration.trigger.key || (triggerDown_ && triggerDown_->key == key);
+    }
+
+    // Any modifier key that is not the trigger; a held one may be taken for the trigger's modifier.
+    void toggleModifier(std::optional<KeyCode> only = std::nullopt) {
+        auto key = only ? *only : kInferableModifierKeys[std::size_t(roll(int(std::size(kInferableModifierKeys))))].key;
+        auto code = hotkeykit::rawValue(key);
+        if (!only && isTriggerKey(key) && !modifierDown_[code]) return;
+        modifierDown_[code] = !modifierDown_[code];
+        bool down = modifierDown_[code];
         log_.push_back(std::string("mod ") + keyText(key) + (down ? " down" : " up"));
-        auto eventFlags = shiftBits_ != 0 ? shiftBits_ | flags::shift : 0;
-        harness_.session.flagsChanged(hotkeykit::rawValue(key), eventFlags, down);
+        harness_.session.flagsChanged(code, heldFlags(), down);
         harness_.settle();
     }
 
@@ -168,7 +218,7 @@ private:
         if (!latest_ || !down_[hotkeykit::rawValue(*latest_)]) return;
         int count = 1 + roll(3);
         log_.push_back("repeat " + keyText(*latest_) + " x" + std::to_string(count));
-        for (int i = 0; i < count; ++i) harness_.session.keyDown(hotkeykit::rawValue(*latest_), 0, true);
+        for (int i = 0; i < count; ++i) harness_.session.keyDown(hotkeykit::rawValue(*latest_), heldFlags(), true);
         if (settle) harness_.settle();
     }
 
@@ -183,7 +233,7 @@ private:
         event.type = pressed ? KeyEventType::keyDown : KeyEventType::keyUp;
         if (auto facts = modifierKeyFacts(trigger.key)) {
             event.type = KeyEventType::flagsChanged;
-            event.flags = pressed ? facts->flag | facts->deviceBit : 0;
+            event.flags = heldFlags() | (pressed ? facts->flag | facts->deviceBit : 0);
         }
         auto order = chance(50) ? platform::PhysicalReportOrder::hidFirst : platform::PhysicalReportOrder::eventFirst;
         log_.push_back(std::string("trigger ") + keyText(trigger.key) + (pressed ? " down" : " up"));
@@ -196,30 +246,41 @@ private:
             triggerEvent(*triggerDown_, false, settle);
             triggerDown_.reset();
         } else {
+            // A modifier key the user already holds cannot go down again as the trigger.
+            if (modifierDown_[hotkeykit::rawValue(harness_.configuration.trigger.key)]) return;
             triggerDown_ = harness_.configuration.trigger;
             triggerEvent(*triggerDown_, true, settle);
         }
     }
 
     void switchApplication() {
-        static const std::vector<std::optional<std::string>> apps{std::nullopt, "com.example.Editor",
-                                                                  "com.example.Excluded"};
+        static const std::vector<std::optional<std::string>> apps{std::nullopt, kEditor, "com.example.Excluded"};
         harness_.workspace.frontmost = pick(apps);
         log_.push_back("app " + harness_.workspace.frontmost.value_or("none"));
     }
 
     void pushConfiguration() {
         auto& configuration = harness_.configuration;
-        switch (roll(7)) {
+        const int change = roll(9);
+        switch (change) {
             case 0: configuration.holdMode = static_cast<OrvaneHoldMode>(roll(3)); break;
             case 1: configuration.includeShiftInOrvaneModifiers = chance(50); break;
             case 2: setBehaviorEnabled(configuration, RemapBehaviorKind::symbolHolds, chance(50)); break;
             case 3: setBehaviorEnabled(configuration, RemapBehaviorKind::shiftHolds, chance(50)); break;
             case 4: configuration.dualRoleThresholdMs = 100 + roll(251); break;
             case 5: configuration.isEnabled = chance(70); break;
-            case 6:
-                configuration.trigger =
-                    *PhysicalTriggerKey::fromTriggerKeyName(chance(50) ? "capslock" : chance(50) ? "tab" : "rightcommand");
+            case 6: {
+                auto triggers = PhysicalTriggerKey::supportedTriggerKeys();
+                configuration.trigger = triggers[std::size_t(roll(int(triggers.size())))];
+                break;
+            }
+            case 7:
+            case 8:
+                for (auto& behavior : configuration.behaviors) {
+                    auto* group = behavior.ruleGroup();
+                    std::string_view name = change == 7 ? "Always" : "Editor";
+                    if (group && group->name == name) behavior.setEnabled(chance(50));
+                }
                 break;
         }
         for (auto& behavior : configuration.behaviors) {
@@ -267,7 +328,9 @@ private:
     void releaseEverything() {
         log_.push_back("-- release everything --");
         while (!keysDown().empty()) releaseOne();
-        while (shiftBits_ != 0) toggleShift();
+        for (const auto& facts : kInferableModifierKeys) {
+            if (modifierDown_[hotkeykit::rawValue(facts.key)]) toggleModifier(facts.key);
+        }
         if (triggerDown_) toggleTrigger();
         wait(1000);
     }
@@ -279,9 +342,9 @@ private:
                 case KeyEventType::keyDown: down[event.keyCode] = true; break;
                 case KeyEventType::keyUp: down[event.keyCode] = false; break;
                 case KeyEventType::flagsChanged:
+                    // A modifier's own event says whether it went down, Caps Lock's by its lock flag.
                     if (auto key = hotkeykit::keyCodeFromRaw(event.keyCode)) {
-                        if (auto facts = modifierKeyFacts(*key); facts && facts->deviceBit != 0)
-                            down[event.keyCode] = (event.flags & facts->deviceBit) != 0;
+                        if (auto pressed = reportedDown(*key, event.flags)) down[event.keyCode] = *pressed;
                     }
                     break;
                 case KeyEventType::tapDisabledByTimeout:
@@ -297,7 +360,7 @@ private:
         // Characters typed: first key-downs without Command, Option or Control.
         std::array<int, kKeyTableSize> typed{};
         for (const auto& event : harness_.session.delivered()) {
-            if (event.type != KeyEventType::keyDown || event.autorepeat || (event.flags & flags::orvaneChord) != 0) continue;
+            if (event.type != KeyEventType::keyDown || event.autorepeat || (event.flags & kOrvaneChordFlags) != 0) continue;
             if (event.keyCode < kKeyTableSize) ++typed[event.keyCode];
         }
         // Keys a symbol hold may stand for share the symbols between them.
@@ -305,17 +368,20 @@ private:
         const KeyCode symbolKeys[] = {KeyCode::nine, KeyCode::zero, KeyCode::leftBracket, KeyCode::rightBracket};
         int boundExpected = 0;
         int boundTyped = 0;
+        bool boundChorded = false;
         for (auto key : boundKeys) {
+            boundChorded = boundChorded || chorded_[hotkeykit::rawValue(key)];
             boundExpected += expected_[hotkeykit::rawValue(key)];
             boundTyped += typed[hotkeykit::rawValue(key)];
         }
         for (auto key : symbolKeys) boundTyped += typed[hotkeykit::rawValue(key)];
-        if (boundExpected != boundTyped)
+        // A shortcut press proves nothing about characters: its key is left out of the count.
+        if (!boundChorded && boundExpected != boundTyped)
             problems << "home-row keys: " << boundExpected << " presses typed " << boundTyped << " characters\n";
         for (auto key : kCountedKeys) {
             if (std::find(std::begin(boundKeys), std::end(boundKeys), key) != std::end(boundKeys)) continue;
             auto code = hotkeykit::rawValue(key);
-            if (expected_[code] != typed[code])
+            if (!chorded_[code] && expected_[code] != typed[code])
                 problems << keyText(key) << ": " << expected_[code] << " presses typed " << typed[code] << " characters\n";
         }
     }
@@ -324,8 +390,9 @@ private:
     EngineHarness harness_;
     std::array<bool, kKeyTableSize> down_{};
     std::array<int, kKeyTableSize> expected_{};
+    std::array<bool, kKeyTableSize> chorded_{};
+    std::array<bool, kKeyTableSize> modifierDown_{};
     std::optional<KeyCode> latest_;
-    EventFlags shiftBits_ = 0;
     std::optional<PhysicalTriggerKey> triggerDown_;
     std::vector<std::string> log_;
     std::size_t shown_ = 0;

@@ -114,10 +114,10 @@ TEST_F(ShiftHoldProcessorTest, ThresholdIsReadAtTheKeyDown) {
 TEST_F(ShiftHoldProcessorTest, HeldLetterTypedAsCapitalKeepsTheKeyDownFlagsPlusShift) {
     configureShiftHolds([](auto&) {});
     constexpr EventFlags numericPad = 0x200000;  // a non-modifier bit: starts a hold, rides along
-    processor.process(down(KeyCode::f, numericPad), engine);
+    processor.process(down(KeyCode::f, numericPad), host);
     loop.advanceBy(200ms);
     ASSERT_EQ(session.delivered().size(), 2u);
-    EXPECT_EQ(session.delivered()[0].flags, numericPad | flags::shift);
+    EXPECT_EQ(session.delivered()[0].flags, numericPad | eventflags::shift);
     EXPECT_TRUE(session.delivered()[0].tagged);
 }
 
@@ -151,7 +151,7 @@ TEST_F(ShiftHoldProcessorTest, NothingIsLoggedWhenDebugLoggingIsOff) {
 
 TEST_F(ShiftHoldProcessorTest, ResetWithNothingPendingSaysNothing) {
     configure(presetWithHolds(false, true), [](auto& configuration) { configuration.debugLoggingEnabled = true; });
-    processor.reset(engine);
+    processor.reset(host);
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(typed(), "");
 }
@@ -159,7 +159,7 @@ TEST_F(ShiftHoldProcessorTest, ResetWithNothingPendingSaysNothing) {
 TEST_F(ShiftHoldProcessorTest, ATimerOfADestroyedProcessorNeverRuns) {
     configureShiftHolds([](auto&) {});
     auto doomed = std::make_unique<ShiftHoldBehaviorProcessor>();
-    doomed->process(down(KeyCode::f), engine);
+    doomed->process(down(KeyCode::f), host);
     doomed.reset();
     EXPECT_EQ(loop.pendingCount(), 0u);
     loop.advanceBy(1s);

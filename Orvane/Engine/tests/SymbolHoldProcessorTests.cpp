@@ -118,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SymbolHoldProcessorTest, SymbolFlagsReplaceTheKeyDownFlagsWhileTheTapKeepsThem) {
     configureSymbolHolds([](auto&) {});
     constexpr EventFlags numericPad = 0x200000;
-    processor.process(down(KeyCode::s, numericPad), engine);
+    processor.process(down(KeyCode::s, numericPad), host);
     loop.advanceBy(200ms);
-    processor.process(down(KeyCode::k, numericPad), engine);
-    processor.process(up(KeyCode::k), engine);
+    processor.process(down(KeyCode::k, numericPad), host);
+    processor.process(up(KeyCode::k), host);
     loop.runUntilIdle();
     const auto& events = session.delivered();
     ASSERT_EQ(events.size(), 4u);

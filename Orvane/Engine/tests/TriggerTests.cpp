@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "Platform/Testing/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +136,7 @@ TEST(Trigger, TwoKeyboardsActAsOneTriggerAndEitherReleaseEndsTheHold) {
     harness.settle();
     harness.hid.keyValue(second, 0x39, false);
     harness.settle();
-    EXPECT_FALSE(harness.engine->triggerIsPhysicallyHeld());
+    EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
     harness.trigger(false);
     EXPECT_EQ(harness.output(), kModifiersDown + kModifiersUp + kEscape);
 }
@@ -155,11 +155,11 @@ TEST(Trigger, CapsLockStateIsForcedOffAtStartPressReleaseAndEverySwallowedEvent)
         harness.settle();
     });
     expectForcedOff("swallowed inferred modifier", [&] {
-        harness.session.flagsChanged(59, flags::control | flags::leftControlDown, true);
+        harness.session.flagsChanged(59, eventflags::control | eventflags::leftControlDown, true);
         harness.settle();
     });
     expectForcedOff("swallowed own event", [&] {
-        harness.session.flagsChanged(57, flags::capsLock, true);
+        harness.session.flagsChanged(57, eventflags::capsLock, true);
         harness.settle();
     });
     expectForcedOff("release", [&] {
@@ -174,11 +174,11 @@ TEST(Trigger, ReportQueuedBeforeAStopNeverReachesTheStoppedEngine) {
     harness.loop.runOne();  // the HID value reaches the monitor, which queues its report
     harness.engine->stop();
     harness.settle();
-    EXPECT_FALSE(harness.engine->triggerIsPhysicallyHeld());
+    EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
     EXPECT_EQ(harness.session.postedCount(), 0);
     // Reports that reach a stopped engine by any other way are ignored as well.
-    harness.engine->handleTriggerStateChange(true);
-    EXPECT_FALSE(harness.engine->triggerIsPhysicallyHeld());
+    harness.probe().handleTriggerStateChange(true);
+    EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
 }
 
 TEST(Trigger, ModifierTriggerSeenByTheTapAfterTheMonitorIsRecordedAndClearedFromMappedFlags) {
@@ -188,13 +188,13 @@ TEST(Trigger, ModifierTriggerSeenByTheTapAfterTheMonitorIsRecordedAndClearedFrom
     // The monitor's report is handled before the trigger's own event reaches the tap.
     harness.hid.keyValue(1, 0xE7, true);
     harness.settle();
-    harness.session.flagsChanged(54, flags::command | flags::rightCommandDown, true);
+    harness.session.flagsChanged(54, eventflags::command | eventflags::rightCommandDown, true);
     harness.settle();
-    const auto& inferred = harness.engine->inferredTriggerModifier();
+    const auto& inferred = harness.probe().inferredTriggerModifier();
     EXPECT_EQ(inferred.key, KeyCode::rightCommand);
-    EXPECT_EQ(inferred.mask, flags::command);
+    EXPECT_EQ(inferred.mask, eventflags::command);
     harness.takeOutput();
-    harness.down(KeyCode::h, flags::command | flags::rightCommandDown);
+    harness.down(KeyCode::h, eventflags::command | eventflags::rightCommandDown);
     EXPECT_EQ(harness.output(), Lines{"down left none posted"});
 }
 
@@ -203,7 +203,7 @@ TEST(Trigger, ModifierTriggerSeenByTheTapFirstIsSwallowedAsItsOwnEventAndNotReco
     harness.configuration.trigger = *PhysicalTriggerKey::fromTriggerKeyName("rightcommand");
     harness.push();
     harness.trigger(true, platform::PhysicalReportOrder::eventFirst);
-    EXPECT_FALSE(harness.engine->inferredTriggerModifier().key.has_value());
+    EXPECT_FALSE(harness.probe().inferredTriggerModifier().key.has_value());
     harness.trigger(false, platform::PhysicalReportOrder::eventFirst);
     EXPECT_EQ(harness.output(), kModifiersDown + kModifiersUp + kEscape);
 }

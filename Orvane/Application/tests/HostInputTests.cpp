@@ -1,0 +1,330 @@
+// The Linux input backend, whole, against a simulated kernel: the engine's tap and HID service
+// on real device events, grabs, the virtual keyboard and the watchdog.
+#include "Orvane/Configuration/RemapConfiguration.h"
+#include "Orvane/Engine/RemapEngine.h"
+#include "Orvane/Engine/RemapEngineConfiguration.h"
+#include "Platform/EvdevInput.h"
+#include "Platform/ModifierLockService.h"
+#include "Platform/ProcessEnvironment.h"
+#include "Platform/SimulatedInputKernel.h"
+#include "Platform/UnifiedLog.h"
+#include "Platform/VirtualMainLoop.h"
+#include "Platform/Workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kKeyboard = "event3";
+
+class HostInput : public ::testing::Test {
+protected:
+    HostInput() {
+        kernel.plug(kKeyboard);
+        kernel.plug("event4", false);  // a mouse
+        input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false});
+    }
+
+    VirtualMainLoop loop;
+    SimulatedInputKernel kernel{loop};
+    std::unique_ptr<EvdevInput> input;
+};
+
+// The engine with the default configuration, on the backend.
+class HostInputWithEngine : public HostInput {
+protected:
+    HostInputWithEngine() {
+        engine = std::make_unique<orvane::RemapEngine>(
+            orvane::RemapEngineServices{loop, *input, *input, locks, workspace, log, sink});
+        auto configuration = orvane::RemapConfiguration::defaultConfiguration().normalized();
+        engine->update(orvane::RemapEngineConfiguration::from(configuration));
+        engine->start();
+        loop.runUntilIdle();
+        kernel.clearDesktopTrace();
+    }
+    ~HostInputWithEngine() override { engine.reset(); }
+
+    void hold(std::uint16_t key) {
+        kernel.press(kKeyboard, key);
+        loop.runUntilIdle();
+    }
+    void release(std::uint16_t key) {
+        kernel.release(kKeyboard, key);
+        loop.runUntilIdle();
+    }
+
+    SimulatedModifierLockService locks;
+    SimulatedWorkspace workspace;
+    CapturingUnifiedLog log;
+    SimulatedProcessEnvironment environment;
+    VirtualClock sinkClock;
+    orvane::RemapDebugLogSink sink{environment, sinkClock};
+    std::unique_ptr<orvane::RemapEngine> engine;
+};
+
+// A tap client that writes down what it sees and passes everything.
+class Recorder final : public EventTapClient {
+public:
+    TapAction handleTapEvent(KeyEvent& event) override {
+        events.push_back(event);
+        if (log != nullptr) log->push_back("tap");
+        if (reEnable != nullptr && event.type == KeyEventType::tapDisabledByTimeout) reEnable->setEnabled(true);
+        return TapAction::pass;
+    }
+    std::vector<KeyEvent> events;
+    std::vector<std::string>* log = nullptr;
+    EventTap* reEnable = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HostInputWithEngine, CapsLockTapTypesEscapeInOneWrite) {
+    ASSERT_TRUE(engine->isRunning());
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    hold(KEY_CAPSLOCK);
+    int writesBefore = kernel.virtualWrites();
+    release(KEY_CAPSLOCK);
+    // The desktop never sees Caps Lock; the injected modifiers come and go, then Escape.
+    EXPECT_EQ(kernel.desktopTrace(),
+              "+leftmeta +leftalt +leftctrl +leftshift -leftshift -leftctrl -leftalt -leftmeta +esc -esc");
+    EXPECT_EQ(kernel.virtualWrites() - writesBefore, 1);
+    EXPECT_TRUE(kernel.everyWriteReported());
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+}
+
+TEST_F(HostInputWithEngine, CapsAndHWritesLeftWithNoModifierHeld) {
+    hold(KEY_CAPSLOCK);
+    loop.advanceBy(300ms);
+    kernel.clearDesktopTrace();
+    hold(KEY_H);
+    release(KEY_H);
+    release(KEY_CAPSLOCK);
+    // The desktop reads modifiers from the keys held: the injected ones step aside for Left.
+    const std::string aside = "-leftshift -leftctrl -leftalt -leftmeta ";
+    const std::string back = " +leftmeta +leftalt +leftctrl +leftshift ";
+    EXPECT_EQ(kernel.desktopTrace(), aside + "+left" + back + aside + "-left" + back + "-leftshift -leftctrl -leftalt -leftmeta");
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+}
+
+TEST_F(HostInputWithEngine, PlainTypingPassesAndUnknownKeysGoOnAsTheyAre) {
+    hold(KEY_LEFTSHIFT);
+    hold(KEY_A);
+    kernel.key(kKeyboard, KEY_A, 2);
+    loop.runUntilIdle();
+    release(KEY_A);
+    release(KEY_LEFTSHIFT);
+    hold(KEY_PLAYPAUSE);
+    release(KEY_PLAYPAUSE);
+    EXPECT_EQ(kernel.desktopTrace(), "+leftshift +a -a -leftshift +playpause -playpause");
+}
+
+TEST_F(HostInputWithEngine, UnpluggingMidHoldLeavesNoKeyDown) {
+    hold(KEY_CAPSLOCK);
+    loop.advanceBy(300ms);
+    hold(KEY_H);
+    ASSERT_TRUE(kernel.anyVirtualKeyDown());
+    kernel.unplug(kKeyboard);
+    loop.runUntilIdle();
+    loop.advanceBy(1s);
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+    EXPECT_EQ(input->deviceCount(), 0u);
+    EXPECT_TRUE(engine->isRunning());
+}
+
+TEST_F(HostInputWithEngine, KeyboardPluggedInMidSessionIsGrabbedAndOursNeverOpened) {
+    kernel.plug("event7");
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.isGrabbed("event7"));
+    EXPECT_FALSE(kernel.isOpen("event4"));
+    EXPECT_EQ(kernel.opensOf(kernel.virtualKeyboardNode), 0);
+    kernel.tap("event7", KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.desktopTrace().ends_with("+esc -esc")) << kernel.desktopTrace();
+}
+
+TEST_F(HostInputWithEngine, StoppingReleasesTheKeyboards) {
+    engine->stop();
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    kernel.tap(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.desktopTrace(), "+capslock -capslock");
+}
+
+TEST_F(HostInput, DisabledTapUngrabsAndAKeyHeldAtEnableDefersTheGrab) {
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_NE(tap, nullptr);
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));  // not attached yet
+    ASSERT_TRUE(tap->attach());
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+
+    tap->setEnabled(false);
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    kernel.tap(kKeyboard, KEY_J);
+    kernel.press(kKeyboard, KEY_K);
+    loop.runUntilIdle();
+    EXPECT_TRUE(client.events.empty());
+    EXPECT_EQ(kernel.desktopTrace(), "+j -j +k");
+
+    // K went down to the desktop directly: its release must reach it the same way.
+    tap->setEnabled(true);
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    kernel.release(kKeyboard, KEY_K);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    EXPECT_EQ(kernel.desktopTrace(), "+j -j +k -k");
+
+    kernel.press(kKeyboard, KEY_L);
+    loop.runUntilIdle();
+    ASSERT_EQ(client.events.size(), 1u);
+    tap.reset();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    kernel.release(kKeyboard, KEY_L);
+    loop.runUntilIdle();
+    // The virtual keyboard lets L go at the ungrab; the keyboard's own release follows.
+    EXPECT_EQ(kernel.desktopTrace(), "+j -j +k -k +l -l -l");
+}
+
+TEST_F(HostInput, WatchdogReleasesAStalledGrabAndTheTapHearsOfItWhenTheLoopRuns) {
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    client.reEnable = tap.get();
+
+    // Idle keyboards are no stall, however long.
+    input->checkWatchdog();
+    loop.advanceBy(5s);
+    input->checkWatchdog();
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+
+    // Input waits and the loop does not run.
+    kernel.tap(kKeyboard, KEY_Q);
+    auto start = loop.clock().monotonicNanos();
+    input->checkWatchdog();
+    loop.virtualClock().setMonotonic(start + 999'000'000);
+    input->checkWatchdog();
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    loop.virtualClock().setMonotonic(start + 1'000'000'000);
+    input->checkWatchdog();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_TRUE(client.events.empty());
+
+    loop.runUntilIdle();
+    ASSERT_EQ(client.events.size(), 1u);
+    EXPECT_EQ(client.events[0].type, KeyEventType::tapDisabledByTimeout);
+    // Re-enabled by its client, the tap grabs again and sees what comes next.
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    kernel.tap(kKeyboard, KEY_W);
+    loop.runUntilIdle();
+    EXPECT_EQ(client.events.size(), 3u);
+}
+
+TEST_F(HostInput, TapSeesFlagsRepeatsAndModifiersAsFlagsChanged) {
+    namespace f = eventflags;
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    kernel.press(kKeyboard, KEY_LEFTSHIFT);
+    kernel.key(kKeyboard, KEY_LEFTSHIFT, 2);
+    kernel.press(kKeyboard, KEY_RIGHTALT);
+    kernel.capsLockLight(kKeyboard, true);
+    kernel.press(kKeyboard, KEY_A);
+    kernel.key(kKeyboard, KEY_A, 2);
+    kernel.release(kKeyboard, KEY_A);
+    kernel.release(kKeyboard, KEY_RIGHTALT);
+    loop.runUntilIdle();
+    const EventFlags shift = f::shift | f::leftShiftDown;
+    const EventFlags all = shift | f::option | f::rightOptionDown | f::capsLock;
+    std::vector<KeyEvent> expected = {
+        {KeyEventType::flagsChanged, 56, shift, 0, false},
+        {KeyEventType::flagsChanged, 61, shift | f::option | f::rightOptionDown, 0, false},
+        {KeyEventType::keyDown, 0, all, 0, false},
+        {KeyEventType::keyDown, 0, all, 0, true},
+        {KeyEventType::keyUp, 0, all, 0, false},
+        {KeyEventType::flagsChanged, 61, shift | f::capsLock, 0, false},
+    };
+    EXPECT_EQ(client.events, expected);
+}
+
+TEST_F(HostInput, HidValuesComeBeforeTheTapEventAndNeedNoGrab) {
+    std::vector<std::string> order;
+    auto manager = input->createManager();
+    ASSERT_EQ(manager->open([&](const HidValue& value) {
+        order.push_back("hid " + std::to_string(value.usagePage) + ":" + std::to_string(value.usage) + "=" +
+                        std::to_string(value.integerValue));
+    }), kHidSuccess);
+    kernel.tap(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"hid 7:57=1", "hid 7:57=0"}));
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+
+    order.clear();
+    Recorder client;
+    client.log = &order;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    kernel.tap(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"hid 7:57=1", "tap", "hid 7:57=0", "tap"}));
+
+    manager->close();
+    order.clear();
+    kernel.tap(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"tap", "tap"}));
+}
+
+TEST_F(HostInput, PostedEventsHoldExactlyTheirModifiersAndIsKeyDownAsksTheDevices) {
+    namespace f = eventflags;
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    auto post = [&](std::uint16_t key, bool down, EventFlags flags) {
+        auto event = input->createKeyboardEvent(key, down);
+        ASSERT_TRUE(event.has_value());
+        event->flags = flags;
+        input->post(*event);
+    };
+    post(55, true, f::command);
+    post(123, true, 0);                                // Left with no modifier
+    post(123, false, 0);
+    post(4, true, f::command | f::control);           // H with a control the keyboard does not hold
+    post(4, false, f::command | f::control);
+    post(55, false, 0);
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.desktopTrace(),
+              "+leftmeta -leftmeta +left +leftmeta -leftmeta -left +leftmeta +leftctrl +h -leftctrl "
+              "+leftctrl -h -leftctrl -leftmeta");
+    EXPECT_TRUE(client.events.empty());  // posted events do not come back through the devices
+
+    EXPECT_FALSE(input->isKeyDown(38));
+    kernel.press(kKeyboard, KEY_J);
+    EXPECT_TRUE(input->isKeyDown(38));
+}
+
+TEST_F(HostInput, RefusedWithoutReadableKeyboardsOrAVirtualKeyboard) {
+    Recorder client;
+    {
+        VirtualMainLoop otherLoop;
+        SimulatedInputKernel denied{otherLoop};
+        denied.plug("event3");
+        denied.deny("event3");
+        EvdevInput refusing(denied, otherLoop, {.watchdogThread = false});
+        EXPECT_EQ(refusing.createTap(client), nullptr);
+        EXPECT_EQ(refusing.createManager()->open([](const HidValue&) {}), kHidNotPermittedStatus);
+        // Granted later: the next try succeeds.
+        denied.deny("event3", false);
+        EXPECT_EQ(refusing.createManager()->open([](const HidValue&) {}), kHidSuccess);
+    }
+    kernel.refuseVirtualKeyboard = true;
+    EXPECT_EQ(input->createTap(client), nullptr);
+    EXPECT_EQ(input->createManager()->open([](const HidValue&) {}), kHidSuccess);
+}

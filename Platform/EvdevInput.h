@@ -1,0 +1,133 @@
+#pragma once
+
+// The Linux input backend behind both the event session and the HID service: every keyboard
+// device is read on the main loop, grabbed while an attached, enabled tap exists, and what the
+// tap passes, replaces or posts is written to one virtual keyboard. A watchdog releases the
+// grab when the loop stops draining the devices, so a hung process never leaves the keyboard
+// dead.
+
+#include "Platform/EventSession.h"
+#include "Platform/HidManager.h"
+#include "Platform/InputKernel.h"
+#include "Platform/LinuxKeyTable.h"
+#include "Platform/MainLoop.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+class EvdevInput final : public EventSession, public HidService {
+public:
+    // How long grabbed input may wait undrained before the watchdog lets the keyboards go.
+    static constexpr Nanoseconds kWatchdogLimit = std::chrono::seconds(1);
+    static constexpr Nanoseconds kWatchdogPeriod = std::chrono::milliseconds(100);
+
+    struct Options {
+        // A thread that runs checkWatchdog() every kWatchdogPeriod. Tests call it themselves.
+        bool watchdogThread = true;
+    };
+
+    EvdevInput(InputKernel& kernel, MainLoop& loop, Options options);
+    ~EvdevInput() override;
+    EvdevInput(const EvdevInput&) = delete;
+    EvdevInput& operator=(const EvdevInput&) = delete;
+
+    // EventSession. A tap is refused when no keyboard can be read or no virtual keyboard made.
+    std::unique_ptr<EventTap> createTap(EventTapClient& client) override;
+    std::optional<KeyEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;
+    void post(const KeyEvent& event) override;
+    bool isKeyDown(std::uint16_t keyCode) const override;
+
+    // HidService. Opening is refused with kHidNotPermittedStatus when no keyboard can be read.
+    std::unique_ptr<HidManager> createManager() override;
+
+    // Releases every grab when grabbed devices have had input waiting for kWatchdogLimit of the
+    // loop clock with no drain in between; the tap then hears tapDisabledByTimeout on the loop's
+    // next drain. Touches only the devices' grabs and atomics, so any thread may call it.
+    void checkWatchdog();
+
+    std::size_t deviceCount() const;
+
+private:
+    class Tap;
+    class Manager;
+    struct Device {
+        int fd = -1;
+        std::string node;
+        MainLoop::Token watch;
+        std::atomic<bool> grabbed{false};
+        bool grabPending = false;  // wanted, but a key was down
+        int keysDown = 0;
+        InputKernel::KeyBits down{};
+    };
+
+    bool start();
+    bool scanDevices();
+    InputKernel::OpenResult openNode(const std::string& node);
+    void removeDevice(Device& device);
+    void drain(Device& device);
+    void recoverFromTimeout();
+    void handleInput(Device& device, const input_event& event);
+    void deliverKey(bool grabbed, std::uint16_t code, int value);
+    void reportHid(const linuxinput::KeyEntry& entry, bool pressed);
+    void onDirectoryChanged();
+
+    bool ensureVirtualKeyboard();
+    bool wantsGrab() const;
+    void updateGrabs();
+    void tryGrab(Device& device);
+    EventFlags currentFlags() const;
+    void writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue);
+    void writeKey(std::uint16_t code, int value);
+    void writeAligned(std::uint16_t code, int value, EventFlags flags);
+    void releaseVirtualKeys();
+    void flush();
+
+    InputKernel& kernel_;
+    MainLoop& loop_;
+    Options options_;
+
+    bool started_ = false;
+    bool readable_ = false;
+    int directoryFd_ = -1;
+    MainLoop::Token directoryWatch_;
+    std::vector<InputKernel::DirectoryChange> changes_;
+    // Written on the loop under the mutex; the watchdog reads it under the mutex.
+    std::vector<std::unique_ptr<Device>> devices_;
+    mutable std::mutex devicesMutex_;
+
+    Tap* tap_ = nullptr;
+    std::vector<Manager*> managers_;
+    bool deliveringHid_ = false;
+
+    std::array<input_event, 64> readBuffer_{};
+    std::array<std::uint8_t, linuxinput::kMaxLinuxKey + 1> heldCount_{};
+    bool capsLockOn_ = false;
+
+    bool virtualKeyboard_ = false;
+    InputKernel::KeyBits virtualDown_{};
+    std::vector<input_event> output_;
+    bool draining_ = false;
+    MainLoop::Token flushToken_;
+
+    std::atomic<std::uint64_t> drains_{0};
+    std::atomic<bool> timedOut_{false};
+    // The watchdog's own memory, under devicesMutex_.
+    std::uint64_t seenDrains_ = 0;
+    std::int64_t waitingSince_ = -1;
+
+    std::thread watchdog_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+};
+
+}  // namespace platform

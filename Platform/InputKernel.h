@@ -1,0 +1,64 @@
+#pragma once
+
+// The few kernel calls the input backend makes: keyboard device nodes, reading their events,
+// grabbing them, their key state, one virtual keyboard to write to, and the device directory's
+// changes. The host makes them with libevdev, uinput and inotify; the simulator records them.
+
+#include <linux/input.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class InputKernel {
+public:
+    enum class OpenResult {
+        keyboard,     // opened; the descriptor is the device's handle from now on
+        notKeyboard,  // its keys lack the letters: not opened
+        denied,       // no permission to read it
+        gone,         // no such node (any more)
+        ours,         // our own virtual keyboard: never read
+    };
+    struct DirectoryChange {
+        std::string node;  // "event3"
+        bool removed = false;
+    };
+    // One bit per key code, as the kernel reports the key state.
+    using KeyBits = std::array<std::uint8_t, KEY_MAX / 8 + 1>;
+
+    virtual ~InputKernel() = default;
+
+    // Names of the event device nodes there are now ("event0", ...).
+    virtual std::vector<std::string> deviceNodes() = 0;
+    // Opens a node for non-blocking reading when it is a keyboard; `fd` is set on success.
+    virtual OpenResult openKeyboard(const std::string& node, int& fd) = 0;
+    virtual void closeDevice(int fd) = 0;
+    // Fills `events` with what is waiting: the count, 0 when nothing is, -1 when the device is gone.
+    virtual int readEvents(int fd, input_event* events, int capacity) = 0;
+    // Whether events wait to be read. Safe to call from another thread.
+    virtual bool hasPendingInput(int fd) = 0;
+    // Exclusive access to the device's events, or its release. Safe to call from another thread.
+    virtual bool grab(int fd, bool exclusive) = 0;
+    // The keys that are down on the device now.
+    virtual bool keyState(int fd, KeyBits& keys) = 0;
+
+    // The virtual keyboard that output is written to; true when it exists.
+    virtual bool createVirtualKeyboard() = 0;
+    // One write of the whole batch, synchronisation reports included.
+    virtual bool writeVirtual(const input_event* events, std::size_t count) = 0;
+
+    // A descriptor that becomes readable when device nodes come and go; -1 when none can be made.
+    virtual int watchDeviceDirectory() = 0;
+    // The changes since the last call.
+    virtual void readDirectoryChanges(std::vector<DirectoryChange>& changes) = 0;
+};
+
+inline bool keyIsSet(const InputKernel::KeyBits& keys, std::uint16_t code) {
+    return code <= KEY_MAX && (keys[code / 8] & (1u << (code % 8))) != 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#pragma once
+
+// The kernel as the input backend sees it, in memory: device nodes that come and go, their
+// queued events, grabs, key state and a virtual keyboard whose writes are recorded, with the
+// loop told when a descriptor has something to read. It also plays the desktop: what an
+// ungrabbed keyboard does and what the virtual keyboard writes both reach it.
+
+#include "Platform/EventSession.h"
+#include "Platform/InputKernel.h"
+#include "Platform/VirtualMainLoop.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class SimulatedInputKernel final : public InputKernel {
+public:
+    static constexpr int kDirectoryFd = 50;
+
+    explicit SimulatedInputKernel(VirtualMainLoop& loop);
+
+    // ---- Devices ----
+    // A node appears (reported to a watch of the directory).
+    void plug(const std::string& node, bool keyboard = true);
+    // The node goes: reads fail and the directory watch hears of it.
+    void unplug(const std::string& node);
+    // Opening the node fails for want of permission.
+    void deny(const std::string& node, bool denied = true);
+    // The physical keyboard: one key event with its synchronisation report (value 2 repeats).
+    void key(const std::string& node, std::uint16_t code, int value);
+    void press(const std::string& node, std::uint16_t code) { key(node, code, 1); }
+    void release(const std::string& node, std::uint16_t code) { key(node, code, 0); }
+    void tap(const std::string& node, std::uint16_t code) { press(node, code), release(node, code); }
+    // The desktop switching the Caps Lock light of a keyboard.
+    void capsLockLight(const std::string& node, bool on);
+
+    bool isOpen(const std::string& node) const;
+    bool isGrabbed(const std::string& node) const;
+    int opensOf(const std::string& node) const;
+
+    // ---- The virtual keyboard ----
+    bool refuseVirtualKeyboard = false;
+    // The node the virtual keyboard shows up as once made; it reports the letter keys.
+    std::string virtualKeyboardNode = "event90";
+    bool virtualKeyboardExists() const { return virtualKeyboard_; }
+    bool virtualKeyDown(std::uint16_t code) const { return keyIsSet(virtualDown_, code); }
+    bool anyVirtualKeyDown() const;
+    int virtualWrites() const { return virtualWrites_; }
+    // Whether every key event written was followed by its synchronisation report.
+    bool everyWriteReported() const { return everyWriteReported_; }
+
+    // ---- The desktop ----
+    // Key changes as the desktop got them, "+name" or "-name" (names as the kernel's, lower
+    // case, less "key_"), from ungrabbed keyboards and the virtual keyboard alike; repeats are
+    // left out.
+    std::string desktopTrace() const;
+    void clearDesktopTrace() { desktop_.clear(); }
+    // While false nothing is recorded (benchmarks).
+    bool recordDesktop = true;
+
+    // System calls made through this kernel.
+    std::uint64_t systemCalls() const { return calls_; }
+
+    // ---- InputKernel ----
+    std::vector<std::string> deviceNodes() override;
+    OpenResult openKeyboard(const std::string& node, int& fd) override;
+    void closeDevice(int fd) override;
+    int readEvents(int fd, input_event* events, int capacity) override;
+    bool hasPendingInput(int fd) override;
+    bool grab(int fd, bool exclusive) override;
+    bool keyState(int fd, KeyBits& keys) override;
+    bool createVirtualKeyboard() override;
+    bool writeVirtual(const input_event* events, std::size_t count) override;
+    int watchDeviceDirectory() override;
+    void readDirectoryChanges(std::vector<DirectoryChange>& changes) override;
+
+private:
+    struct Node {
+        bool keyboard = true;
+        bool denied = false;
+        bool present = true;
+        int fd = -1;
+        bool grabbed = false;
+        int opens = 0;
+        KeyBits keys{};
+        RingQueue<input_event> queue;
+    };
+    Node* nodeOfFd(int fd);
+    const Node* find(const std::string& node) const;
+    void queue(Node& node, const input_event& event);
+    void toDesktop(std::uint16_t code, int value);
+    void directoryChanged(const std::string& node, bool removed);
+
+    VirtualMainLoop& loop_;
+    std::map<std::string, Node> nodes_;
+    int nextFd_ = 100;
+    bool watchingDirectory_ = false;
+    std::vector<DirectoryChange> pendingChanges_;
+    bool virtualKeyboard_ = false;
+    KeyBits virtualDown_{};
+    int virtualWrites_ = 0;
+    bool everyWriteReported_ = true;
+    std::vector<std::pair<std::uint16_t, bool>> desktop_;
+    std::uint64_t calls_ = 0;
+};
+
+}  // namespace platform

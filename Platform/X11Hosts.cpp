@@ -1,0 +1,40 @@
+#include "Platform/X11Hosts.h"
+
+#include <utility>
+
+namespace platform {
+
+std::unique_ptr<X11Hosts> X11Hosts::open(MainLoop& loop, HostWorkspace& workspace, UnifiedLog& log,
+                                         const ProcessEnvironment& environment) {
+    auto name = environment.get("DISPLAY");
+    std::unique_ptr<X11Display> display;
+    std::string why;
+    if (!name || name->empty()) {
+        why = "No X display (DISPLAY is not set): ";
+    } else if (!(display = X11Display::open(loop, *name))) {
+        why = "No X display (" + *name + " does not open): ";
+    }
+    if (!display) {
+        for (const char* what : {"global shortcuts cannot be bound",
+                                 "the Caps Lock state can be neither read nor forced off",
+                                 "the frontmost application is unknown, so app exclusions and app-limited rule "
+                                 "groups cannot tell applications apart"}) {
+            log.write(std::string(kX11LogSubsystem), std::string(kX11LogCategory), LogLevel::error, why + what);
+        }
+        return nullptr;
+    }
+    return std::unique_ptr<X11Hosts>(new X11Hosts(std::move(display), workspace, log));
+}
+
+X11Hosts::X11Hosts(std::unique_ptr<X11Display> display, HostWorkspace& workspace, UnifiedLog& log)
+    : display_(std::move(display)),
+      workspace_(workspace),
+      hotkeys_(*display_, log),
+      modifierLocks_(*display_),
+      frontmost_(*display_, [&workspace](const WindowIdentity& window) { return workspace.applicationIdentifier(window); }) {
+    workspace_.setFrontmostSource(&frontmost_);
+}
+
+X11Hosts::~X11Hosts() { workspace_.setFrontmostSource(nullptr); }
+
+}  // namespace platform
