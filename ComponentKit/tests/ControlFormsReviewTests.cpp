@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 

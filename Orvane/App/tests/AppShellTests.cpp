@@ -10,6 +10,7 @@
 #include "Orvane/Application/tests/ModelFixture.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QSystemTrayIcon>
 
 #include <csignal>
