@@ -3,6 +3,7 @@
 // The Linux implementations of every service the model needs, owned together for the life of
 // the application.
 
+#include "ComponentKit/Feedback/ToastManager.h"
 #include "ComponentKit/QtSystemAppearance.h"
 #include "Orvane/Application/OrvaneAppModel.h"
 #include "Orvane/Application/QtMainLoop.h"
@@ -37,6 +38,8 @@ public:
     OrvaneAppServices services();
     platform::MainLoop& loop() { return loop_; }
     platform::SystemAppearance& appearance() { return appearance_; }
+    // The one toast queue: handed to every screen that reports and to every toast overlay.
+    componentkit::ToastManager& toasts() { return toasts_; }
 
 private:
     platform::FileDefaults defaults_;
@@ -53,6 +56,7 @@ private:
     platform::UnconfiguredSoftwareUpdater updater_;
     OrvaneUpdateManager updateManager_;
     componentkit::QtSystemAppearance appearance_;
+    componentkit::ToastManager toasts_{loop_};
 };
 
 }  // namespace orvane

@@ -1,0 +1,64 @@
+#pragma once
+
+// A small capsule that shows a short status in a tint colour, with an optional symbol before
+// the text. It has no state and takes no input.
+
+#include "ComponentKit/Environment.h"
+#include "ComponentKit/Look.h"
+#include "ComponentKit/SpacingScale.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+namespace componentkit {
+
+struct StatusBadgeTokens {
+    double borderWidth = 0.8;
+    double fillOpacity = 0.05;
+    double borderOpacity = 0.08;
+    SpacingScale spacing = SpacingScale::standard();
+
+    static StatusBadgeTokens read(EnvReader& env);
+};
+
+struct StatusBadgeLook {
+    ShapeLook capsule;  // corner radius: half the height, whatever it is
+    double paddingH = 0;
+    double paddingV = 0;
+    double gap = 0;     // between symbol and text
+    std::optional<std::string> symbol;
+    Font symbolFont;
+    Color symbolColor;
+    TextLook label;
+    friend bool operator==(const StatusBadgeLook&, const StatusBadgeLook&) = default;
+};
+
+StatusBadgeLook statusBadgeLook(const StatusBadgeTokens& tokens, const std::string& label, const Color& tint,
+                                const std::optional<std::string>& icon);
+
+class ControlStatusBadge final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `icon` names a system symbol.
+    ControlStatusBadge(std::string label, Color tint, std::optional<std::string> icon = std::nullopt,
+                       QWidget* parent = nullptr);
+
+    StatusBadgeLook look();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string label_;
+    Color tint_;
+    std::optional<std::string> icon_;
+    EnvReader* env_;
+};
+
+}  // namespace componentkit

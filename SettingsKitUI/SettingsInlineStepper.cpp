@@ -1,0 +1,135 @@
+#include "SettingsKitUI/SettingsInlineStepper.h"
+
+#include "ComponentKit/Painting.h"
+#include "ComponentKit/SymbolRegistry.h"
+#include "ComponentKit/Tokens.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace settingskitui {
+
+using namespace componentkit;
+
+namespace {
+
+// The stepper's own constants; no token sets them.
+constexpr double kPadding = 3;
+constexpr double kMinimumCornerRadius = 6;
+constexpr Font kSymbolFont = Font::system(10, FontWeight::semibold);
+constexpr Font kValueFont = Font::system(12, FontWeight::medium, FontDesign::monospaced);
+
+StepButtonLook buttonLook(const char* symbol, bool canStep) {
+    return {symbol, kSymbolFont, canStep ? Color::primary().opacity(0.9) : Color::secondary().opacity(0.45), canStep};
+}
+
+double valueLineHeight() { return std::ceil(QFontMetricsF(toQFont(kValueFont)).height()); }
+
+}  // namespace
+
+InlineStepperTokens InlineStepperTokens::read(EnvReader& env) {
+    return {env(env::inlineCornerRadius), env(env::borderWidth), env(env::borderOpacity),
+            env(env::fillOpacity),        env(env::spacing),     env(env::stepperButtonSize)};
+}
+
+InlineStepperLook inlineStepperLook(const InlineStepperTokens& t, const std::string& valueText, double valueWidth,
+                                    bool canStepDown, bool canStepUp) {
+    InlineStepperLook look;
+    look.box.cornerRadius = std::max(t.cornerRadius, kMinimumCornerRadius);
+    look.box.fill = ShapeStyle(Color::primary().opacity(t.fillOpacity * 2));
+    look.box.stroke = StrokeLook{Color::primary().opacity(t.borderOpacity), t.borderWidth, StrokePlacement::inside};
+    look.padding = kPadding;
+    look.spacing = t.spacing.xs;
+    look.buttonSize = t.buttonSize;
+    look.minus = buttonLook("minus", canStepDown);
+    look.plus = buttonLook("plus", canStepUp);
+    look.value = TextLook{valueText, kValueFont, Color::primary().opacity(0.9)};
+    look.valueWidth = valueWidth;
+    return look;
+}
+
+SettingsInlineStepper::SettingsInlineStepper(Model model, double valueWidth, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), valueWidth_(valueWidth) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    env_ = new EnvReader(this);
+}
+
+InlineStepperLook SettingsInlineStepper::look() {
+    return inlineStepperLook(InlineStepperTokens::read(*env_), model_.text(), valueWidth_,
+                             model_.canStep(StepDirection::down), model_.canStep(StepDirection::up));
+}
+
+void SettingsInlineStepper::stepDown() { click(StepDirection::down); }
+void SettingsInlineStepper::stepUp() { click(StepDirection::up); }
+
+void SettingsInlineStepper::click(StepDirection direction) {
+    // A button is disabled while its direction is at its bound, or while the stepper is.
+    if (!isEnabled() || !model_.canStep(direction)) return;
+    model_.step(direction);
+    update();
+}
+
+QRectF SettingsInlineStepper::minusRect() {
+    const InlineStepperLook current = look();
+    return QRectF(current.padding, (height() - current.buttonSize) / 2, current.buttonSize, current.buttonSize);
+}
+
+QRectF SettingsInlineStepper::plusRect() {
+    const InlineStepperLook current = look();
+    const double left = current.padding + current.buttonSize + 2 * current.spacing + current.valueWidth;
+    return QRectF(left, (height() - current.buttonSize) / 2, current.buttonSize, current.buttonSize);
+}
+
+QSize SettingsInlineStepper::sizeHint() const {
+    const InlineStepperLook current = const_cast<SettingsInlineStepper*>(this)->look();
+    const double width = 2 * current.padding + 2 * current.buttonSize + 2 * current.spacing + current.valueWidth;
+    const double height = 2 * current.padding + std::max(current.buttonSize, valueLineHeight());
+    return QSize(int(std::ceil(std::max(width, 0.0))), int(std::ceil(std::max(height, 0.0))));
+}
+
+void SettingsInlineStepper::paintEvent(QPaintEvent*) {
+    const InlineStepperLook current = look();
+    const ColorContext colors = ColorContext::read(*env_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintShape(painter, QRectF(rect()), current.box, colors);
+
+    auto drawButton = [&](const QRectF& square, const StepButtonLook& button) {
+        const double side = button.font.size;
+        QRectF glyph(0, 0, side, side);
+        glyph.moveCenter(square.center());
+        SymbolRegistry::shared().paint(painter, glyph, button.symbol, toQColor(button.color, colors));
+    };
+    drawButton(minusRect(), current.minus);
+    drawButton(plusRect(), current.plus);
+
+    const QRectF value(current.padding + current.buttonSize + current.spacing, 0, current.valueWidth, height());
+    painter.setFont(toQFont(current.value.font));
+    painter.setPen(toQColor(current.value.color, colors));
+    painter.drawText(value, Qt::AlignCenter | Qt::TextSingleLine,
+                     QFontMetricsF(painter.font())
+                         .elidedText(QString::fromStdString(current.value.text), Qt::ElideRight, value.width() + 0.5));
+}
+
+void SettingsInlineStepper::mousePressEvent(QMouseEvent* event) {
+    pressed_.reset();
+    if (event->button() != Qt::LeftButton) return;
+    if (minusRect().contains(event->position())) pressed_ = StepDirection::down;
+    else if (plusRect().contains(event->position())) pressed_ = StepDirection::up;
+}
+
+void SettingsInlineStepper::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    const StepDirection direction = *pressed_;
+    pressed_.reset();
+    const QRectF square = direction == StepDirection::down ? minusRect() : plusRect();
+    // One step per click; holding does not repeat.
+    if (square.contains(event->position())) click(direction);
+}
+
+}  // namespace settingskitui

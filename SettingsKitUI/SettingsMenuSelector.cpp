@@ -1,0 +1,301 @@
+#include "SettingsKitUI/SettingsMenuSelector.h"
+
+#include "ComponentKit/Painting.h"
+#include "ComponentKit/SymbolRegistry.h"
+#include "ComponentKit/Tokens.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace settingskitui {
+
+using namespace componentkit;
+
+namespace {
+
+constexpr const char* kChevron = "chevron.up.chevron.down";
+constexpr const char* kCheckmark = "checkmark";
+// The menu's own text styles, which no token sets.
+constexpr Font kEntryFont = Font::system(13, FontWeight::regular);
+constexpr Font kEntryCaptionFont = Font::system(10, FontWeight::regular);
+constexpr double kEntryLineSpacing = 2;
+constexpr double kEntryPaddingH = 12;
+constexpr double kEntryPaddingV = 4;
+constexpr double kEntryCheckGap = 16;
+constexpr double kCheckmarkSide = 12;
+
+double textWidth(const TextLook& text) {
+    return std::ceil(QFontMetricsF(toQFont(text.font)).horizontalAdvance(QString::fromStdString(text.text)));
+}
+
+double lineHeight(const Font& font) { return std::ceil(QFontMetricsF(toQFont(font)).height()); }
+
+QString escapedForAction(const std::string& text) {
+    // An action's text takes '&' as a mnemonic mark; the option's own '&' is a character.
+    return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QColor menuBackground(platform::ColorScheme scheme) {
+    return scheme == platform::ColorScheme::dark ? QColor(44, 44, 48) : QColor(246, 246, 247);
+}
+
+// The drawn entry of a menu: title, optional second line and the trailing checkmark.
+class MenuEntryView final : public QWidget {
+public:
+    MenuEntryView(MenuSelectorEntry* action, QWidget* parent) : QWidget(parent), action_(action) {
+        setAttribute(Qt::WA_Hover);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    QSize sizeHint() const override {
+        const MenuEntryLook& look = action_->look();
+        double width = textWidth(look.title);
+        double height = lineHeight(look.title.font);
+        if (look.subtitle) {
+            width = std::max(width, textWidth(*look.subtitle));
+            height += look.lineSpacing + lineHeight(look.subtitle->font);
+        }
+        // Every entry keeps room for a checkmark, so choosing does not change the menu's width.
+        width += kEntryCheckGap + kCheckmarkSide;
+        return QSize(int(std::ceil(width + 2 * kEntryPaddingH)), int(std::ceil(height + 2 * kEntryPaddingV)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const MenuEntryLook& look = action_->look();
+        const ColorContext colors = ColorContext::at(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Whatever the menu's style paints below, the entry stands on the scheme's background.
+        painter.fillRect(rect(), menuBackground(colors.scheme));
+        const bool highlighted = underMouse() || hasFocus();
+        if (highlighted) fillRoundedRect(painter, QRectF(rect()).adjusted(4, 1, -4, -1), 4, toQColor(Color::accent(), colors));
+        const QColor titleColor = highlighted ? QColor(Qt::white) : toQColor(look.title.color, colors);
+        double y = kEntryPaddingV;
+        const double textRight = width() - kEntryPaddingH - kEntryCheckGap - kCheckmarkSide;
+        auto draw = [&](const TextLook& text, const QColor& color) {
+            const double h = lineHeight(text.font);
+            painter.setFont(toQFont(text.font));
+            painter.setPen(color);
+            const QRectF area(kEntryPaddingH, y, textRight - kEntryPaddingH, h);
+            painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             QFontMetricsF(painter.font()).elidedText(QString::fromStdString(text.text), Qt::ElideRight,
+                                                                      area.width() + 0.5));
+            y += h + look.lineSpacing;
+        };
+        draw(look.title, titleColor);
+        if (look.subtitle) {
+            QColor caption = highlighted ? QColor(255, 255, 255, 200) : toQColor(look.subtitle->color, colors);
+            draw(*look.subtitle, caption);
+        }
+        if (look.checked) {
+            QRectF mark(width() - kEntryPaddingH - kCheckmarkSide, (height() - kCheckmarkSide) / 2, kCheckmarkSide,
+                        kCheckmarkSide);
+            SymbolRegistry::shared().paint(painter, mark, look.checkmark, titleColor);
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) choose();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space: choose(); return;
+            default: QWidget::keyPressEvent(event);
+        }
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
+        return QWidget::event(event);
+    }
+
+private:
+    void choose() {
+        // Close first: the choice may rebuild the menu and with it this entry.
+        QPointer<QMenu> menu = qobject_cast<QMenu*>(parentWidget());
+        QPointer<MenuSelectorEntry> action = action_;
+        if (menu) menu->close();
+        if (action) action->trigger();
+    }
+
+    MenuSelectorEntry* action_;
+};
+
+}  // namespace
+
+MenuSelectorTokens MenuSelectorTokens::read(EnvReader& env) {
+    return {env(env::inlineCornerRadius), env(env::borderWidth), env(env::borderOpacity),
+            env(env::fillOpacity),        env(env::spacing),     env(env::typography)};
+}
+
+MenuSelectorLook menuSelectorLook(const MenuSelectorTokens& t, const std::string& title, std::optional<double> width) {
+    MenuSelectorLook look;
+    look.title = TextLook{title, Font::system(t.typography.labelSize, FontWeight::medium), Color::primary()};
+    look.chevron = kChevron;
+    look.chevronFont = Font::system(t.typography.microSize, FontWeight::semibold);
+    look.chevronColor = Color::secondary();
+    look.spacing = t.spacing.xs + 2;
+    look.minimumGap = t.spacing.xs;
+    look.paddingH = t.spacing.sm + 2;
+    look.paddingV = t.spacing.xs + 2;
+    look.width = width;
+    look.field.cornerRadius = t.cornerRadius;
+    look.field.fill = ShapeStyle(Color::primary().opacity(t.fillOpacity * 4));
+    look.field.stroke = StrokeLook{Color::primary().opacity(t.borderOpacity * 1.5), t.borderWidth, StrokePlacement::inside};
+    return look;
+}
+
+MenuEntryLook menuEntryLook(const std::string& title, const std::optional<std::string>& subtitle, bool checked) {
+    MenuEntryLook look;
+    look.title = TextLook{title, kEntryFont, Color::primary()};
+    if (subtitle) look.subtitle = TextLook{*subtitle, kEntryCaptionFont, Color::secondary()};
+    look.lineSpacing = kEntryLineSpacing;
+    look.checked = checked;
+    look.checkmark = kCheckmark;
+    return look;
+}
+
+MenuSelectorEntry::MenuSelectorEntry(const std::string& option, MenuEntryLook look, QObject* parent)
+    : QWidgetAction(parent), option_(option), look_(std::move(look)) {
+    setText(escapedForAction(look_.title.text));
+}
+
+struct SettingsMenuSelector::Metrics {
+    double titleWidth = 0;    // room the title gets
+    double chevronSide = 0;
+    double contentHeight = 0;
+    double width = 0;
+    double height = 0;
+};
+
+SettingsMenuSelector::SettingsMenuSelector(Binding<std::string> selection, std::vector<std::string> options,
+                                           std::optional<double> width, TitleFunction title, SubtitleFunction subtitle,
+                                           QWidget* parent)
+    : QWidget(parent),
+      selection_(std::move(selection)),
+      options_(std::move(options)),
+      width_(width),
+      title_(std::move(title)),
+      subtitle_(std::move(subtitle)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    env_ = new EnvReader(this);
+}
+
+MenuSelectorLook SettingsMenuSelector::look() {
+    return menuSelectorLook(MenuSelectorTokens::read(*env_), title_(selection_.get()), width_);
+}
+
+SettingsMenuSelector::Metrics SettingsMenuSelector::measure(const MenuSelectorLook& look) const {
+    Metrics m;
+    m.chevronSide = look.chevronFont.size;
+    m.contentHeight = std::max(lineHeight(look.title.font), m.chevronSide);
+    const double chrome = 2 * look.paddingH + 2 * look.spacing + look.minimumGap + m.chevronSide;
+    if (look.width) {
+        m.width = *look.width;
+        m.titleWidth = std::max(*look.width - chrome, 0.0);
+    } else {
+        m.titleWidth = textWidth(look.title);
+        m.width = m.titleWidth + chrome;
+    }
+    m.height = m.contentHeight + 2 * look.paddingV;
+    return m;
+}
+
+QString SettingsMenuSelector::shownTitle() {
+    const MenuSelectorLook current = look();
+    const Metrics m = measure(current);
+    const QString title = QString::fromStdString(current.title.text);
+    if (!current.width) return title;  // as wide as it needs: never cut
+    return QFontMetricsF(toQFont(current.title.font)).elidedText(title, Qt::ElideRight, m.titleWidth + 0.5);
+}
+
+QSize SettingsMenuSelector::sizeHint() const {
+    const Metrics m = measure(const_cast<SettingsMenuSelector*>(this)->look());
+    return QSize(int(std::ceil(std::max(m.width, 0.0))), int(std::ceil(m.height)));
+}
+
+QMenu* SettingsMenuSelector::menu() {
+    if (menu_) menu_->deleteLater();
+    auto* menu = new QMenu(this);
+    menu_ = menu;
+    // The entries draw in the scheme's colours, so the menu takes the scheme's background.
+    const QColor background = menuBackground(env_->read(env::colorScheme));
+    QPalette palette = menu->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, background);
+    menu->setPalette(palette);
+    const std::string chosen = selection_.get();
+    for (const std::string& option : options_) {
+        std::optional<std::string> subtitle;
+        if (subtitle_) subtitle = subtitle_(option);
+        auto* entry = new MenuSelectorEntry(option, menuEntryLook(title_(option), subtitle, option == chosen), menu);
+        entry->setDefaultWidget(new MenuEntryView(entry, menu));
+        connect(entry, &QAction::triggered, this, [this, option] {
+            selection_.set(option);
+            refresh();
+        });
+        menu->addAction(entry);
+    }
+    return menu;
+}
+
+void SettingsMenuSelector::refresh() {
+    updateGeometry();
+    update();
+}
+
+void SettingsMenuSelector::openMenu() { menu()->popup(mapToGlobal(QPoint(0, height() + 2))); }
+
+void SettingsMenuSelector::paintEvent(QPaintEvent*) {
+    const MenuSelectorLook current = look();
+    const Metrics m = measure(current);
+    const ColorContext colors = ColorContext::read(*env_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF field(0, (height() - m.height) / 2, width(), m.height);
+    paintShape(painter, field, current.field, colors);
+    if (hasFocus()) {
+        strokeCentered(painter, field.adjusted(-1.5, -1.5, 1.5, 1.5), current.field.cornerRadius + 1.5, 2,
+                       toQColor(Color::accent().opacity(0.5), colors));
+    }
+    const double middle = field.center().y();
+    painter.setFont(toQFont(current.title.font));
+    painter.setPen(toQColor(current.title.color, colors));
+    const QRectF title(current.paddingH, middle - m.contentHeight / 2, m.titleWidth, m.contentHeight);
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
+    const QRectF chevron(field.right() - current.paddingH - m.chevronSide, middle - m.chevronSide / 2, m.chevronSide,
+                         m.chevronSide);
+    SymbolRegistry::shared().paint(painter, chevron, current.chevron, toQColor(current.chevronColor, colors));
+}
+
+void SettingsMenuSelector::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    openMenu();
+}
+
+void SettingsMenuSelector::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Down: openMenu(); return;
+        default: QWidget::keyPressEvent(event);
+    }
+}
+
+}  // namespace settingskitui
