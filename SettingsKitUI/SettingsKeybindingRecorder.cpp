@@ -4,6 +4,7 @@
 #include "ComponentKit/Forms/QtKeyTranslation.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
+#include "ComponentKit/Tokens.h"
 #include "SettingsKitUI/KeyCodeMapping.h"
 
 #include <QEnterEvent>
@@ -82,7 +83,23 @@ std::string partialKeybindingText(platform::EventFlags modifiers) {
     return text.empty() ? text : text + " + ";
 }
 
-KeybindingRecorderTheme KeybindingRecorderTheme::read(EnvReader&) { return {}; }
+KeybindingRecorderTheme KeybindingRecorderTheme::from(const SettingsTheme& theme, platform::ColorScheme scheme) {
+    return {theme.spacing,
+            theme.padding,
+            theme.cornerRadius,
+            theme.borderWidth,
+            theme.titleFont,
+            theme.bodyFont,
+            theme.primaryText.resolve(scheme),
+            theme.secondaryText.resolve(scheme),
+            theme.accentColor.resolve(scheme),
+            theme.borderColor.resolve(scheme),
+            theme.primaryBackground.resolve(scheme)};
+}
+
+KeybindingRecorderTheme KeybindingRecorderTheme::read(EnvReader& env) {
+    return from(env(SettingsThemeKey), env(env::colorScheme));
+}
 
 KeybindingRecorderLook keybindingRecorderLook(const KeybindingRecorderTheme& theme, const std::string& title,
                                               const std::string& description, const std::string& displayText,

@@ -254,7 +254,7 @@ TEST(KeybindingRecorder, TakesTheKeyboardWhileRecordingAndGivesItBackAfter) {
 }
 
 TEST(KeybindingRecorder, TheFieldBorderFollowsRecordingAndHover) {
-    const KeybindingRecorderTheme theme;
+    const auto theme = KeybindingRecorderTheme::from(SettingsTheme::metallic(), platform::ColorScheme::dark);
     struct Case {
         const char* name;
         bool recording;
@@ -278,5 +278,31 @@ TEST(KeybindingRecorder, TheFieldBorderFollowsRecordingAndHover) {
         EXPECT_EQ(look.field.cornerRadius, 6);
         EXPECT_DOUBLE_EQ(look.fieldPaddingH, 12 * 0.67);
         EXPECT_DOUBLE_EQ(look.fieldPaddingV, 12 * 0.33);
+    }
+}
+
+TEST(KeybindingRecorder, TakesItsLookFromTheSettingsThemeAbove) {
+    struct Case {
+        const char* name;
+        std::optional<SettingsTheme> theme;
+        double cornerRadius;
+        double borderWidth;
+        Color accent;
+    };
+    for (const Case& c : {Case{"no theme written: Metallic", std::nullopt, 6, 1, Color::rgb(0.3, 0.85, 0.4)},
+                          Case{"Dark", SettingsTheme::dark(), 10, 0.8, Color::rgb(0, 0.5, 1)}}) {
+        SCOPED_TRACE(c.name);
+        platform::VirtualMainLoop loop;
+        FormWindow window;
+        if (c.theme) applySettingsTheme(&window.root, *c.theme);
+        auto* recorder = window.add(new KeybindingRecorder("Toggle", "", componentkit::Binding<std::string>::stored(""), loop));
+        KeybindingRecorderLook look = recorder->look();
+        EXPECT_EQ(look.field.cornerRadius, c.cornerRadius);
+        EXPECT_EQ(look.field.stroke->width, c.borderWidth);
+        EXPECT_EQ(look.spacing, 16);
+        recorder->beginRecording();
+        look = recorder->look();
+        EXPECT_EQ(look.field.stroke->color, c.accent);
+        EXPECT_EQ(look.fieldText.text, "Recording...");
     }
 }
