@@ -346,7 +346,11 @@ TEST(SettingsTextField, PutsTheTrailingViewAfterTheFieldAtTheSmallSpacing) {
                                                   Binding<std::string>::stored(""), false, std::nullopt, nullptr));
     window.root.resize(520, 200);
     window.activate();
-    EXPECT_GT(wide->field()->width(), 160);
+    // Up to the row's padding on the right, and up to the least gap after the label on the left.
+    const QRect field(wide->field()->mapTo(wide->row(), QPoint(0, 0)), wide->field()->size());
+    const ControlRowLook look = wide->row()->look();
+    EXPECT_EQ(field.right() + 1, wide->row()->width() - int(look.right));
+    EXPECT_NEAR(field.left(), wide->row()->label()->geometry().right() + 1 + look.minimumGap, 1);
 }
 
 TEST(SettingsToggle, WritesTheBoundValueAndStaysBesideItsTitle) {
