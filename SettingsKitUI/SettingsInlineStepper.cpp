@@ -1,15 +1,15 @@
 #include "SettingsKitUI/SettingsInlineStepper.h"
 
 #include "ComponentKit/Painting.h"
-#include "ComponentKit/SymbolRegistry.h"
+#include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/Tokens.h"
 
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace settingskitui {
 
@@ -27,7 +27,7 @@ StepButtonLook buttonLook(const char* symbol, bool canStep) {
     return {symbol, kSymbolFont, canStep ? Color::primary().opacity(0.9) : Color::secondary().opacity(0.45), canStep};
 }
 
-double valueLineHeight() { return std::ceil(QFontMetricsF(toQFont(kValueFont)).height()); }
+double valueLineHeight() { return std::ceil(lineHeight(kValueFont)); }
 
 }  // namespace
 
@@ -99,21 +99,12 @@ void SettingsInlineStepper::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     paintShape(painter, QRectF(rect()), current.box, colors);
 
-    auto drawButton = [&](const QRectF& square, const StepButtonLook& button) {
-        const double side = button.font.size;
-        QRectF glyph(0, 0, side, side);
-        glyph.moveCenter(square.center());
-        SymbolRegistry::shared().paint(painter, glyph, button.symbol, toQColor(button.color, colors));
-    };
-    drawButton(minusRect(), current.minus);
-    drawButton(plusRect(), current.plus);
-
+    for (const auto& [square, button] : {std::pair{minusRect(), current.minus}, std::pair{plusRect(), current.plus}}) {
+        drawSymbol(painter, square, button.symbol, button.font, toQColor(button.color, colors));
+    }
     const QRectF value(current.padding + current.buttonSize + current.spacing, 0, current.valueWidth, height());
-    painter.setFont(toQFont(current.value.font));
-    painter.setPen(toQColor(current.value.color, colors));
-    painter.drawText(value, Qt::AlignCenter | Qt::TextSingleLine,
-                     QFontMetricsF(painter.font())
-                         .elidedText(QString::fromStdString(current.value.text), Qt::ElideRight, value.width() + 0.5));
+    drawLine(painter, value, current.value.text, current.value.font, toQColor(current.value.color, colors),
+             Qt::AlignCenter);
 }
 
 void SettingsInlineStepper::mousePressEvent(QMouseEvent* event) {

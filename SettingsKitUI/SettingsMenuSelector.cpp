@@ -1,6 +1,7 @@
 #include "SettingsKitUI/SettingsMenuSelector.h"
 
 #include "ComponentKit/Painting.h"
+#include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/SymbolRegistry.h"
 #include "ComponentKit/Tokens.h"
 
@@ -30,11 +31,9 @@ constexpr double kEntryPaddingV = 4;
 constexpr double kEntryCheckGap = 16;
 constexpr double kCheckmarkSide = 12;
 
-double textWidth(const TextLook& text) {
-    return std::ceil(QFontMetricsF(toQFont(text.font)).horizontalAdvance(QString::fromStdString(text.text)));
-}
-
-double lineHeight(const Font& font) { return std::ceil(QFontMetricsF(toQFont(font)).height()); }
+// Whole points, so that sizes and drawing agree.
+double widthOf(const TextLook& text) { return std::ceil(textWidth(text.font, text.text)); }
+double heightOf(const Font& font) { return std::ceil(lineHeight(font)); }
 
 QString escapedForAction(const std::string& text) {
     // An action's text takes '&' as a mnemonic mark; the option's own '&' is a character.
@@ -56,11 +55,11 @@ public:
 
     QSize sizeHint() const override {
         const MenuEntryLook& look = action_->look();
-        double width = textWidth(look.title);
-        double height = lineHeight(look.title.font);
+        double width = widthOf(look.title);
+        double height = heightOf(look.title.font);
         if (look.subtitle) {
-            width = std::max(width, textWidth(*look.subtitle));
-            height += look.lineSpacing + lineHeight(look.subtitle->font);
+            width = std::max(width, widthOf(*look.subtitle));
+            height += look.lineSpacing + heightOf(look.subtitle->font);
         }
         // Every entry keeps room for a checkmark, so choosing does not change the menu's width.
         width += kEntryCheckGap + kCheckmarkSide;
@@ -81,13 +80,8 @@ protected:
         double y = kEntryPaddingV;
         const double textRight = width() - kEntryPaddingH - kEntryCheckGap - kCheckmarkSide;
         auto draw = [&](const TextLook& text, const QColor& color) {
-            const double h = lineHeight(text.font);
-            painter.setFont(toQFont(text.font));
-            painter.setPen(color);
-            const QRectF area(kEntryPaddingH, y, textRight - kEntryPaddingH, h);
-            painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             QFontMetricsF(painter.font()).elidedText(QString::fromStdString(text.text), Qt::ElideRight,
-                                                                      area.width() + 0.5));
+            const double h = heightOf(text.font);
+            drawLine(painter, QRectF(kEntryPaddingH, y, textRight - kEntryPaddingH, h), text.text, text.font, color);
             y += h + look.lineSpacing;
         };
         draw(look.title, titleColor);
@@ -200,13 +194,13 @@ MenuSelectorLook SettingsMenuSelector::look() {
 SettingsMenuSelector::Metrics SettingsMenuSelector::measure(const MenuSelectorLook& look) const {
     Metrics m;
     m.chevronSide = look.chevronFont.size;
-    m.contentHeight = std::max(lineHeight(look.title.font), m.chevronSide);
+    m.contentHeight = std::max(heightOf(look.title.font), m.chevronSide);
     const double chrome = 2 * look.paddingH + 2 * look.spacing + look.minimumGap + m.chevronSide;
     if (look.width) {
         m.width = *look.width;
         m.titleWidth = std::max(*look.width - chrome, 0.0);
     } else {
-        m.titleWidth = textWidth(look.title);
+        m.titleWidth = widthOf(look.title);
         m.width = m.titleWidth + chrome;
     }
     m.height = m.contentHeight + 2 * look.paddingV;
@@ -218,7 +212,7 @@ QString SettingsMenuSelector::shownTitle() {
     const Metrics m = measure(current);
     const QString title = QString::fromStdString(current.title.text);
     if (!current.width) return title;  // as wide as it needs: never cut
-    return QFontMetricsF(toQFont(current.title.font)).elidedText(title, Qt::ElideRight, m.titleWidth + 0.5);
+    return QFontMetricsF(toQFont(current.title.font)).elidedText(title, Qt::ElideRight, m.titleWidth);
 }
 
 QSize SettingsMenuSelector::sizeHint() const {
@@ -271,13 +265,11 @@ void SettingsMenuSelector::paintEvent(QPaintEvent*) {
                        toQColor(Color::accent().opacity(0.5), colors));
     }
     const double middle = field.center().y();
-    painter.setFont(toQFont(current.title.font));
-    painter.setPen(toQColor(current.title.color, colors));
     const QRectF title(current.paddingH, middle - m.contentHeight / 2, m.titleWidth, m.contentHeight);
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
+    drawLine(painter, title, current.title.text, current.title.font, toQColor(current.title.color, colors));
     const QRectF chevron(field.right() - current.paddingH - m.chevronSide, middle - m.chevronSide / 2, m.chevronSide,
                          m.chevronSide);
-    SymbolRegistry::shared().paint(painter, chevron, current.chevron, toQColor(current.chevronColor, colors));
+    drawSymbol(painter, chevron, current.chevron, current.chevronFont, toQColor(current.chevronColor, colors));
 }
 
 void SettingsMenuSelector::mousePressEvent(QMouseEvent* event) {

@@ -1,10 +1,9 @@
 #include "ComponentKit/Feedback/ControlStatusBadge.h"
 
 #include "ComponentKit/Painting.h"
-#include "ComponentKit/SymbolRegistry.h"
+#include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/Tokens.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -18,9 +17,6 @@ namespace {
 constexpr Font kSymbolFont = Font::system(10, FontWeight::semibold);
 constexpr Font kLabelFont = Font::system(11, FontWeight::medium);
 
-// The symbol's square: as tall as its font's line, less a little air.
-double symbolSide(const Font& font) { return font.size + 1; }
-
 struct Measure {
     double symbolWidth = 0;
     double textWidth = 0;
@@ -31,12 +27,11 @@ struct Measure {
 
 Measure measure(const StatusBadgeLook& look) {
     Measure m;
-    QFontMetricsF text(toQFont(look.label.font));
-    m.textWidth = std::ceil(text.horizontalAdvance(QString::fromStdString(look.label.text)));
-    m.contentHeight = text.height();
+    m.textWidth = std::ceil(textWidth(look.label.font, look.label.text));
+    m.contentHeight = lineHeight(look.label.font);
     double content = m.textWidth;
     if (look.symbol) {
-        m.symbolWidth = symbolSide(look.symbolFont);
+        m.symbolWidth = look.symbolFont.size;
         m.contentHeight = std::max(m.contentHeight, m.symbolWidth);
         content += m.symbolWidth + look.gap;
     }
@@ -97,17 +92,13 @@ void ControlStatusBadge::paintEvent(QPaintEvent*) {
     double x = box.left() + current.paddingH;
     const double middle = box.center().y();
     if (current.symbol) {
-        QRectF symbol(x, middle - m.symbolWidth / 2, m.symbolWidth, m.symbolWidth);
-        SymbolRegistry::shared().paint(painter, symbol, *current.symbol, toQColor(current.symbolColor, colors));
+        const QRectF symbol(x, middle - m.symbolWidth / 2, m.symbolWidth, m.symbolWidth);
+        drawSymbol(painter, symbol, current.symbol, current.symbolFont, toQColor(current.symbolColor, colors));
         x += m.symbolWidth + current.gap;
     }
-    painter.setFont(toQFont(current.label.font));
-    painter.setPen(toQColor(current.label.color, colors));
     const QRectF text(x, middle - m.contentHeight / 2, std::max(box.right() - current.paddingH - x, 0.0),
                       m.contentHeight);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(painter.font()).elidedText(QString::fromStdString(current.label.text),
-                                                              Qt::ElideRight, text.width() + 0.5));
+    drawLine(painter, text, current.label.text, current.label.font, toQColor(current.label.color, colors));
 }
 
 }  // namespace componentkit

@@ -1,6 +1,7 @@
 #include "ComponentKit/Feedback/ToastItemView.h"
 
 #include "ComponentKit/Painting.h"
+#include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/QtFrameClock.h"
 #include "ComponentKit/SymbolRegistry.h"
 #include "ComponentKit/Tokens.h"
@@ -30,10 +31,8 @@ constexpr Font kSymbolFont = Font::system(13, FontWeight::semibold);
 constexpr Font kMessageFont = Font::system(13, FontWeight::regular);
 constexpr Font kActionFont = Font::system(12, FontWeight::semibold);
 
-constexpr auto kStepDuration = std::chrono::milliseconds(100);
-constexpr auto kRemovalDuration = std::chrono::milliseconds(150);
-
-double lineHeight(const Font& font) { return QFontMetricsF(toQFont(font)).height(); }
+// The elapsed time is counted in seconds, a tenth per step.
+constexpr double kStepSeconds = 0.1;
 
 }  // namespace
 
@@ -175,9 +174,8 @@ ToastItemView::Content ToastItemView::layoutContent(const ToastCardLook& look, d
     double messageRight = look.paddingH + inner;
     double actionHeight = 0;
     if (look.action) {
-        QFontMetricsF metrics(toQFont(look.action->font));
-        const double actionWidth = std::ceil(metrics.horizontalAdvance(QString::fromStdString(look.action->text)));
-        actionHeight = metrics.height();
+        const double actionWidth = std::ceil(textWidth(look.action->font, look.action->text));
+        actionHeight = lineHeight(look.action->font);
         c.action = QRectF(messageRight - actionWidth, 0, actionWidth, actionHeight);
         messageRight -= actionWidth + look.gap;
     }
@@ -337,7 +335,7 @@ void ToastItemView::startCountdown() {
         return;
     }
     QPointer<ToastItemView> self(this);
-    countdown_ = manager_->loop().postRepeating(kStepDuration, [self] {
+    countdown_ = manager_->loop().postRepeating(kStep, [self] {
         if (self) self->tick();
     });
 }
@@ -345,7 +343,7 @@ void ToastItemView::startCountdown() {
 void ToastItemView::tick() {
     // Only the hover state at the end of each step counts. The elapsed time is a sum of tenths
     // compared strictly, so 1 s takes eleven steps and 3 s thirty.
-    if (!hovering_) elapsed_ += kStep;
+    if (!hovering_) elapsed_ += kStepSeconds;
     if (elapsed_ < toast_.duration) return;
     stopCountdown();
     dismiss();
@@ -400,7 +398,7 @@ void ToastItemView::scheduleRemoval() {
     if (!manager_) return;
     QPointer<ToastManager> manager = manager_;
     const platform::Uuid id = toast_.id;
-    manager_->loop().postAfter(kRemovalDuration, [manager, id] {
+    manager_->loop().postAfter(kRemovalDelay, [manager, id] {
         if (manager) manager->dismiss(id);
     });
 }

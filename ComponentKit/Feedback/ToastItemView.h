@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -84,9 +85,9 @@ public:
     // Distances a gesture must pass: to count as a drag, and downwards to dismiss.
     static constexpr double kDragMinimum = 10;
     static constexpr double kDismissDrag = 40;
-    // Countdown step and the wait between dismissal and removal, in seconds.
-    static constexpr double kStep = 0.1;
-    static constexpr double kRemovalDelay = 0.15;
+    // The countdown's step, and the wait between dismissal and removal.
+    static constexpr std::chrono::milliseconds kStep{100};
+    static constexpr std::chrono::milliseconds kRemovalDelay{150};
 
     ToastItemView(ToastManager& manager, Toast toast, QWidget* parent);
     ~ToastItemView() override;

@@ -59,7 +59,7 @@ TEST(StatusBadge, ASymbolTakesRoomBeforeTheTextAndTokenChangesResizeTheBadge) {
     EXPECT_FALSE(plain->look().symbol.has_value());
     EXPECT_EQ(withSymbol->look().symbol, "exclamationmark.triangle.fill");
     EXPECT_EQ(withSymbol->look().symbolFont, Font::system(10, FontWeight::semibold));
-    EXPECT_EQ(withSymbol->sizeHint().width() - plain->sizeHint().width(), 11 + 4);
+    EXPECT_EQ(withSymbol->sizeHint().width() - plain->sizeHint().width(), 10 + 4);
 
     const QSize standard = plain->sizeHint();
     EnvScope::on(&root).write(env::spacing, SpacingScale::relaxed());  // sm 12, xs 6

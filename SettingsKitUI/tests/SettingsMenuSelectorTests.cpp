@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 
 using namespace componentkit;
 using namespace settingskitui;
@@ -113,6 +116,19 @@ TEST(SettingsMenuSelector, ChoosingAnEntryWritesItEvenWhenAlreadyChosen) {
     list[2]->trigger();
     list[0]->trigger();
     EXPECT_EQ(log.writes, (std::vector<std::string>{"both", "both", "layer"}));
+
+    // A click on a drawn entry chooses it, and a key press on the focused one does too.
+    QWidget* drawn = entries(selector.menu())[1]->defaultWidget();
+    drawn->resize(drawn->sizeHint());
+    const QPointF inside(10, 10);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, drawn->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(drawn, &release);
+    EXPECT_EQ(log.value, "modifiers");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(entries(selector.menu())[2]->defaultWidget(), &enter);
+    EXPECT_EQ(log.writes.back(), "both");
+    EXPECT_EQ(log.writes.size(), 5u);
 }
 
 TEST(SettingsMenuSelector, WithoutAWidthItFitsTheTitleAndWithOneItCutsIt) {
