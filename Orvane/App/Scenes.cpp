@@ -55,6 +55,10 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
         return root;
     };
     router.registerScene(kInputAccessHelpId, std::move(help));
+    // This desktop has no settings panes for the two permissions: the help page stands in.
+    model.permissionManager().setSettingsStandIn([&router] {
+        if (QWidget* window = router.open(kInputAccessHelpId)) window->activateWindow();
+    });
 }
 
 namespace {
@@ -75,7 +79,6 @@ std::unique_ptr<QWidget> makeMenuBarPanel(OrvaneAppModel& model, WindowRouter& r
                 openOnboarding(model, router);
                 if (QWidget* window = router.window(kOnboardingId)) window->activateWindow();
             },
-        .showInputAccessHelp = [&router] { openInFront(router, kInputAccessHelpId); },
         .quit = std::move(quit),
     };
     auto panel = std::make_unique<menubar::MenuBarPanel>(model, std::move(actions));
