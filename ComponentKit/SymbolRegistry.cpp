@@ -15,12 +15,14 @@ namespace {
 
 // Symbol name to the freedesktop icon name that stands for it; the "-symbolic" icons are
 // single-colour, so they can be tinted.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kSymbols{{
-    {"arrow.down.circle.fill", "software-update-available-symbolic"},
+constexpr std::array<std::pair<std::string_view, std::string_view>, 39> kSymbols{{
+    {"accessibility", "preferences-desktop-accessibility-symbolic"},
+    {"arrow.down.circle.fill", "go-down-symbolic"},
     {"arrow.right", "go-next-symbolic"},
     {"arrow.trianglehead.clockwise", "view-refresh-symbolic"},
     {"arrow.up.left.and.arrow.down.right", "view-fullscreen-symbolic"},
     {"asterisk", "emoji-symbols-symbolic"},
+    {"capslock", "go-up-symbolic"},
     {"checkmark", "object-select-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"chevron.down", "pan-down-symbolic"},
@@ -28,6 +30,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kSymbols
     {"chevron.right", "go-next-symbolic"},
     {"chevron.up", "pan-up-symbolic"},
     {"chevron.up.chevron.down", "pan-down-symbolic"},
+    {"circle", "radio-symbolic"},
     {"command", "preferences-desktop-keyboard-symbolic"},
     {"exclamationmark.circle.fill", "dialog-error-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
@@ -43,7 +46,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kSymbols
     {"minus", "list-remove-symbolic"},
     {"plus", "list-add-symbolic"},
     {"power", "system-shutdown-symbolic"},
+    {"sparkles", "starred-symbolic"},
     {"square.stack.3d.up", "view-paged-symbolic"},
+    {"textformat", "font-select-symbolic"},
     {"textformat.size", "preferences-desktop-font-symbolic"},
     {"waveform", "audio-x-generic-symbolic"},
     {"wrench.and.screwdriver", "applications-engineering-symbolic"},
@@ -68,8 +73,10 @@ SymbolRegistry::SymbolRegistry() {
         if (!paths.contains(path)) paths.append(path);
     }
     QIcon::setThemeSearchPaths(paths);
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(kFallbackTheme);
-    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(kFallbackTheme);
+    // Without a desktop, X11 reports "hicolor", the bare base theme that holds no symbols.
+    auto unset = [](const QString& theme) { return theme.isEmpty() || theme == QLatin1String("hicolor"); };
+    if (unset(QIcon::fallbackThemeName())) QIcon::setFallbackThemeName(kFallbackTheme);
+    if (unset(QIcon::themeName())) QIcon::setThemeName(kFallbackTheme);
 }
 
 const SymbolRegistry& SymbolRegistry::shared() {

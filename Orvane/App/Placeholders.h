@@ -15,35 +15,6 @@
 
 namespace orvane {
 
-class MenuBarPanelPlaceholder final : public QWidget {
-public:
-    MenuBarPanelPlaceholder(OrvaneAppModel& model, WindowRouter& router, std::function<void()> quit);
-
-protected:
-    // Every time it is shown: permissions re-read, launch at login refreshed, engine synced.
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void refreshStatus();
-
-    OrvaneAppModel& model_;
-    QLabel* status_ = nullptr;
-    QCheckBox* masterSwitch_ = nullptr;
-    std::vector<Subscription> subscriptions_;
-};
-
-class OnboardingPlaceholder final : public QWidget {
-public:
-    OnboardingPlaceholder(OrvaneAppModel& model, std::function<void()> close);
-
-private:
-    void restart();
-
-    OrvaneAppModel& model_;
-    QLabel* session_ = nullptr;
-    Subscription subscription_;
-};
-
 class SettingsPlaceholder final : public QWidget {
 public:
     SettingsPlaceholder(OrvaneAppModel& model, std::function<void()> openOnboarding);

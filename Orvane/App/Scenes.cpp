@@ -3,7 +3,10 @@
 #include "ComponentKit/AppTheme.h"
 #include "ComponentKit/AppearanceBridge.h"
 #include "ComponentKit/Environment.h"
+#include "Orvane/App/InputAccessHelp.h"
 #include "Orvane/App/Placeholders.h"
+#include "Orvane/MenuBar/MenuBarPanel.h"
+#include "Orvane/Onboarding/OnboardingFlow.h"
 
 namespace orvane::scenes {
 
@@ -24,7 +27,7 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     onboarding.minimumSize = kOnboardingMinimumSize;
     onboarding.centred = true;
     onboarding.makeContent = [&model, &router, &appearance] {
-        auto root = std::make_unique<OnboardingPlaceholder>(model, [&router] { router.dismiss(kOnboardingId); });
+        auto root = std::make_unique<onboarding::OnboardingFlowView>(model, [&router] { router.dismiss(kOnboardingId); });
         prepareSceneRoot(*root, appearance);
         return std::unique_ptr<QWidget>(std::move(root));
     };
@@ -40,11 +43,45 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
         return std::unique_ptr<QWidget>(std::move(root));
     };
     router.registerScene(kSettingsId, std::move(settings));
+
+    SceneDescription help;
+    help.title = kInputAccessHelpTitle;
+    help.defaultSize = QSize(560, 260);
+    help.minimumSize = QSize(420, 220);
+    help.centred = true;
+    help.makeContent = [&appearance] {
+        auto root = makeInputAccessHelp();
+        prepareSceneRoot(*root, appearance);
+        return root;
+    };
+    router.registerScene(kInputAccessHelpId, std::move(help));
+    // This desktop has no settings panes for the two permissions: the help page stands in.
+    model.permissionManager().setSettingsStandIn([&router] {
+        if (QWidget* window = router.open(kInputAccessHelpId)) window->activateWindow();
+    });
 }
+
+namespace {
+
+// Opening a window from the tray also brings the application forward.
+void openInFront(WindowRouter& router, const std::string& id) {
+    if (QWidget* window = router.open(id)) window->activateWindow();
+}
+
+}  // namespace
 
 std::unique_ptr<QWidget> makeMenuBarPanel(OrvaneAppModel& model, WindowRouter& router,
                                          platform::SystemAppearance& appearance, std::function<void()> quit) {
-    auto panel = std::make_unique<MenuBarPanelPlaceholder>(model, router, std::move(quit));
+    menubar::MenuBarPanel::Actions actions{
+        .openSettings = [&router] { openInFront(router, kSettingsId); },
+        .openOnboarding =
+            [&model, &router] {
+                openOnboarding(model, router);
+                if (QWidget* window = router.window(kOnboardingId)) window->activateWindow();
+            },
+        .quit = std::move(quit),
+    };
+    auto panel = std::make_unique<menubar::MenuBarPanel>(model, std::move(actions));
     prepareSceneRoot(*panel, appearance);
     return panel;
 }

@@ -112,3 +112,24 @@ TEST(SettingsWindowReview, RendersCellStates) {
     clock.runUntilIdle();
     ASSERT_TRUE(renderToPng(root, reviewImagePath("settings-cells")));
 }
+
+TEST(SettingsWindowReview, RendersTheThemeRows) {
+    for (auto scheme : {platform::ColorScheme::dark, platform::ColorScheme::light}) {
+        const bool dark = scheme == platform::ColorScheme::dark;
+        platform::SimulatedSystemAppearance appearance;
+        appearance.setColorScheme(scheme);
+        ThemeManager themes;
+        platform::CapturingStandardOutput output;
+        QWidget root;
+        installSystemAppearance(&root, appearance);
+        root.setAutoFillBackground(true);
+        root.setPalette(QPalette(dark ? QColor(40, 44, 52) : QColor(236, 236, 238)));
+        auto* layout = new QVBoxLayout(&root);
+        auto* picker = new SettingsThemePicker(themes);
+        layout->addWidget(picker);
+        layout->addWidget(new SettingsThemeExporter(themes, output));
+        picker->choose(ThemeType::dark);
+        root.resize(480, 130);
+        ASSERT_TRUE(renderToPng(root, reviewImagePath(dark ? "theme-rows-dark" : "theme-rows-light"), 3.0));
+    }
+}

@@ -4,6 +4,9 @@
 #include "Orvane/App/OrvaneApp.h"
 #include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
+#include "Orvane/MenuBar/MenuBarPanel.h"
+
+#include <QLabel>
 #include "Orvane/Application/tests/ModelFixture.h"
 
 #include <QApplication>
@@ -116,12 +119,69 @@ TEST_F(AppShellTest, EverySceneRootFollowsTheSystemAppearance) {
     EXPECT_EQ(componentkit::Environment::read(inside, componentkit::env::colorScheme), platform::ColorScheme::light);
 }
 
-TEST(AppShellTray, IconIsTheAsteriskSymbol) {
-    QIcon symbol = componentkit::SymbolRegistry::shared().icon("asterisk");
+TEST_F(AppShellTest, ThePanelOpensOnboardingAfreshAndTheInputAccessHelp) {
+    auto panel = scenes::makeMenuBarPanel(*model, router, appearance, [] {});
+    auto* menu = dynamic_cast<menubar::MenuBarPanel*>(panel.get());
+    ASSERT_TRUE(menu);
+    auto rowTitled = [menu](const std::string& title) -> menubar::MenuBarButtonRow* {
+        for (QWidget* row : menu->actionRows()) {
+            auto* button = dynamic_cast<menubar::MenuBarButtonRow*>(row);
+            if (button && button->title() == title) return button;
+        }
+        return nullptr;
+    };
+    platform::Uuid before = model->onboardingSessionID().get();
+    platform::Uuid seenWhenOpened;
+    auto subscription = model->onboardingSessionID().observe([&](const platform::Uuid& id) {
+        EXPECT_FALSE(router.window("onboarding")) << "the session changes before the window opens";
+        seenWhenOpened = id;
+    });
+    rowTitled("Onboarding")->click();
+    EXPECT_NE(model->onboardingSessionID().get(), before);
+    EXPECT_EQ(seenWhenOpened, model->onboardingSessionID().get());
+    EXPECT_TRUE(router.window("onboarding"));
+
+    ASSERT_TRUE(rowTitled("Open Input Monitoring Settings"));
+    rowTitled("Open Input Monitoring Settings")->click();
+    QWidget* help = router.window("input-access");
+    ASSERT_TRUE(help);
+    auto* commands = help->findChild<QLabel*>("inputAccessCommands");
+    ASSERT_TRUE(commands);
+    EXPECT_TRUE(commands->text().contains("usermod -aG input"));
+    EXPECT_EQ(commands->textFormat(), Qt::PlainText);
+}
+
+TEST(AppShellTray, TheIconStandsOutOnLightAndDarkPanels) {
     QIcon icon = OrvaneApp::trayIcon();
     ASSERT_FALSE(icon.isNull());
-    if (!symbol.isNull()) {
-        EXPECT_EQ(icon.name(), symbol.name());
+    if (const char* dir = std::getenv("ORVANE_REVIEW_DIR")) {
+        QImage strip(4 * 40, 40, QImage::Format_ARGB32);
+        QPainter painter(&strip);
+        const QColor panels[] = {Qt::white, QColor(235, 235, 235), Qt::black, QColor(48, 48, 48)};
+        for (int i = 0; i < 4; ++i) {
+            painter.fillRect(i * 40, 0, 40, 40, panels[i]);
+            icon.paint(&painter, QRect(i * 40 + 8, 8, 24, 24));
+        }
+        painter.end();
+        strip.scaled(strip.size() * 3).save(QString::fromUtf8(dir) + "/tray-icon.png");
+    }
+    for (int size : {16, 22, 32}) {
+        for (QColor panel : {QColor(Qt::white), QColor(235, 235, 235), QColor(Qt::black), QColor(48, 48, 48)}) {
+            QImage image(size, size, QImage::Format_ARGB32);
+            image.fill(panel);
+            QPainter painter(&image);
+            icon.paint(&painter, QRect(0, 0, size, size));
+            painter.end();
+            // Enough of the icon differs clearly from the panel behind it.
+            int distinct = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    QColor pixel = image.pixelColor(x, y);
+                    if (std::abs(pixel.lightness() - panel.lightness()) > 90) ++distinct;
+                }
+            }
+            EXPECT_GT(distinct, size * size / 14) << "size " << size << " on " << panel.name().toStdString();
+        }
     }
 }
 

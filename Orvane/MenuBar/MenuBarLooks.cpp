@@ -1,0 +1,58 @@
+#include "Orvane/MenuBar/MenuBarLooks.h"
+
+namespace orvane::menubar {
+
+using componentkit::Font;
+using componentkit::FontWeight;
+
+StatusLook statusLook(const StatusInputs& in) {
+    const Color orange = Color::systemOrange();
+    const Color secondary = Color::secondary();
+    if (in.conflictingRemapper) return {"Paused", orange};
+    if (!in.hasAccessibility) return {"Needs Access", orange};
+    if (!in.hasInputMonitoring) return {"Needs Input", orange};
+    if (!in.remapperEnabled) return {"Paused", secondary};
+    // Everything says go, yet the engine stopped itself (its tap failed): not working.
+    if (!in.engineRunning) return {"Paused", secondary};
+    if (in.anyBehaviorEnabled) return {"Active", Color::systemGreen()};
+    return {"Partial", secondary};
+}
+
+std::string conflictBannerText(const std::string& remapperName) { return remapperName + " is running, so Orvane is paused."; }
+
+RowLook rowLook(const MenuBarTokens& t, bool hovered, bool enabled) {
+    return {
+        .highlightOpacity = hovered ? 0.07 : 0,
+        .highlightRadius = t.cornerRadius * 0.6,
+        .paddingH = t.spacing.md,
+        .paddingV = t.spacing.xs + 2,
+        .insetH = t.spacing.xs,
+        .spacing = t.spacing.sm,
+        .iconWidth = 16,
+        .iconFont = Font::system(t.typography.microSize, FontWeight::regular),
+        .titleFont = Font::system(t.typography.bodySize, FontWeight::regular),
+        .hintFont = Font::system(t.typography.captionSize, FontWeight::regular),
+        .opacity = enabled ? 1.0 : 0.45,
+        .acceptsInput = enabled,
+    };
+}
+
+UpdateCardLook updateCardLook(const MenuBarTokens& t, const std::string& version, bool critical, bool hovered) {
+    double opacity = hovered ? 0.95 : 0.9;
+    return {
+        .title = critical ? "Critical Update Available" : "Update Available",
+        .subtitle = "Orvane " + version + " is ready to install",
+        .titleFont = Font::system(t.typography.bodySize, FontWeight::semibold),
+        .subtitleFont = Font::system(t.typography.captionSize, FontWeight::regular),
+        .symbolFont = Font::system(t.typography.bodySize + 2, FontWeight::regular),
+        .gradientStart = Color::systemOrange().opacity(opacity),
+        .gradientEnd = Color::systemRed().opacity(opacity),
+        .cornerRadius = t.cornerRadius,
+        .paddingH = t.spacing.md,
+        .paddingV = t.spacing.sm,
+        .insetH = t.spacing.xs,
+        .insetV = t.spacing.nano,
+    };
+}
+
+}  // namespace orvane::menubar

@@ -1,0 +1,113 @@
+#pragma once
+
+// What the tray panel shows, as pure functions of the model's state and the design tokens.
+
+#include "ComponentKit/Color.h"
+#include "ComponentKit/Font.h"
+#include "ComponentKit/SpacingScale.h"
+#include "ComponentKit/Tokens.h"
+#include "ComponentKit/TypographyScale.h"
+#include "Platform/SystemAppearance.h"
+#include "UpdateKit/UpdateTypes.h"
+
+#include <optional>
+#include <string>
+
+namespace orvane::menubar {
+
+using componentkit::Color;
+
+struct MenuBarTokens {
+    componentkit::SpacingScale spacing = componentkit::env::spacing.defaultValue;
+    componentkit::TypographyScale typography = componentkit::env::typography.defaultValue;
+    double cornerRadius = componentkit::env::cornerRadius.defaultValue;
+
+    template <typename Reader>
+    static MenuBarTokens read(Reader& reader) {
+        return {.spacing = reader.read(componentkit::env::spacing),
+                .typography = reader.read(componentkit::env::typography),
+                .cornerRadius = reader.read(componentkit::env::cornerRadius)};
+    }
+};
+
+// The panel is this wide; its height follows the content.
+inline constexpr double kPanelWidth = 280;
+// The behaviour list scrolls beyond this height.
+inline constexpr double kBehaviorListMaxHeight = 220;
+
+struct StatusInputs {
+    std::optional<std::string> conflictingRemapper;
+    bool hasAccessibility = false;
+    bool hasInputMonitoring = false;
+    bool remapperEnabled = false;
+    bool anyBehaviorEnabled = false;
+    // Whether the engine really runs; "Active" is never shown while it is stopped.
+    bool engineRunning = false;
+};
+
+struct StatusLook {
+    std::string word;
+    Color color;
+    friend bool operator==(const StatusLook&, const StatusLook&) = default;
+};
+
+// First match wins: a conflict, the two permissions, the master switch, then the behaviours.
+StatusLook statusLook(const StatusInputs& inputs);
+// The line under the status row while another remapper runs.
+std::string conflictBannerText(const std::string& remapperName);
+
+// Behind the panel: a menu's opaque background in the current scheme.
+constexpr Color panelBackground(platform::ColorScheme scheme) {
+    return scheme == platform::ColorScheme::dark ? Color::grey(0.16) : Color::grey(0.96);
+}
+
+// The "Check for Updates" row.
+struct UpdateRowLook {
+    std::string title;
+    bool enabled = false;
+    friend bool operator==(const UpdateRowLook&, const UpdateRowLook&) = default;
+};
+// `canCheck` is asked only once the update manager is initialised.
+template <typename CanCheck>
+UpdateRowLook updateRowLook(updatekit::UpdateState::Kind state, bool initialized, CanCheck&& canCheck) {
+    bool checking = state == updatekit::UpdateState::Kind::checking;
+    return {.title = checking ? "Checking for Updates..." : "Check for Updates\u2026",
+            .enabled = !checking && initialized && canCheck()};
+}
+
+// The highlight every row shares: no animation, no pressed effect.
+struct RowLook {
+    double highlightOpacity = 0;  // of the primary colour
+    double highlightRadius = 0;
+    double paddingH = 0;  // inside the highlight
+    double paddingV = 0;
+    double insetH = 0;  // the highlight's distance from the panel's edges
+    double spacing = 0;
+    double iconWidth = 16;
+    componentkit::Font iconFont;
+    componentkit::Font titleFont;
+    componentkit::Font hintFont;
+    double opacity = 1;
+    bool acceptsInput = true;
+    friend bool operator==(const RowLook&, const RowLook&) = default;
+};
+RowLook rowLook(const MenuBarTokens& tokens, bool hovered, bool enabled);
+
+struct UpdateCardLook {
+    std::string title;
+    std::string subtitle;
+    componentkit::Font titleFont;
+    componentkit::Font subtitleFont;
+    componentkit::Font symbolFont;
+    Color gradientStart;  // top leading
+    Color gradientEnd;    // bottom trailing
+    double cornerRadius = 0;
+    double paddingH = 0;
+    double paddingV = 0;
+    double insetH = 0;
+    double insetV = 0;
+    friend bool operator==(const UpdateCardLook&, const UpdateCardLook&) = default;
+};
+UpdateCardLook updateCardLook(const MenuBarTokens& tokens, const std::string& version, bool critical, bool hovered);
+
+}  // namespace orvane::menubar

@@ -1,0 +1,265 @@
+#include "Orvane/MenuBar/MenuBarPanel.h"
+
+#include "ComponentKit/Painting.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvane::menubar {
+
+using componentkit::ColorContext;
+using componentkit::toQColor;
+using componentkit::toQFont;
+
+bool behaviorEnabled(const OrvaneAppModel& model, const RemapBehaviorDescriptor& descriptor) {
+    for (const auto& behavior : model.remapConfiguration().behaviors) {
+        if (behavior.id() == descriptor.id.rawValue) return behavior.isEnabled();
+    }
+    return false;
+}
+
+void setBehaviorEnabled(OrvaneAppModel& model, const RemapBehaviorDescriptor& descriptor, bool isEnabled) {
+    model.setBehaviorEnabled(descriptor.id.rawValue, isEnabled);
+}
+
+void checkForUpdates(OrvaneAppModel& model) { model.updateManager().checkForUpdates(); }
+
+namespace {
+
+QLabel* plainLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString css(const QColor& color) { return color.name(QColor::HexArgb); }
+
+}  // namespace
+
+MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* parent)
+    : QWidget(parent), model_(model), actions_(std::move(actions)) {
+    setObjectName("menuBarPanel");
+    setFixedWidth(int(kPanelWidth));
+    MenuBarTokens tokens = MenuBarTokens::read(env_);
+    const auto& s = tokens.spacing;
+
+    auto* root = new QVBoxLayout(this);
+    root->setSpacing(0);
+    root->setContentsMargins(0, 0, 0, int(s.xs));
+
+    // Header: the status word, and the conflict banner while another remapper runs.
+    auto* header = new QVBoxLayout;
+    header->setSpacing(int(s.sm));
+    header->setContentsMargins(int(s.md), int(s.sm), int(s.md), int(s.sm));
+    auto* statusRow = new QHBoxLayout;
+    auto* statusTitle = statusTitle_ = plainLabel(this);
+    statusTitle->setText("Status");
+    statusTitle->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, tokens.typography.captionWeight)));
+    statusCapsule_ = plainLabel(this);
+    statusCapsule_->setObjectName("statusCapsule");
+    statusCapsule_->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, componentkit::FontWeight::semibold)));
+    statusRow->addWidget(statusTitle);
+    statusRow->addStretch();
+    statusRow->addWidget(statusCapsule_);
+    header->addLayout(statusRow);
+    banner_ = plainLabel(this);
+    banner_->setObjectName("conflictBanner");
+    banner_->setWordWrap(true);
+    banner_->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, tokens.typography.captionWeight)));
+    banner_->hide();
+    header->addWidget(banner_);
+    root->addLayout(header);
+    root->addWidget(new MenuBarDivider(this));
+
+    // The master switch: write, then sync, then persist.
+    master_ = new MenuBarToggleRow(
+        "power", "Enable Orvane Key",
+        componentkit::Binding<bool>([this] { return model_.remapConfiguration().remapperEnabled; },
+                                    [this](const bool& on) { model_.setRemapperEnabled(on); }),
+        true, this);
+    root->addWidget(master_);
+    root->addWidget(new MenuBarDivider(this));
+
+    behaviorScroll_ = new QScrollArea(this);
+    behaviorScroll_->setObjectName("behaviorList");
+    behaviorScroll_->setFrameShape(QFrame::NoFrame);
+    behaviorScroll_->setWidgetResizable(true);
+    behaviorScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    behaviorScroll_->setMaximumHeight(int(kBehaviorListMaxHeight));
+    behaviorScroll_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    auto* behaviorContent = new QWidget;
+    behaviorLayout_ = new QVBoxLayout(behaviorContent);
+    behaviorLayout_->setSpacing(2);
+    behaviorLayout_->setContentsMargins(0, 0, 0, 0);
+    behaviorLayout_->addStretch();
+    behaviorScroll_->setWidget(behaviorContent);
+    root->addWidget(behaviorScroll_);
+    root->addWidget(new MenuBarDivider(this));
+
+    actionLayout_ = new QVBoxLayout;
+    actionLayout_->setSpacing(2);
+    const Color primary = Color::primary();
+    auto* settings = new MenuBarButtonRow("gear", "Settings\u2026", kSettingsShortcut, primary, [this] { actions_.openSettings(); }, this);
+    auto* onboarding = new MenuBarButtonRow("sparkles", "Onboarding", std::nullopt, primary, [this] { actions_.openOnboarding(); }, this);
+    updateCard_ = new MenuBarUpdateActionCard("", false, [this] { checkForUpdates(model_); }, this);
+    updateRow_ = new MenuBarButtonRow("arrow.trianglehead.clockwise", "", std::nullopt, primary, [this] { checkForUpdates(model_); }, this);
+    accessibilityRow_ = new MenuBarButtonRow("accessibility", "Open Accessibility Settings", std::nullopt, primary,
+                                             [this] { model_.permissionManager().openAccessibilitySettings(); }, this);
+    inputMonitoringRow_ = new MenuBarButtonRow("keyboard.badge.eye", "Open Input Monitoring Settings", std::nullopt, primary,
+                                               [this] { model_.permissionManager().openInputMonitoringSettings(); }, this);
+    auto* quit = new MenuBarButtonRow("power", "Quit Orvane", kQuitShortcut, Color::secondary(), [this] { actions_.quit(); }, this);
+    for (QWidget* row : std::initializer_list<QWidget*>{settings, onboarding, updateCard_, updateRow_, accessibilityRow_,
+                                                        inputMonitoringRow_, quit}) {
+        actionLayout_->addWidget(row);
+    }
+    root->addLayout(actionLayout_);
+
+    // The key equivalents belong to the panel; the rows only show their hints.
+    for (auto [keys, row] : {std::pair(kSettingsShortcut, settings), std::pair(kQuitShortcut, quit)}) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, this, [row = row] { row->click(); });
+    }
+
+    auto redrawSoon = [this](const auto&) { scheduleRedraw(); };
+    subscriptions_.push_back(model.observedConfiguration().observe(redrawSoon));
+    subscriptions_.push_back(model.permissionManager().hasAccessibility().observe(redrawSoon));
+    subscriptions_.push_back(model.permissionManager().hasInputMonitoring().observe(redrawSoon));
+    subscriptions_.push_back(model.engineRunning().observe(redrawSoon));
+    subscriptions_.push_back(model.updateManager().state().observe(redrawSoon));
+    subscriptions_.push_back(model.updateManager().isInitialized().observe(redrawSoon));
+    // A change of scheme or accent above the panel recolours it.
+    env_.setCallback([this] { scheduleRedraw(); });
+    redraw();
+}
+
+void MenuBarPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshState();
+}
+
+void MenuBarPanel::paintEvent(QPaintEvent*) {
+    ColorContext colors = ColorContext::read(env_);
+    QPainter painter(this);
+    painter.fillRect(rect(), toQColor(panelBackground(colors.scheme), colors));
+}
+
+void MenuBarPanel::refreshState() {
+    model_.permissionManager().refresh();
+    model_.refreshLaunchAtLoginStatus();
+    model_.syncEngineState();
+    redraw();
+}
+
+void MenuBarPanel::scheduleRedraw() {
+    if (redrawPending_) return;
+    redrawPending_ = true;
+    model_.loop().post([this, alive = std::weak_ptr(alive_)] {
+        if (alive.expired()) return;
+        redrawPending_ = false;
+        redraw();
+    });
+}
+
+void MenuBarPanel::redraw() {
+    ++redraws_;
+    auto descriptors = model_.behaviorDescriptors();
+    auto& permissions = model_.permissionManager();
+    // Not observable: asked afresh at every redraw.
+    auto conflict = model_.conflictingRemapperName();
+    status_ = statusLook({
+        .conflictingRemapper = conflict,
+        .hasAccessibility = permissions.hasAccessibility().get(),
+        .hasInputMonitoring = permissions.hasInputMonitoring().get(),
+        .remapperEnabled = model_.remapConfiguration().remapperEnabled,
+        .anyBehaviorEnabled = std::any_of(descriptors.begin(), descriptors.end(), [](const auto& d) { return d.isEnabled; }),
+        .engineRunning = model_.engineRunning().get(),
+    });
+
+    MenuBarTokens tokens = MenuBarTokens::read(env_);
+    ColorContext colors = ColorContext::read(env_);
+    QColor word = toQColor(status_.color, colors);
+    QColor fill = toQColor(status_.color.opacity(0.14), colors);
+    int padH = int(tokens.spacing.sm);
+    int padV = int(tokens.spacing.nano + 2);
+    statusCapsule_->setText(QString::fromStdString(status_.word));
+    statusCapsule_->setStyleSheet(QString("color: %1; background: %2; border-radius: %3px; padding: %4px %5px;")
+                                      .arg(css(word), css(fill))
+                                      .arg((statusCapsule_->fontMetrics().height() + 2 * padV) / 2)
+                                      .arg(padV)
+                                      .arg(padH));
+
+    statusTitle_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
+    banner_->setStyleSheet("color: " + css(toQColor(Color::systemOrange(), colors)));
+    banner_->setVisible(conflict.has_value());
+    if (conflict) banner_->setText(QString::fromStdString(conflictBannerText(*conflict)));
+    master_->update();
+    redrawBehaviors(descriptors);
+    redrawActions();
+}
+
+void MenuBarPanel::redrawBehaviors(const std::vector<RemapBehaviorDescriptor>& descriptors) {
+    bool remapperEnabled = model_.remapConfiguration().remapperEnabled;
+    std::map<platform::Uuid, MenuBarToggleRow*> kept;
+    behaviorOrder_.clear();
+    int index = 0;
+    for (const auto& descriptor : descriptors) {
+        const platform::Uuid& id = descriptor.id.rawValue;
+        if (kept.count(id)) continue;  // the first of a repeated id stands for it
+        componentkit::Binding<bool> isOn([this, descriptor] { return behaviorEnabled(model_, descriptor); },
+                                         [this, descriptor](const bool& on) { setBehaviorEnabled(model_, descriptor, on); });
+        MenuBarToggleRow* row = nullptr;
+        if (auto it = behaviorRows_.find(id); it != behaviorRows_.end()) {
+            row = it->second;
+            behaviorRows_.erase(it);
+            row->setTitle(descriptor.title);
+            row->setOnBinding(std::move(isOn));
+        } else {
+            row = new MenuBarToggleRow(descriptor.iconSystemName, descriptor.title, std::move(isOn), remapperEnabled);
+        }
+        row->setRowEnabled(remapperEnabled);
+        behaviorLayout_->insertWidget(index++, row);
+        kept.emplace(id, row);
+        behaviorOrder_.push_back(id);
+    }
+    for (auto& [id, row] : behaviorRows_) delete row;
+    behaviorRows_ = std::move(kept);
+    behaviorScroll_->setVisible(!behaviorRows_.empty());
+}
+
+void MenuBarPanel::redrawActions() {
+    auto& updates = model_.updateManager();
+    const auto& state = updates.state().get();
+    bool available = state.kind() == updatekit::UpdateState::Kind::updateAvailable;
+    updateCard_->setVisible(available);
+    if (available) updateCard_->setUpdate(state.manifest()->version, state.manifest()->critical);
+    UpdateRowLook row = updateRowLook(state.kind(), updates.isInitialized().get(),
+                                      [&updates] { return updates.updater().canCheckForUpdates(); });
+    updateRow_->setTitle(row.title);
+    updateRow_->setRowEnabled(row.enabled);
+    accessibilityRow_->setVisible(!model_.permissionManager().hasAccessibility().get());
+    inputMonitoringRow_->setVisible(!model_.permissionManager().hasInputMonitoring().get());
+}
+
+std::vector<MenuBarToggleRow*> MenuBarPanel::behaviorRows() const {
+    std::vector<MenuBarToggleRow*> rows;
+    for (const auto& id : behaviorOrder_) rows.push_back(behaviorRows_.at(id));
+    return rows;
+}
+
+std::vector<QWidget*> MenuBarPanel::actionRows() const {
+    std::vector<QWidget*> rows;
+    for (int i = 0; i < actionLayout_->count(); ++i) {
+        QWidget* row = actionLayout_->itemAt(i)->widget();
+        if (row && !row->isHidden()) rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace orvane::menubar

@@ -1,0 +1,125 @@
+#pragma once
+
+// The tray panel's own small views: the divider between sections, a row with a switch, a
+// clickable row with an optional key hint, and the card that announces an update. Every row
+// highlights while the pointer is over it, at once and without a pressed effect.
+
+#include "ComponentKit/Binding.h"
+#include "ComponentKit/Environment.h"
+#include "Orvane/MenuBar/MenuBarLooks.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+namespace orvane::menubar {
+
+class MenuBarDivider final : public QWidget {
+public:
+    explicit MenuBarDivider(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    componentkit::EnvReader env_{this};
+};
+
+// Shared by the rows: hover tracking, the highlight, the disabled opacity.
+class MenuBarRow : public QWidget {
+public:
+    bool isHovered() const { return hovered_; }
+    RowLook look() { return rowLook(MenuBarTokens::read(env_), hovered_, rowEnabled()); }
+    void setTitle(std::string title);
+    const std::string& title() const { return title_; }
+
+protected:
+    MenuBarRow(std::string icon, std::string title, QWidget* parent);
+    virtual bool rowEnabled() const { return true; }
+    // The content between the paddings, drawn after the highlight at the row's opacity.
+    virtual void paintContent(QPainter& painter, const RowLook& look, const QRectF& content) = 0;
+    // Paints the icon and title; returns the rectangle left for trailing content.
+    QRectF paintIconAndTitle(QPainter& painter, const RowLook& look, const QRectF& content, const QColor& color);
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    QSize sizeHint() const override;
+
+    componentkit::EnvReader env_{this};
+
+private:
+    std::string icon_;
+    std::string title_;
+    bool hovered_ = false;
+};
+
+class MenuBarToggleRow final : public MenuBarRow {
+public:
+    MenuBarToggleRow(std::string icon, std::string title, componentkit::Binding<bool> isOn, bool isEnabled,
+                     QWidget* parent = nullptr);
+
+    void setOnBinding(componentkit::Binding<bool> isOn);
+    void setRowEnabled(bool enabled);
+    bool isOn() const { return isOn_.get(); }
+    // Where the switch sits, in the row's coordinates; only it takes clicks.
+    QRectF switchRect();
+
+    static constexpr QSizeF kSwitchSize{26, 15};
+
+protected:
+    bool rowEnabled() const override { return enabled_; }
+    void paintContent(QPainter& painter, const RowLook& look, const QRectF& content) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    componentkit::Binding<bool> isOn_;
+    bool enabled_;
+};
+
+class MenuBarButtonRow final : public MenuBarRow {
+public:
+    MenuBarButtonRow(std::string icon, std::string title, std::optional<std::string> shortcut, Color tint,
+                     std::function<void()> action, QWidget* parent = nullptr);
+
+    void setRowEnabled(bool enabled);
+    const std::optional<std::string>& shortcutHint() const { return shortcut_; }
+    // What a click does, unless the row is disabled.
+    void click();
+
+protected:
+    bool rowEnabled() const override { return enabled_; }
+    void paintContent(QPainter& painter, const RowLook& look, const QRectF& content) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::optional<std::string> shortcut_;
+    Color tint_;
+    std::function<void()> action_;
+    bool enabled_ = true;
+};
+
+class MenuBarUpdateActionCard final : public QWidget {
+public:
+    MenuBarUpdateActionCard(std::string version, bool isCritical, std::function<void()> action, QWidget* parent = nullptr);
+
+    void setUpdate(std::string version, bool isCritical);
+    UpdateCardLook look() { return updateCardLook(MenuBarTokens::read(env_), version_, critical_, hovered_); }
+    void click() { action_(); }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    QSize sizeHint() const override;
+
+private:
+    componentkit::EnvReader env_{this};
+    std::string version_;
+    bool critical_;
+    std::function<void()> action_;
+    bool hovered_ = false;
+};
+
+}  // namespace orvane::menubar

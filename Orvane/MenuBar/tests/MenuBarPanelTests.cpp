@@ -1,0 +1,261 @@
+#include "ComponentKit/AppTheme.h"
+#include "ComponentKit/Environment.h"
+#include "ComponentKit/RenderToPng.h"
+#include "Orvane/Application/tests/ModelFixture.h"
+#include "Orvane/MenuBar/MenuBarPanel.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::menubar;
+using componentkit::Color;
+
+namespace {
+
+struct StatusCase {
+    const char* label;
+    StatusInputs in;
+    StatusLook expected;
+};
+
+StatusInputs allGood() {
+    return {.hasAccessibility = true, .hasInputMonitoring = true, .remapperEnabled = true, .anyBehaviorEnabled = true,
+            .engineRunning = true};
+}
+
+template <typename Edit>
+StatusInputs with(Edit edit) {
+    StatusInputs in = allGood();
+    edit(in);
+    return in;
+}
+
+}  // namespace
+
+TEST(MenuBarStatus, FirstMatchWinsAndAStoppedEngineIsNeverActive) {
+    const Color orange = Color::systemOrange();
+    const Color secondary = Color::secondary();
+    const StatusCase cases[] = {
+        {"conflict before everything",
+         {.conflictingRemapper = "Karabiner", .remapperEnabled = true, .anyBehaviorEnabled = true},
+         {"Paused", orange}},
+        {"accessibility before input monitoring", with([](auto& in) { in.hasAccessibility = in.hasInputMonitoring = false; }),
+         {"Needs Access", orange}},
+        {"input monitoring", with([](auto& in) { in.hasInputMonitoring = false; }), {"Needs Input", orange}},
+        {"remapper off", with([](auto& in) { in.remapperEnabled = false; }), {"Paused", secondary}},
+        {"working", allGood(), {"Active", Color::systemGreen()}},
+        {"every behaviour off", with([](auto& in) { in.anyBehaviorEnabled = false; }), {"Partial", secondary}},
+        {"engine stopped itself", with([](auto& in) { in.engineRunning = false; }), {"Paused", secondary}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(statusLook(c.in), c.expected) << c.label;
+}
+
+TEST(MenuBarLooks, RowsHighlightAtOnceAndDimWhenDisabled) {
+    MenuBarTokens tokens;
+    RowLook rest = rowLook(tokens, false, true);
+    EXPECT_EQ(rest.highlightOpacity, 0);
+    EXPECT_EQ(rowLook(tokens, true, true).highlightOpacity, 0.07);
+    EXPECT_EQ(rest.highlightRadius, 6);
+    EXPECT_EQ(rest.paddingH, 12);
+    EXPECT_EQ(rest.paddingV, 6);
+    EXPECT_EQ(rest.insetH, 4);
+    RowLook disabled = rowLook(tokens, true, false);
+    EXPECT_EQ(disabled.opacity, 0.45);
+    EXPECT_FALSE(disabled.acceptsInput);
+
+    UpdateCardLook card = updateCardLook(tokens, "2.1", true, false);
+    EXPECT_EQ(card.title, "Critical Update Available");
+    EXPECT_EQ(card.subtitle, "Orvane 2.1 is ready to install");
+    EXPECT_EQ(card.gradientStart, Color::systemOrange().opacity(0.9));
+    EXPECT_EQ(updateCardLook(tokens, "2.1", false, true).gradientEnd, Color::systemRed().opacity(0.95));
+    EXPECT_EQ(updateCardLook(tokens, "2.1", false, true).title, "Update Available");
+}
+
+TEST(MenuBarLooks, TheUpdateRowFollowsTheManagerAndAsksTheUpdaterOnlyOnceStarted) {
+    using Kind = updatekit::UpdateState::Kind;
+    int asked = 0;
+    auto canCheck = [&asked](bool answer) {
+        return [&asked, answer] {
+            ++asked;
+            return answer;
+        };
+    };
+    EXPECT_EQ(updateRowLook(Kind::checking, true, canCheck(true)), (UpdateRowLook{"Checking for Updates...", false}));
+    EXPECT_EQ(updateRowLook(Kind::idle, false, canCheck(true)), (UpdateRowLook{"Check for Updates\u2026", false}));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(updateRowLook(Kind::idle, true, canCheck(false)), (UpdateRowLook{"Check for Updates\u2026", false}));
+    EXPECT_EQ(updateRowLook(Kind::error, true, canCheck(true)), (UpdateRowLook{"Check for Updates\u2026", true}));
+}
+
+namespace {
+
+class MenuBarPanelTest : public orvane::testing::ModelFixture {
+protected:
+    void SetUp() override {
+        launchAndSettle();
+        componentkit::EnvScope::on(&root).append(componentkit::writes::appTheme(componentkit::AppTheme::standard()));
+        panel = new MenuBarPanel(*model, {.openSettings = [this] { opened.push_back("settings"); },
+                                          .openOnboarding = [this] { opened.push_back("onboarding"); },
+                                          .quit = [this] { opened.push_back("quit"); }},
+                                 &root);
+    }
+
+    void clickSwitch(MenuBarToggleRow* row) {
+        QPoint at = row->switchRect().center().toPoint();
+        QTest::mouseClick(row, Qt::LeftButton, {}, at);
+    }
+    std::vector<std::string> titles() {
+        std::vector<std::string> result;
+        for (auto* row : panel->behaviorRows()) result.push_back(row->title());
+        return result;
+    }
+
+    QWidget root;
+    MenuBarPanel* panel = nullptr;
+    std::vector<std::string> opened;
+};
+
+}  // namespace
+
+TEST_F(MenuBarPanelTest, TheMasterSwitchWritesSyncsAndPersistsButAMissingPermissionKeepsTheEngineStopped) {
+    trust.postingTrusted = true;  // Input Monitoring still missing
+    panel->refreshState();
+    bool wasOn = model->remapConfiguration().remapperEnabled;
+    clickSwitch(panel->masterSwitch());
+    EXPECT_EQ(model->remapConfiguration().remapperEnabled, !wasOn);
+    EXPECT_NE(storedJSON().find(wasOn ? "\"remapperEnabled\":false" : "\"remapperEnabled\":true"), std::string::npos);
+    if (wasOn) clickSwitch(panel->masterSwitch());
+    EXPECT_TRUE(model->remapConfiguration().remapperEnabled);
+    EXPECT_FALSE(model->remapEngine().isRunning());
+    loop.runUntilIdle();
+    EXPECT_EQ(panel->status().word, "Needs Input");
+
+    grantPermissions();
+    panel->refreshState();
+    EXPECT_TRUE(model->remapEngine().isRunning()) << "showing the panel syncs the engine";
+    loop.runUntilIdle();
+    EXPECT_EQ(panel->status().word, "Active");
+}
+
+TEST_F(MenuBarPanelTest, BehaviourRowsFollowTheDescriptorsAndAreDeadWhileTheRemapperIsOff) {
+    auto descriptors = model->behaviorDescriptors();
+    ASSERT_FALSE(descriptors.empty());
+    std::vector<std::string> expected;
+    for (const auto& d : descriptors) expected.push_back(d.title);
+    EXPECT_EQ(titles(), expected);
+
+    grantPermissions();
+    panel->refreshState();
+    model->setRemapperEnabled(true);
+    loop.runUntilIdle();
+    MenuBarToggleRow* first = panel->behaviorRows().front();
+    bool before = behaviorEnabled(*model, descriptors.front());
+    bool engineBefore = model->remapEngine().isRunning();
+    clickSwitch(first);
+    EXPECT_EQ(behaviorEnabled(*model, descriptors.front()), !before);
+    EXPECT_EQ(model->remapEngine().isRunning(), engineBefore) << "a behaviour switch pushes and persists, it does not sync";
+
+    model->setRemapperEnabled(false);
+    loop.runUntilIdle();
+    first = panel->behaviorRows().front();
+    EXPECT_EQ(first->look().opacity, 0.45);
+    clickSwitch(first);
+    EXPECT_EQ(behaviorEnabled(*model, descriptors.front()), !before) << "a dimmed row takes no clicks";
+    EXPECT_TRUE(panel->masterSwitch()->look().acceptsInput);
+}
+
+TEST_F(MenuBarPanelTest, ARedrawKeepsEachRowAndCoalescesPerLoopTurn) {
+    std::vector<MenuBarToggleRow*> before = panel->behaviorRows();
+    int redraws = panel->redrawCount();
+    model->setRemapperEnabled(!model->remapConfiguration().remapperEnabled);
+    model->setBehaviorEnabled(model->behaviorDescriptors().front().id.rawValue, true);
+    trust.postingTrusted = true;
+    model->permissionManager().refresh();
+    loop.runUntilIdle();
+    EXPECT_EQ(panel->redrawCount(), redraws + 1);
+    EXPECT_EQ(panel->behaviorRows(), before) << "rows are kept by behaviour id";
+
+    // A configuration without behaviours leaves the list empty and the status falls through.
+    grantPermissions();
+    model->permissionManager().refresh();
+    model->editConfiguration([](RemapConfiguration& c) {
+        c.remapperEnabled = true;
+        c.behaviors.clear();
+    });
+    model->syncEngineState();
+    loop.runUntilIdle();
+    EXPECT_TRUE(panel->behaviorRows().empty());
+    EXPECT_EQ(panel->status().word, "Partial");
+}
+
+TEST_F(MenuBarPanelTest, ActionRowsFollowPermissionsUpdatesAndTheConflict) {
+    auto titlesOf = [this] {
+        std::vector<std::string> result;
+        for (QWidget* row : panel->actionRows()) {
+            if (auto* button = dynamic_cast<MenuBarButtonRow*>(row)) result.push_back(button->title());
+            else result.push_back("[update card]");
+        }
+        return result;
+    };
+    updater.reportCycleEnd(std::nullopt);  // the check started at launch is over
+    panel->refreshState();
+    loop.runUntilIdle();
+    EXPECT_EQ(titlesOf(), (std::vector<std::string>{"Settings\u2026", "Onboarding", "Check for Updates\u2026",
+                                                     "Open Accessibility Settings", "Open Input Monitoring Settings",
+                                                     "Quit Orvane"}));
+    grantPermissions();
+    panel->refreshState();
+    updater.reportFoundUpdate({.displayVersion = "2.0", .internalVersion = "200", .critical = true});
+    loop.runUntilIdle();
+    EXPECT_EQ(titlesOf(), (std::vector<std::string>{"Settings\u2026", "Onboarding", "[update card]", "Check for Updates\u2026",
+                                                     "Quit Orvane"}));
+    EXPECT_EQ(panel->updateCard()->look().title, "Critical Update Available");
+    panel->updateCard()->click();
+    EXPECT_EQ(updater.userChecks, 1);
+    loop.runUntilIdle();
+    EXPECT_FALSE(panel->updateCard()->isVisibleTo(panel)) << "checking shows no card";
+    EXPECT_EQ(panel->updateRow()->title(), "Checking for Updates...");
+    EXPECT_FALSE(panel->updateRow()->look().acceptsInput);
+
+    workspace.running = {{.bundleIdentifier = "org.pqrs.Karabiner-Elements", .localizedName = "Karabiner-Elements"}};
+    panel->refreshState();
+    EXPECT_TRUE(panel->conflictBanner()->isVisibleTo(panel));
+    EXPECT_EQ(panel->conflictBanner()->text(), "Karabiner is running, so Orvane is paused.");
+    EXPECT_EQ(panel->conflictBanner()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(panel->status().word, "Paused");
+}
+
+TEST_F(MenuBarPanelTest, RowsAndKeysRunTheirActions) {
+    for (QWidget* row : panel->actionRows()) {
+        if (auto* button = dynamic_cast<MenuBarButtonRow*>(row)) button->click();
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"settings", "onboarding", "quit"}));
+    EXPECT_EQ(workspace.openedAddresses.size(), 2u) << "each permission row opens its settings";
+    EXPECT_EQ(updater.userChecks + updater.starts > 0, true);
+
+    opened.clear();
+    root.show();
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    QTest::keyClick(panel, Qt::Key_Comma, Qt::ControlModifier);
+    QTest::keyClick(panel, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(opened, (std::vector<std::string>{"settings", "quit"}));
+}
+
+TEST_F(MenuBarPanelTest, ReviewRender) {
+    workspace.running = {{.bundleIdentifier = "org.pqrs.Karabiner-Elements", .localizedName = "Karabiner-Elements"}};
+    updater.reportFoundUpdate({.displayVersion = "2.0", .internalVersion = "200"});
+    panel->refreshState();
+    loop.runUntilIdle();
+    panel->adjustSize();
+    const char* dir = std::getenv("ORVANE_REVIEW_DIR");
+    if (dir) {
+        componentkit::renderToPng(*panel, QString::fromUtf8(dir) + "/menubar-panel-light.png", 2.0);
+        componentkit::EnvScope::on(&root).write(componentkit::env::colorScheme, platform::ColorScheme::dark);
+        loop.runUntilIdle();
+        componentkit::renderToPng(*panel, QString::fromUtf8(dir) + "/menubar-panel-dark.png", 2.0);
+    }
+    EXPECT_EQ(panel->width(), 280);
+}
