@@ -19,9 +19,12 @@
 #include "ComponentKit/Font.h"
 #include "ComponentKit/Look.h"
 #include "Platform/EventFlags.h"
+#include "Platform/SystemAppearance.h"
+#include "SettingsKitUI/SettingsTheme.h"
 #include "Platform/MainLoop.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -30,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace settingskitui {
 
@@ -48,20 +52,22 @@ struct RecorderKeyEvent {
     friend bool operator==(const RecorderKeyEvent&, const RecorderKeyEvent&) = default;
 };
 
-// The settings theme's fields that the recorder reads.
+// The settings theme's fields that the recorder reads, its colours resolved for a scheme.
 struct KeybindingRecorderTheme {
-    double spacing = 16;
-    double padding = 12;
-    double cornerRadius = 6;
-    double borderWidth = 1;
-    componentkit::Font titleFont = componentkit::Font::system(13, componentkit::FontWeight::medium);
-    componentkit::Font bodyFont = componentkit::Font::system(12, componentkit::FontWeight::regular);
-    componentkit::Color primaryText = componentkit::Color::white();
-    componentkit::Color secondaryText = componentkit::Color::white(0.5);
-    componentkit::Color accentColor = componentkit::Color::rgb(0.3, 0.85, 0.4);
-    componentkit::Color borderColor = componentkit::Color::white(0.1);
-    componentkit::Color primaryBackground = componentkit::Color::white(0.05);
+    double spacing = 0;
+    double padding = 0;
+    double cornerRadius = 0;
+    double borderWidth = 0;
+    componentkit::Font titleFont;
+    componentkit::Font bodyFont;
+    componentkit::Color primaryText;
+    componentkit::Color secondaryText;
+    componentkit::Color accentColor;
+    componentkit::Color borderColor;
+    componentkit::Color primaryBackground;
 
+    static KeybindingRecorderTheme from(const SettingsTheme& theme, platform::ColorScheme scheme);
+    // The settings theme above the reader (Metallic where none is written).
     static KeybindingRecorderTheme read(componentkit::EnvReader& env);
     friend bool operator==(const KeybindingRecorderTheme&, const KeybindingRecorderTheme&) = default;
 };
@@ -133,6 +139,8 @@ public:
     void handleKeyEvent(const RecorderKeyEvent& event);
 
     KeybindingRecorderLook look();
+    // The field's border colour and width drawn now: hovering fades it, recording sets it.
+    std::pair<QColor, double> shownBorder() const;
     QAbstractButton* field() const { return field_; }
     KeyEventView* keyView() const { return keyView_; }
 
