@@ -1,0 +1,70 @@
+#include "ComponentKit/Forms/KeybindingRecorderMonitor.h"
+
+#include "ComponentKit/Forms/QtKeyTranslation.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace componentkit {
+
+ApplicationKeyMonitor::ApplicationKeyMonitor(QObject* parent) : QObject(parent) {}
+
+ApplicationKeyMonitor::~ApplicationKeyMonitor() {
+    entries_.clear();
+    updateFilter();
+}
+
+LocalKeyMonitor::Token ApplicationKeyMonitor::add(Handler handler) {
+    if (!handler || !QCoreApplication::instance()) return {};
+    const std::uint64_t id = next_++;
+    entries_.push_back({id, std::move(handler)});
+    updateFilter();
+    return Token{id};
+}
+
+void ApplicationKeyMonitor::remove(Token token) {
+    std::erase_if(entries_, [&](const Entry& entry) { return entry.id == token.value; });
+    updateFilter();
+}
+
+void ApplicationKeyMonitor::updateFilter() {
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool wanted = !entries_.empty() && app;
+    if (wanted == filtering_) return;
+    filtering_ = wanted;
+    if (!app) return;
+    if (wanted) {
+        app->installEventFilter(this);
+    } else {
+        app->removeEventFilter(this);
+    }
+}
+
+bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
+    if (entries_.empty()) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Taken here, the key goes on to the focus widget as a key press instead of
+        // triggering a shortcut.
+        event->accept();
+        return true;
+    }
+    // The window passes its key presses on to the focus widget; one sighting is enough.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const TranslatedKeyPress press = translateKeyPress(*static_cast<QKeyEvent*>(event));
+    if (press.isModifierKey) return false;
+    const KeyDown down{press.virtualKey, press.flags, press.characters};
+    // The latest handler first; a handler may remove itself or others while it runs.
+    std::vector<std::uint64_t> order;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) order.push_back(it->id);
+    for (std::uint64_t id : order) {
+        auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+        if (entry == entries_.end()) continue;
+        Handler handler = entry->handler;  // the entry may go while it runs
+        if (handler(down) == KeyDisposition::swallow) return true;
+    }
+    return false;
+}
+
+}  // namespace componentkit
