@@ -15,13 +15,14 @@ namespace {
 
 // Symbol name to the freedesktop icon name that stands for it; the "-symbolic" icons are
 // single-colour, so they can be tinted.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 37> kSymbols{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 39> kSymbols{{
     {"accessibility", "preferences-desktop-accessibility-symbolic"},
     {"arrow.down.circle.fill", "go-down-symbolic"},
     {"arrow.right", "go-next-symbolic"},
     {"arrow.trianglehead.clockwise", "view-refresh-symbolic"},
     {"arrow.up.left.and.arrow.down.right", "view-fullscreen-symbolic"},
     {"asterisk", "emoji-symbols-symbolic"},
+    {"capslock", "go-up-symbolic"},
     {"checkmark", "object-select-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"chevron.down", "pan-down-symbolic"},
@@ -29,6 +30,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 37> kSymbols
     {"chevron.right", "go-next-symbolic"},
     {"chevron.up", "pan-up-symbolic"},
     {"chevron.up.chevron.down", "pan-down-symbolic"},
+    {"circle", "radio-symbolic"},
     {"command", "preferences-desktop-keyboard-symbolic"},
     {"exclamationmark.circle.fill", "dialog-error-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
@@ -71,8 +73,10 @@ SymbolRegistry::SymbolRegistry() {
         if (!paths.contains(path)) paths.append(path);
     }
     QIcon::setThemeSearchPaths(paths);
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(kFallbackTheme);
-    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(kFallbackTheme);
+    // Without a desktop, X11 reports "hicolor", the bare base theme that holds no symbols.
+    auto unset = [](const QString& theme) { return theme.isEmpty() || theme == QLatin1String("hicolor"); };
+    if (unset(QIcon::fallbackThemeName())) QIcon::setFallbackThemeName(kFallbackTheme);
+    if (unset(QIcon::themeName())) QIcon::setThemeName(kFallbackTheme);
 }
 
 const SymbolRegistry& SymbolRegistry::shared() {

@@ -27,8 +27,15 @@ std::string iso8601String(Date date) {
 
 namespace {
 
-// yyyy-MM-ddTHH:mm:ss, read as UTC.
-std::optional<Date> parseDateTime(std::string_view text) {
+// Nothing when the moment lies outside what a nanosecond count holds (1677 to 2262).
+std::optional<Date> dateFromSeconds(std::int64_t seconds) {
+    std::int64_t nanos = 0;
+    if (__builtin_mul_overflow(seconds, 1'000'000'000LL, &nanos)) return std::nullopt;
+    return Date{nanos};
+}
+
+// yyyy-MM-ddTHH:mm:ss, read as UTC, in seconds since the epoch.
+std::optional<std::int64_t> parseDateTime(std::string_view text) {
     if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
         text[16] != ':')
         return std::nullopt;
@@ -47,13 +54,16 @@ std::optional<Date> parseDateTime(std::string_view text) {
     year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
     if (!ymd.ok()) return std::nullopt;
     auto seconds = sys_days{ymd}.time_since_epoch() / std::chrono::seconds(1) + h * 3600LL + mi * 60LL + s;
-    return Date::fromSeconds(seconds);
+    return seconds;
 }
 
 }  // namespace
 
 std::optional<Date> parseIso8601(std::string_view text) {
-    if (text.size() == 20 && text[19] == 'Z') return parseDateTime(text.substr(0, 19));
+    if (text.size() == 20 && text[19] == 'Z') {
+        auto seconds = parseDateTime(text.substr(0, 19));
+        return seconds ? dateFromSeconds(*seconds) : std::nullopt;
+    }
     // An internet date-time may give its zone as a numeric offset instead of Z.
     if (text.size() != 25 || (text[19] != '+' && text[19] != '-') || text[22] != ':') return std::nullopt;
     auto twoDigits = [&](std::size_t at) -> int {
@@ -66,7 +76,7 @@ std::optional<Date> parseIso8601(std::string_view text) {
     auto local = parseDateTime(text.substr(0, 19));
     if (!local) return std::nullopt;
     std::int64_t offset = (hours * 3600LL + minutes * 60LL) * (text[19] == '+' ? 1 : -1);
-    return Date::fromSeconds(local->wholeSeconds() - offset);
+    return dateFromSeconds(*local - offset);
 }
 
 std::string localDayString(Date date) {

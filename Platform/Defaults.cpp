@@ -2,17 +2,18 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/Base64.h"
-
-#include <nlohmann/json.hpp>
+#include "Platform/Json.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <pwd.h>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <limits>
+#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +166,7 @@ std::optional<DefaultsValue> MemoryDefaults::storedValue(const std::string& key)
 void MemoryDefaults::storeValue(const std::string& key, std::optional<DefaultsValue> value) {
     if (value) values_[key] = std::move(*value);
     else values_.erase(key);
+    setLastWriteSucceeded(!writesFail_);
 }
 
 std::vector<std::string> MemoryDefaults::storedKeys() const {
@@ -179,30 +181,99 @@ namespace {
 
 constexpr const char* kDataTag = "$data";
 
-nlohmann::json toJson(const DefaultsValue& value) {
+json::Json toJson(const DefaultsValue& value) {
     return std::visit(
-        [](const auto& v) -> nlohmann::json {
+        [](const auto& v) -> json::Json {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Bytes>) return nlohmann::json{{kDataTag, base64Encode(v)}};
+            if constexpr (std::is_same_v<T, Bytes>) return json::Json{{kDataTag, base64Encode(v)}};
             else return v;
         },
         value);
 }
 
-std::optional<DefaultsValue> fromJson(const nlohmann::json& json) {
-    if (json.is_boolean()) return json.get<bool>();
-    if (json.is_number_integer()) return json.get<std::int64_t>();
-    if (json.is_number_float()) return json.get<double>();
-    if (json.is_string()) return json.get<std::string>();
-    if (json.is_object() && json.size() == 1 && json.contains(kDataTag) && json[kDataTag].is_string()) {
-        if (auto bytes = base64Decode(json[kDataTag].get<std::string>())) return *bytes;
+// The value a member holds, when the typed values can hold it; `text` is the member's text.
+std::optional<DefaultsValue> fromJson(const json::Json& value, std::string_view text) {
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return std::int64_t(value.get<std::uint64_t>());
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        // An integer too wide for 64 bits arrives as a rounded double.
+        if (text.find_first_of(".eE") == std::string_view::npos) return std::nullopt;
+        return value.get<double>();
+    }
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_object() && value.size() == 1 && value.contains(kDataTag) && value[kDataTag].is_string()) {
+        if (auto bytes = base64Decode(value[kDataTag].get<std::string>())) return *bytes;
     }
     return std::nullopt;
 }
 
+// The text of each member of a JSON object's text, already known to be valid, by key; the
+// last of a repeated key wins, as in the parsed object.
+std::map<std::string, std::string_view> memberTexts(std::string_view text) {
+    std::map<std::string, std::string_view> members;
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::size_t at = 0;
+    auto skipSpace = [&] {
+        while (at < text.size() && isSpace(text[at])) ++at;
+    };
+    // From an opening quote to just past the closing one.
+    auto stringEnd = [&](std::size_t from) {
+        for (std::size_t i = from + 1; i < text.size(); ++i) {
+            if (text[i] == '\\') ++i;
+            else if (text[i] == '"') return i + 1;
+        }
+        return text.size();
+    };
+    skipSpace();
+    ++at;  // {
+    for (;;) {
+        skipSpace();
+        if (at >= text.size() || text[at] == '}') break;
+        auto keyEnd = stringEnd(at);
+        auto key = json::parse(text.substr(at, keyEnd - at)).get<std::string>();
+        at = keyEnd;
+        skipSpace();
+        ++at;  // :
+        skipSpace();
+        auto start = at;
+        int depth = 0;
+        while (at < text.size()) {
+            char c = text[at];
+            if (c == '"') {
+                at = stringEnd(at);
+                continue;
+            }
+            if (c == '[' || c == '{') ++depth;
+            else if (c == ']' || c == '}') {
+                if (depth == 0) break;
+                --depth;
+            } else if (c == ',' && depth == 0) break;
+            ++at;
+        }
+        auto end = at;
+        while (end > start && isSpace(text[end - 1])) --end;
+        members[key] = text.substr(start, end - start);
+        if (at < text.size() && text[at] == ',') ++at;
+    }
+    return members;
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
 }  // namespace
 
-FileDefaults::FileDefaults(std::string path) : path_(std::move(path)) { load(); }
+FileDefaults::FileDefaults(std::string path, UnifiedLog& log) : path_(std::move(path)), log_(log) { load(); }
 
 std::string FileDefaults::pathForDomain(const std::string& domain) {
     std::string base;
@@ -212,31 +283,84 @@ std::string FileDefaults::pathForDomain(const std::string& domain) {
     return base + "/Orvane/" + domain + ".json";
 }
 
+void FileDefaults::log(const std::string& message) {
+    log_.write(kLogSubsystem, kLogCategory, LogLevel::error, message);
+}
+
 void FileDefaults::load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    auto json = nlohmann::json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
-    if (!json.is_object()) return;
-    for (const auto& [key, item] : json.items()) {
-        if (auto value = fromJson(item)) values_.emplace(key, std::move(*value));
+    removeStaleTemporaryFiles(path_);
+    auto target = resolvedWriteTarget(path_);
+    if (!target) {
+        refusal_ = "the links at " + path_ + " lead nowhere";
+        log("Settings file " + path_ + " is left alone and settings will not be saved: " + *refusal_ + ".");
+        return;
+    }
+    auto file = readRegularFile(*target, kMaxFileBytes);
+    switch (file.status) {
+        case FileRead::Status::missing: return;
+        case FileRead::Status::read: break;
+        case FileRead::Status::tooLarge: return setAside(*target, file.error);
+        case FileRead::Status::notRegularFile:
+        case FileRead::Status::failed:
+            refusal_ = "it cannot be read: " + file.error;
+            log("Settings file " + *target + " is left alone and settings will not be saved: " + *refusal_ + ".");
+            return;
+    }
+    const std::string& text = file.text;
+    json::Json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::DecodingError& error) {
+        return setAside(*target, error.what());
+    }
+    if (!document.is_object()) return setAside(*target, std::string("it holds ") + json::typeName(document));
+
+    auto texts = memberTexts(text);
+    for (const auto& [key, item] : document.items()) {
+        auto memberText = texts[key];
+        if (auto value = fromJson(item, memberText)) values_.emplace(key, std::move(*value));
+        else keptText_.emplace(key, std::string(memberText));
     }
 }
 
-bool FileDefaults::write() const {
+void FileDefaults::setAside(const std::string& file, const std::string& reason) {
+    const auto stamped = file + ".damaged-" + utcStamp();
+    auto aside = stamped;
+    struct stat info {};
+    for (int n = 2; ::lstat(aside.c_str(), &info) == 0; ++n) aside = stamped + "-" + std::to_string(n);
+    if (std::rename(file.c_str(), aside.c_str()) != 0) {
+        refusal_ = "it is damaged (" + reason + ") and could not be moved aside: " + std::strerror(errno);
+        log("Settings file " + file + " is left alone and settings will not be saved: " + *refusal_ + ".");
+        return;
+    }
+    log("Settings file " + file + " could not be read (" + reason + "); moved it to " + aside +
+        " and started from the defaults.");
+}
+
+bool FileDefaults::write(std::string& error) const {
+    if (refusal_) {
+        error = "the file is left alone because " + *refusal_;
+        return false;
+    }
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path target(path_);
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), ec);
-        if (ec) return false;
+        if (ec) {
+            error = "Could not create " + target.parent_path().string() + ": " + ec.message();
+            return false;
+        }
     }
-    nlohmann::json json = nlohmann::json::object();
-    for (const auto& [key, value] : values_) json[key] = toJson(value);
-    auto text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-
-    return writeFileAtomically(path_, text, 0600);
+    std::map<std::string, std::string> members(keptText_.begin(), keptText_.end());
+    for (const auto& [key, value] : values_) members[key] = json::dump(toJson(value));
+    std::string text = "{";
+    for (const auto& [key, member] : members) {
+        text += text.size() == 1 ? "\n  " : ",\n  ";
+        text += json::dump(json::Json(key)) + ": " + member;
+    }
+    text += members.empty() ? "}\n" : "\n}\n";
+    return writeFileAtomically(path_, text, 0600, &error);
 }
 
 std::optional<DefaultsValue> FileDefaults::storedValue(const std::string& key) const {
@@ -245,9 +369,13 @@ std::optional<DefaultsValue> FileDefaults::storedValue(const std::string& key) c
 }
 
 void FileDefaults::storeValue(const std::string& key, std::optional<DefaultsValue> value) {
+    bool kept = keptText_.erase(key) > 0;
     if (value) values_[key] = std::move(*value);
-    else if (!values_.erase(key)) return;
-    lastWriteOk_ = write();
+    else if (!values_.erase(key) && !kept) return;
+    std::string error;
+    bool ok = write(error);
+    if (!ok && lastWriteSucceeded()) log("Could not save the settings to " + path_ + ": " + error + ".");
+    setLastWriteSucceeded(ok);
 }
 
 std::vector<std::string> FileDefaults::storedKeys() const {

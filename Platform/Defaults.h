@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/UnifiedLog.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,15 +59,22 @@ public:
     ObserverId addObserver(Observer observer);
     void removeObserver(ObserverId id);
 
+    // False once a change could not be stored, true again once one is; the values in memory
+    // stay either way. Observers read it when they hear of the change.
+    bool lastWriteSucceeded() const { return lastWriteOk_; }
+
 protected:
     // Storage of the domain's own values.
     virtual std::optional<DefaultsValue> storedValue(const std::string& key) const = 0;
     virtual void storeValue(const std::string& key, std::optional<DefaultsValue> value) = 0;
     virtual std::vector<std::string> storedKeys() const = 0;
 
+    void setLastWriteSucceeded(bool ok) { lastWriteOk_ = ok; }
+
 private:
     void notify();
 
+    bool lastWriteOk_ = true;
     std::map<std::string, DefaultsValue> registered_;
     std::map<ObserverId, Observer> observers_;
     ObserverId nextObserver_ = 1;
@@ -72,6 +82,10 @@ private:
 
 // The simulator: values live in memory only.
 class MemoryDefaults final : public Defaults {
+public:
+    // Every later change then counts as a failed write, as a full disk would make it.
+    void setWritesFail(bool fail) { writesFail_ = fail; }
+
 protected:
     std::optional<DefaultsValue> storedValue(const std::string& key) const override;
     void storeValue(const std::string& key, std::optional<DefaultsValue> value) override;
@@ -79,19 +93,32 @@ protected:
 
 private:
     std::map<std::string, DefaultsValue> values_;
+    bool writesFail_ = false;
 };
 
-// The host: one JSON file per domain. Every change rewrites a temporary file and renames it
-// over the old one, so a crash leaves either the old or the new file, never a torn one.
+// The host: one JSON object per domain in a file of its own. Every change rewrites a
+// temporary file and renames it over the old one, so a crash leaves either the old or the new
+// file, never a torn one.
+//
+// The file is the user's: it is never lost. A file that cannot be read as a JSON object is
+// moved aside as <name>.damaged-<UTC time> and the domain starts empty; members the typed
+// values cannot hold (arrays, objects, null, integers past 64 bits) are written back as they
+// were read; a link at the path is written through. Anything but a regular file at the path is
+// left alone and nothing is saved. Each of these, and the first of a run of failed writes, is
+// one line in the log.
 class FileDefaults final : public Defaults {
 public:
-    explicit FileDefaults(std::string path);
+    // Far above any real settings file, which holds one configuration of at most a profile's
+    // size; a larger file is treated as damaged.
+    static constexpr std::size_t kMaxFileBytes = 32 * 1024 * 1024;
+    static constexpr const char* kLogSubsystem = "com.plexwyn.Orvane";
+    static constexpr const char* kLogCategory = "Settings";
+
+    FileDefaults(std::string path, UnifiedLog& log);
     // $XDG_CONFIG_HOME/Orvane/<domain>.json, or ~/.config/Orvane/<domain>.json.
     static std::string pathForDomain(const std::string& domain);
 
     const std::string& path() const { return path_; }
-    // False when the last write could not be completed; the values in memory stay.
-    bool lastWriteSucceeded() const { return lastWriteOk_; }
 
 protected:
     std::optional<DefaultsValue> storedValue(const std::string& key) const override;
@@ -100,11 +127,17 @@ protected:
 
 private:
     void load();
-    bool write() const;
+    void setAside(const std::string& file, const std::string& reason);
+    bool write(std::string& error) const;
+    void log(const std::string& message);
 
     std::string path_;
+    UnifiedLog& log_;
     std::map<std::string, DefaultsValue> values_;
-    bool lastWriteOk_ = true;
+    // Members the typed values cannot hold, by key, as their JSON text.
+    std::map<std::string, std::string> keptText_;
+    // Why the file at the path must not be replaced, when it must not.
+    std::optional<std::string> refusal_;
 };
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,10 +32,8 @@ std::string entryValue(const std::string& contents, const std::string& key) {
     return {};
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// Far above any desktop entry.
+constexpr std::size_t kMaxEntryBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -59,8 +56,27 @@ std::string desktopEntryExecValue(const std::string& program) {
     return value;
 }
 
+HostLoginItems::HostLoginItems(std::string autostartDirectory, std::string executablePath, UnifiedLog& log,
+                               std::string applicationName)
+    : directory_(std::move(autostartDirectory)),
+      executable_(std::move(executablePath)),
+      name_(std::move(applicationName)),
+      log_(&log) {}
+
 HostLoginItems::HostLoginItems(std::string autostartDirectory, std::string executablePath, std::string applicationName)
     : directory_(std::move(autostartDirectory)), executable_(std::move(executablePath)), name_(std::move(applicationName)) {}
+
+std::optional<std::string> HostLoginItems::entryText() const {
+    // Never blocks: a FIFO planted at the entry's path would otherwise hang the start-up.
+    auto file = readRegularFile(entryPath(), kMaxEntryBytes);
+    if (file.status == FileRead::Status::read) return std::move(file.text);
+    if (file.status != FileRead::Status::missing && log_ && !reportedOddEntry_) {
+        reportedOddEntry_ = true;
+        log_->write("com.plexwyn.Orvane", "LoginItems", LogLevel::error,
+                    "Autostart entry " + entryPath() + " is left alone: " + file.error + ".");
+    }
+    return std::nullopt;
+}
 
 std::string HostLoginItems::defaultAutostartDirectory() {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config && config[0] == '/') {
@@ -81,10 +97,10 @@ std::string HostLoginItems::entryPath() const { return (fs::path(directory_) / (
 LoginItemStatus HostLoginItems::status() const {
     std::error_code error;
     if (executable_.empty() || !fs::exists(executable_, error)) return LoginItemStatus::notFound;
-    if (!fs::exists(entryPath(), error)) return LoginItemStatus::notRegistered;
-    std::string contents = readFile(entryPath());
-    if (entryValue(contents, "Hidden") == "true") return LoginItemStatus::notRegistered;
-    if (entryValue(contents, "Exec") != desktopEntryExecValue(executable_)) return LoginItemStatus::notFound;
+    auto contents = entryText();
+    if (!contents) return LoginItemStatus::notRegistered;
+    if (entryValue(*contents, "Hidden") == "true") return LoginItemStatus::notRegistered;
+    if (entryValue(*contents, "Exec") != desktopEntryExecValue(executable_)) return LoginItemStatus::notFound;
     return LoginItemStatus::enabled;
 }
 
@@ -99,7 +115,12 @@ std::optional<LoginItemError> HostLoginItems::registerItem() {
     std::string contents = "[Desktop Entry]\nType=Application\nName=" + name_ + "\nExec=" +
                            desktopEntryExecValue(executable_) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
     // Replaced atomically, so a crash never leaves half an entry.
-    if (!writeFileAtomically(entryPath(), contents, 0644)) return LoginItemError{"Could not write the autostart entry."};
+    removeStaleTemporaryFiles(entryPath());
+    std::string reason;
+    if (!writeFileAtomically(entryPath(), contents, 0644, &reason)) {
+        if (log_) log_->write("com.plexwyn.Orvane", "LoginItems", LogLevel::error, reason);
+        return LoginItemError{"Could not write the autostart entry."};
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/UnifiedLog.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +54,11 @@ public:
 // no longer exists reads as not found.
 class HostLoginItems final : public LoginItems {
 public:
+    // Something other than a regular file at the entry's path is left alone, reported once
+    // in `log`.
+    HostLoginItems(std::string autostartDirectory, std::string executablePath, UnifiedLog& log,
+                   std::string applicationName = "Orvane");
+    // As above, reporting nothing.
     HostLoginItems(std::string autostartDirectory, std::string executablePath, std::string applicationName = "Orvane");
 
     // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart.
@@ -66,9 +73,14 @@ public:
     std::string entryPath() const;
 
 private:
+    // The entry's text; nothing when there is no entry or it is not a regular file.
+    std::optional<std::string> entryText() const;
+
     std::string directory_;
     std::string executable_;
     std::string name_;
+    UnifiedLog* log_ = nullptr;
+    mutable bool reportedOddEntry_ = false;
 };
 
 // The Exec= value that runs exactly `program`, quoted by the desktop-entry rules.

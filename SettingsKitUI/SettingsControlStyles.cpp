@@ -122,7 +122,12 @@ void SettingsInputField::applyLook() {
     palette.setColor(QPalette::Window, Qt::transparent);
     field_->setPalette(palette);
     // Plain style: no frame, no background of the editor's own.
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    const QColor text = toQColor(look.textColor, colors);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: rgba(%1, %2, %3, %4); }")
+                              .arg(text.red())
+                              .arg(text.green())
+                              .arg(text.blue())
+                              .arg(text.alpha()));
     updateGeometry();
     update();
 }

@@ -146,12 +146,16 @@ protected:
         const SettingsViewLook look = view_.look();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outside;
-        outside.addRect(rect());
-        outside = outside.subtracted(roundedRectPath(rect(), look.cornerRadius));
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.fillPath(outside, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Only a clear window shows through the corners; inside an opaque one, clearing would
+        // punch holes through whatever is drawn behind the view.
+        if (window()->testAttribute(Qt::WA_TranslucentBackground)) {
+            QPainterPath outside;
+            outside.addRect(rect());
+            outside = outside.subtracted(roundedRectPath(rect(), look.cornerRadius));
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.fillPath(outside, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         strokeInside(painter, rect(), look.cornerRadius, look.outline.width,
                      toQColor(look.outline.color, ColorContext::at(this)));
     }
@@ -189,6 +193,7 @@ SettingsView::SettingsView(std::shared_ptr<const settingskit::SettingsConfigurat
     detailLayout->setSpacing(0);
     header_ = new SectionHeader(*this, detail_);
     auto* divider = new Hairline(*this, detail_);
+    divider_ = divider;
     scroll_ = new QScrollArea(detail_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -232,11 +237,12 @@ void SettingsView::readEnvironment() {
     ColorContext::read(env_);
     env_(env::frameClock);
     contentOpacity_.setClock(frameClockFor(this));
+    if (!outline_) return;  // still being built
     const SettingsViewLook look = this->look();
     sidebar_->setMetrics(look.sidebarPadding, look.rowGap);
     const int padding = int(std::lround(look.contentPadding));
     contentHost_->layout()->setContentsMargins(padding, padding, padding, padding);
-    for (auto* hairline : detail_->findChildren<Hairline*>()) hairline->refit();
+    static_cast<Hairline*>(divider_)->refit();
     header_->updateGeometry();
     layoutChildren();
     update();

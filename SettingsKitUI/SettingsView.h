@@ -164,6 +164,7 @@ private:
     SettingsSidebar* sidebar_ = nullptr;
     QWidget* detail_ = nullptr;
     QWidget* header_ = nullptr;
+    QWidget* divider_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* contentHost_ = nullptr;
     QWidget* content_ = nullptr;

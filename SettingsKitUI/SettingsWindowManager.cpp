@@ -165,21 +165,18 @@ void SettingsWindowManager::forget() {
 
 void SettingsWindowManager::saveFrame() {
     if (!window_) return;
-    componentkit::Window* port = services_.windows.windowFor(window_);
-    if (!port) return;
-    const componentkit::Rect frame = port->frame();
-    const SavedWindowFrame saved{frame.x, frame.y, double(window_->width()), double(window_->height())};
+    const QRect rect = window_->geometry();
+    const SavedWindowFrame saved{double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())};
     services_.defaults.set(frameDefaultsKey(kFrameAutosaveName), saved.text());
 }
 
 void SettingsWindowManager::restoreFrame() {
     const auto text = services_.defaults.string(frameDefaultsKey(kFrameAutosaveName));
-    if (!text) return;
+    if (!text || !window_) return;
     const auto saved = SavedWindowFrame::parse(*text);
-    componentkit::Window* port = services_.windows.windowFor(window_);
-    if (!saved || !port) return;
-    port->setContentSize({saved->width, saved->height});
-    port->setFrameOrigin({saved->x, saved->y});
+    if (!saved) return;
+    window_->setGeometry(int(std::lround(saved->x)), int(std::lround(saved->y)), int(std::lround(saved->width)),
+                         int(std::lround(saved->height)));
 }
 
 }  // namespace settingskitui

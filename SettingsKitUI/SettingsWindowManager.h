@@ -26,8 +26,9 @@
 
 namespace settingskitui {
 
-// A frame saved under an autosave name: the window's origin in screen coordinates (bottom
-// left) and its content size.
+// A frame saved under an autosave name: the window's content rectangle in Qt's screen
+// coordinates (origin at the top left), so that it comes back the same whatever the
+// decorations around it.
 struct SavedWindowFrame {
     double x = 0;
     double y = 0;

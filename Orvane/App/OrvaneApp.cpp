@@ -37,20 +37,30 @@ private:
 }  // namespace
 
 QIcon OrvaneApp::trayIcon() {
-    QIcon icon = componentkit::SymbolRegistry::shared().icon(kTraySymbol);
-    if (!icon.isNull()) return icon;
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(235, 235, 235), 7, Qt::SolidLine, Qt::RoundCap));
-    // An asterisk of three strokes through the centre.
-    for (int i = 0; i < 3; ++i) {
-        double angle = M_PI / 2 + i * M_PI / 3;
-        QPointF offset(22 * std::cos(angle), 22 * std::sin(angle));
-        painter.drawLine(QPointF(32, 32) + offset, QPointF(32, 32) - offset);
+    // Panels come light and dark, and a theme's symbolic icon is drawn for one of them: a white
+    // asterisk on a dark rounded tile stands out on either.
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRectF tile(0.5, 0.5, size - 1, size - 1);
+        painter.setPen(QPen(QColor(255, 255, 255, 90), std::max(1.0, size / 32.0)));
+        painter.setBrush(QColor(32, 32, 36, 235));
+        painter.drawRoundedRect(tile, size * 0.22, size * 0.22);
+        // Drawn rather than taken from the icon theme, which has no asterisk of its own.
+        QRectF glyph = tile.adjusted(size * 0.24, size * 0.24, -size * 0.24, -size * 0.24);
+        painter.setPen(QPen(Qt::white, std::max(1.5, size / 9.0), Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 3; ++i) {
+            double angle = M_PI / 2 + i * M_PI / 3;
+            QPointF offset(glyph.width() / 2 * std::cos(angle), glyph.height() / 2 * std::sin(angle));
+            painter.drawLine(glyph.center() + offset, glyph.center() - offset);
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
     }
-    return QIcon(pixmap);
+    return icon;
 }
 
 OrvaneApp::OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearance) : model_(model) {

@@ -34,10 +34,9 @@ public:
     // Stops the engine, releasing what it holds down, then ends the event loop.
     void quit();
 
-    static constexpr const char* kTraySymbol = "asterisk";
     static constexpr const char* kAccessibleName = "Orvane";
 
-    // The menu-bar symbol from the icon theme, or drawn where the theme lacks it.
+    // The asterisk on a tile that shows on light and dark panels alike.
     static QIcon trayIcon();
 
 private:

@@ -28,29 +28,6 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-OnboardingPlaceholder::OnboardingPlaceholder(OrvaneAppModel& model, std::function<void()> close) : model_(model) {
-    setObjectName("onboardingRoot");
-    setMinimumSize(740, 660);
-    auto* layout = new QVBoxLayout(this);
-    layout->setAlignment(Qt::AlignCenter);
-    layout->addWidget(heading("Welcome to Orvane", this));
-    layout->addWidget(plainLabel("The guided set-up will appear here.", this));
-    session_ = plainLabel({}, this);
-    layout->addWidget(session_);
-    auto* finish = new QPushButton("Finish", this);
-    layout->addWidget(finish);
-    QObject::connect(finish, &QPushButton::clicked, this, [this, close = std::move(close)] {
-        model_.completeOnboarding();
-        close();
-    });
-    subscription_ = model.onboardingSessionID().observe([this](const platform::Uuid&) { restart(); });
-    restart();
-}
-
-void OnboardingPlaceholder::restart() {
-    session_->setText("Session " + QString::fromStdString(model_.onboardingSessionID().get().uuidString()));
-}
-
 SettingsPlaceholder::SettingsPlaceholder(OrvaneAppModel&, std::function<void()> openOnboarding) {
     setObjectName("settingsRoot");
     setMinimumSize(760, 520);

@@ -15,18 +15,6 @@
 
 namespace orvane {
 
-class OnboardingPlaceholder final : public QWidget {
-public:
-    OnboardingPlaceholder(OrvaneAppModel& model, std::function<void()> close);
-
-private:
-    void restart();
-
-    OrvaneAppModel& model_;
-    QLabel* session_ = nullptr;
-    Subscription subscription_;
-};
-
 class SettingsPlaceholder final : public QWidget {
 public:
     SettingsPlaceholder(OrvaneAppModel& model, std::function<void()> openOnboarding);

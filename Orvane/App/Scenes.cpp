@@ -6,6 +6,7 @@
 #include "Orvane/App/InputAccessHelp.h"
 #include "Orvane/App/Placeholders.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
+#include "Orvane/Onboarding/OnboardingFlow.h"
 
 namespace orvane::scenes {
 
@@ -26,7 +27,7 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     onboarding.minimumSize = kOnboardingMinimumSize;
     onboarding.centred = true;
     onboarding.makeContent = [&model, &router, &appearance] {
-        auto root = std::make_unique<OnboardingPlaceholder>(model, [&router] { router.dismiss(kOnboardingId); });
+        auto root = std::make_unique<onboarding::OnboardingFlowView>(model, [&router] { router.dismiss(kOnboardingId); });
         prepareSceneRoot(*root, appearance);
         return std::unique_ptr<QWidget>(std::move(root));
     };
@@ -54,6 +55,10 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
         return root;
     };
     router.registerScene(kInputAccessHelpId, std::move(help));
+    // This desktop has no settings panes for the two permissions: the help page stands in.
+    model.permissionManager().setSettingsStandIn([&router] {
+        if (QWidget* window = router.open(kInputAccessHelpId)) window->activateWindow();
+    });
 }
 
 namespace {
@@ -74,7 +79,6 @@ std::unique_ptr<QWidget> makeMenuBarPanel(OrvaneAppModel& model, WindowRouter& r
                 openOnboarding(model, router);
                 if (QWidget* window = router.window(kOnboardingId)) window->activateWindow();
             },
-        .showInputAccessHelp = [&router] { openInFront(router, kInputAccessHelpId); },
         .quit = std::move(quit),
     };
     auto panel = std::make_unique<menubar::MenuBarPanel>(model, std::move(actions));

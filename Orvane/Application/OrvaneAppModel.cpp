@@ -34,6 +34,9 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
       onboardingSessionID_(platform::Uuid::random()),
       remapEngine_(std::make_unique<RemapEngine>(services.engine)) {
     remapEngine_->setRunningObserver([this](bool running) { engineRunning_.set(running); });
+    settingsSaveFailed_.set(!services_.defaults.lastWriteSucceeded());
+    settingsObserver_ = services_.defaults.addObserver(
+        [this] { settingsSaveFailed_.set(!services_.defaults.lastWriteSucceeded()); });
 
     auto stored = decodeStoredConfiguration(remapConfigurationJSON_.get());
     setRemapConfiguration(stored ? std::move(*stored) : defaultConfiguration());
@@ -46,7 +49,10 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
     scheduleToggleHotkeyRegistration();
 }
 
-OrvaneAppModel::~OrvaneAppModel() { remapEngine_->setRunningObserver({}); }
+OrvaneAppModel::~OrvaneAppModel() {
+    services_.defaults.removeObserver(settingsObserver_);
+    remapEngine_->setRunningObserver({});
+}
 
 void OrvaneAppModel::setRemapConfiguration(RemapConfiguration configuration) {
     configuration_.set(std::move(configuration));

@@ -25,6 +25,7 @@ std::string describe(OrvaneProfileTransferError::Kind kind, const std::string& p
             return "Profile version " + std::to_string(version) + " is not supported by this build.";
         case Kind::encodingFailed: return "Failed to encode profile data.";
         case Kind::invalidProfileFormat: return "Profile file is not a valid Orvane profile.";
+        case Kind::profileTooLarge: return "Profile file is larger than 4 MB, the most a profile may hold.";
     }
     return {};
 }
@@ -33,6 +34,13 @@ constexpr std::array<std::string_view, 3> kDocumentKeys{"formatVersion", "export
 
 bool holdsAnyKey(const Json& object, std::span<const std::string_view> keys) {
     return std::any_of(keys.begin(), keys.end(), [&](std::string_view key) { return object.contains(key); });
+}
+
+// A key that holds null says nothing: an object of nulls would otherwise import as the
+// default configuration and wipe the user's.
+bool holdsAnyNonNullKey(const Json& object, std::span<const std::string_view> keys) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](std::string_view key) { return platform::json::optionalMember(object, key) != nullptr; });
 }
 
 // The document's format version when it reads as an integer above the one this build writes.
@@ -110,6 +118,7 @@ OrvaneProfileTransferError OrvaneProfileTransferError::encodingFailed() { return
 OrvaneProfileTransferError OrvaneProfileTransferError::invalidProfileFormat() {
     return {Kind::invalidProfileFormat, {}, 0};
 }
+OrvaneProfileTransferError OrvaneProfileTransferError::profileTooLarge() { return {Kind::profileTooLarge, {}, 0}; }
 
 std::string OrvaneProfileDocument::encodedText() const {
     try {
@@ -125,8 +134,9 @@ std::string OrvaneProfileDocument::encodedText() const {
 
 // Something that looks like a profile document is read only as one: a version too new fails
 // whatever else it holds, and a damaged one never falls back to the defaults. Anything else
-// must name at least one configuration key to be read as a bare configuration.
+// must give at least one configuration key a non-null value to be read as a bare configuration.
 RemapConfiguration OrvaneProfileDocument::decodeConfiguration(std::string_view bytes) {
+    if (bytes.size() > kMaxBytes) throw OrvaneProfileTransferError::profileTooLarge();
     try {
         Json root = platform::json::parse(bytes);
         if (!root.is_object()) throw OrvaneProfileTransferError::invalidProfileFormat();
@@ -135,7 +145,7 @@ RemapConfiguration OrvaneProfileDocument::decodeConfiguration(std::string_view b
                 throw OrvaneProfileTransferError::unsupportedProfileVersion(*version);
             return decodeDocument(root).configuration.normalized();
         }
-        if (!holdsAnyKey(root, kRemapConfigurationKeys)) throw OrvaneProfileTransferError::invalidProfileFormat();
+        if (!holdsAnyNonNullKey(root, kRemapConfigurationKeys)) throw OrvaneProfileTransferError::invalidProfileFormat();
         return RemapConfiguration::decode(root).normalized();
     } catch (const DecodingError&) {
         throw OrvaneProfileTransferError::invalidProfileFormat();

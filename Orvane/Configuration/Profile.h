@@ -8,6 +8,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Date.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -17,7 +18,14 @@ namespace orvane {
 
 class OrvaneProfileTransferError : public std::exception {
 public:
-    enum class Kind { readFailed, writeFailed, unsupportedProfileVersion, encodingFailed, invalidProfileFormat };
+    enum class Kind {
+        readFailed,
+        writeFailed,
+        unsupportedProfileVersion,
+        encodingFailed,
+        invalidProfileFormat,
+        profileTooLarge,
+    };
 
     // The screens raise the first two with the chosen file's path.
     static OrvaneProfileTransferError readFailed(std::string path);
@@ -25,6 +33,8 @@ public:
     static OrvaneProfileTransferError unsupportedProfileVersion(std::int64_t version);
     static OrvaneProfileTransferError encodingFailed();
     static OrvaneProfileTransferError invalidProfileFormat();
+    // Bytes past OrvaneProfileDocument::kMaxBytes, refused before they are read.
+    static OrvaneProfileTransferError profileTooLarge();
 
     Kind kind() const { return kind_; }
     // The path of readFailed and writeFailed; empty otherwise.
@@ -46,6 +56,8 @@ private:
 
 struct OrvaneProfileDocument {
     static constexpr std::int64_t kFormatVersion = 1;
+    // Far above any real configuration; keeps a hostile file from costing time and memory.
+    static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
 
     std::int64_t formatVersion = kFormatVersion;
     platform::Date exportedAt;
@@ -56,7 +68,7 @@ struct OrvaneProfileDocument {
     std::string encodedText() const;
 
     // The normalised configuration of a profile document or of a bare configuration. Throws
-    // unsupportedProfileVersion or invalidProfileFormat.
+    // profileTooLarge, unsupportedProfileVersion or invalidProfileFormat.
     static RemapConfiguration decodeConfiguration(std::string_view bytes);
 };
 

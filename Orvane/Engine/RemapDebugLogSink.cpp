@@ -31,24 +31,46 @@ std::optional<std::string> homeFolder(const platform::ProcessEnvironment& enviro
     return std::nullopt;
 }
 
-// Creates each missing folder of `path` with mode 0700; true when `path` ends up a folder.
-bool makeFolders(const std::string& path) {
+// Creates each missing folder of `path` with mode 0700.
+void makeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
         auto part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
         if (slash == std::string::npos) break;
     }
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The temporary folder is shared with other users, who could plant a folder or a link under
-// our name: only a real folder that this user owns will do.
-bool makePrivateTemporaryFolder(const std::string& path, uid_t user) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// The log's folder will do only as a real folder of this user that no one else can enter: a
+// link, or a folder of someone else's, could hand every typed key to another user. One of
+// ours that is open to others is closed first.
+bool isPrivateFolder(int fd, uid_t user) {
     struct stat info{};
-    if (lstat(path.c_str(), &info) != 0) return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == user;
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user) return false;
+    return (info.st_mode & 0077) == 0 || fchmod(fd, 0700) == 0;
+}
+
+// The folder at `path`, opened without following a link, when it is private; else -1.
+int openPrivateFolder(const std::string& path, uid_t user) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (isPrivateFolder(fd, user)) return fd;
+    ::close(fd);
+    return -1;
+}
+
+bool makePrivateFolder(const std::string& path, uid_t user) {
+    makeFolders(path);
+    int fd = openPrivateFolder(path, user);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// Likewise the file: a regular file of this user with no other name, readable by no one else.
+bool isPrivateFile(int fd, uid_t user) {
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user || info.st_nlink != 1) return false;
+    return (info.st_mode & 0777) == 0600 || fchmod(fd, 0600) == 0;
 }
 
 void writeAll(int fd, const std::string& text) {
@@ -71,22 +93,17 @@ std::string RemapDebugLogSink::chooseFilePath(const platform::ProcessEnvironment
     }
     if (stateHome) {
         auto folder = *stateHome + "/Orvane";
-        if (makeFolders(folder)) return folder + kFileName;
+        if (makePrivateFolder(folder, user)) return folder + kFileName;
     }
 
     auto temporary = environment.get("TMPDIR");
     auto folder = (isAbsolute(temporary) ? *temporary : std::string("/tmp")) + "/orvane-" + std::to_string(user);
-    if (makePrivateTemporaryFolder(folder, user)) return folder + kFileName;
+    if (makePrivateFolder(folder, user)) return folder + kFileName;
     return {};
 }
 
 RemapDebugLogSink::RemapDebugLogSink(const platform::ProcessEnvironment& environment, const platform::Clock& clock)
-    : clock_(clock), filePath_(chooseFilePath(environment, getuid())) {
-    if (!filePath_.empty()) {
-        int fd = ::open(filePath_.c_str(), kOpenFlags, 0600);
-        if (fd >= 0) ::close(fd);
-    }
-}
+    : clock_(clock), user_(getuid()), filePath_(chooseFilePath(environment, user_)) {}
 
 RemapDebugLogSink::~RemapDebugLogSink() {
     {
@@ -135,10 +152,16 @@ void RemapDebugLogSink::run() {
 
 void RemapDebugLogSink::append(const std::string& message) {
     if (filePath_.empty()) return;
-    int fd = ::open(filePath_.c_str(), kOpenFlags | O_APPEND, 0600);
-    if (fd < 0) return;  // a link planted at the path, or no file can be made: the line is dropped
+    // Checked again at every line, through the folder's own descriptor: the folder or the file
+    // may have been swapped since. Whatever fails the checks, the line is dropped.
+    auto slash = filePath_.rfind('/');
+    int folder = openPrivateFolder(filePath_.substr(0, slash), user_);
+    if (folder < 0) return;
+    int fd = ::openat(folder, filePath_.c_str() + slash + 1, kOpenFlags | O_APPEND, 0600);
+    ::close(folder);
+    if (fd < 0) return;
     struct stat info{};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!isPrivateFile(fd, user_) || fstat(fd, &info) != 0) {
         ::close(fd);
         return;
     }

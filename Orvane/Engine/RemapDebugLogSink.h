@@ -1,8 +1,10 @@
 #pragma once
 
 // The engine's debug log file. It receives every key the user types, so it is private: a
-// 0700 folder, a 0600 file, never opened through a symbolic link. Lines are appended on a
-// worker thread of its own, first in, first out; the keyboard path never waits for the disk.
+// 0700 folder and a 0600 file, both this user's, neither reached through a symbolic link, the
+// file with no second name; a line that would go anywhere else is dropped. Lines are appended
+// on a worker thread of its own, first in, first out; the keyboard path never waits for the
+// disk. The file is made by the first line, so with debug logging off there is none.
 
 #include "Platform/Clock.h"
 #include "Platform/ProcessEnvironment.h"
@@ -22,12 +24,12 @@ public:
     static constexpr std::uint64_t kMaxBytes = 2'000'000;
 
     // Where the file lives: $XDG_STATE_HOME/Orvane/remap-debug.log, else
-    // ~/.local/state/Orvane/remap-debug.log; when that folder cannot be made, a private folder
-    // of this user under the temporary directory; when neither works, an empty path and every
-    // line is dropped.
+    // ~/.local/state/Orvane/remap-debug.log; when that folder cannot be made private, a private
+    // folder of this user under the temporary directory; when neither works, an empty path and
+    // every line is dropped. Makes the folder, not the file.
     static std::string chooseFilePath(const platform::ProcessEnvironment& environment, uid_t user);
 
-    // Chooses the file and creates it, empty, when missing.
+    // Chooses the file.
     RemapDebugLogSink(const platform::ProcessEnvironment& environment, const platform::Clock& clock);
     // Writes what is queued, then stops the worker (started by the first write).
     ~RemapDebugLogSink();
@@ -49,6 +51,7 @@ private:
     void append(const std::string& message);
 
     const platform::Clock& clock_;
+    const uid_t user_;
     const std::string filePath_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -4,6 +4,8 @@
 #include "Platform/Uuid.h"
 
 #include <cctype>
+#include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,16 @@ TEST(Date, IsoTextInWholeSecondsWithZ) {
     for (const char* bad : {"2026-03-01T12:34:56", "2026-03-01T12:34:56.5Z", "2026-02-30T00:00:00Z", "garbage",
                             "2026-03-01T12:34:56+24:00", "2026-03-01T12:34:56+0100"})
         EXPECT_FALSE(parseIso8601(bad)) << bad;
+}
+
+TEST(Date, ReadsOnlyTheMomentsANanosecondCountHolds) {
+    EXPECT_EQ(parseIso8601("1677-09-21T00:12:44Z"), Date::fromSeconds(-9223372036));
+    EXPECT_EQ(parseIso8601("2262-04-11T23:47:16Z"), Date::fromSeconds(9223372036));
+    EXPECT_EQ(parseIso8601("2262-04-11T23:47:16+00:01"), Date::fromSeconds(9223372036 - 60));
+    EXPECT_EQ(parseIso8601("2262-04-11T23:47:17+00:01"), Date::fromSeconds(9223372036 - 59));
+    for (const char* far : {"1677-09-21T00:12:43Z", "2262-04-11T23:47:17Z", "0000-01-01T00:00:00Z",
+                            "9999-12-31T23:59:59Z", "2262-04-11T23:47:16-00:01", "1677-09-21T00:12:44+00:01"})
+        EXPECT_FALSE(parseIso8601(far)) << far;
 }
 
 TEST(Text, LowerCasingIsFullUnicode) {
@@ -86,7 +98,20 @@ TEST(Json, StrictReadsRefuseCoercion) {
 
 TEST(Json, HostileTextIsDataCorruptedNotACrash) {
     std::string deep(100000, '[');
-    for (const std::string& bad : {deep, std::string("{\"a\":\"\xff\"}"), std::string("{\"a\":"), std::string("")}) {
+    using namespace std::string_literals;
+    const std::string bads[] = {
+        deep,
+        "{\"a\":\"\xff\"}",
+        "{\"a\":",
+        "",
+        // Whatever follows the document is part of the text, a NUL byte included.
+        "{\"remapperEnabled\":false}\0]]]] garbage"s,
+        "{\"remapperEnabled\":false}\0"s,
+        "{\"a\":1} {}",
+        "{\"a\":\"x\0y\"}"s,
+        "\0"s,
+    };
+    for (const std::string& bad : bads) {
         try {
             json::parse(bad);
             ADD_FAILURE() << "parsed: " << bad.substr(0, 20);
@@ -94,6 +119,46 @@ TEST(Json, HostileTextIsDataCorruptedNotACrash) {
             EXPECT_EQ(error.kind(), json::DecodingError::Kind::dataCorrupted);
         }
     }
+}
+
+TEST(Json, IntegersOutsideSixtyFourBitsFailAtBothEnds) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> read;
+    };
+    const Case cases[] = {
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775809", std::nullopt},  // rounds to -2^63 as a double
+        {"-9223372036854775808.5", std::nullopt},
+        {"-9223372036854776000", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"9223372036854775807.5", std::nullopt},
+        {"-1e19", std::nullopt},
+        {"36.0", 36},
+        {"-4.2e3", -4200},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::int64_t> read;
+        try {
+            read = json::readInteger<std::int64_t>(json::parse(c.text), {});
+        } catch (const json::DecodingError& error) {
+            EXPECT_EQ(error.kind(), json::DecodingError::Kind::dataCorrupted) << c.text;
+        }
+        EXPECT_EQ(read, c.read) << c.text;
+    }
+}
+
+TEST(Json, WideObjectsKeepTheirOrderAndTheLastOfARepeatedKey) {
+    std::string text = "{";
+    for (int i = 0; i < 20000; ++i) text += "\"k" + std::to_string(19999 - i) + "\":" + std::to_string(i) + ",";
+    text += "\"k19999\":{\"k0\":1,\"k0\":[2]}}";
+    auto doc = json::parse(text);
+    ASSERT_EQ(doc.size(), 20000u);
+    EXPECT_EQ(doc.begin().key(), "k19999");
+    EXPECT_EQ(json::dump(doc["k19999"]), R"({"k0":[2]})");
+    EXPECT_EQ(doc["k0"], 19999);
+    EXPECT_EQ(std::prev(doc.end()).key(), "k0");
 }
 
 TEST(Json, ObjectsKeepInsertionOrder) {

@@ -151,12 +151,37 @@ TEST_F(AppShellTest, ThePanelOpensOnboardingAfreshAndTheInputAccessHelp) {
     EXPECT_EQ(commands->textFormat(), Qt::PlainText);
 }
 
-TEST(AppShellTray, IconIsTheAsteriskSymbol) {
-    QIcon symbol = componentkit::SymbolRegistry::shared().icon("asterisk");
+TEST(AppShellTray, TheIconStandsOutOnLightAndDarkPanels) {
     QIcon icon = OrvaneApp::trayIcon();
     ASSERT_FALSE(icon.isNull());
-    if (!symbol.isNull()) {
-        EXPECT_EQ(icon.name(), symbol.name());
+    if (const char* dir = std::getenv("ORVANE_REVIEW_DIR")) {
+        QImage strip(4 * 40, 40, QImage::Format_ARGB32);
+        QPainter painter(&strip);
+        const QColor panels[] = {Qt::white, QColor(235, 235, 235), Qt::black, QColor(48, 48, 48)};
+        for (int i = 0; i < 4; ++i) {
+            painter.fillRect(i * 40, 0, 40, 40, panels[i]);
+            icon.paint(&painter, QRect(i * 40 + 8, 8, 24, 24));
+        }
+        painter.end();
+        strip.scaled(strip.size() * 3).save(QString::fromUtf8(dir) + "/tray-icon.png");
+    }
+    for (int size : {16, 22, 32}) {
+        for (QColor panel : {QColor(Qt::white), QColor(235, 235, 235), QColor(Qt::black), QColor(48, 48, 48)}) {
+            QImage image(size, size, QImage::Format_ARGB32);
+            image.fill(panel);
+            QPainter painter(&image);
+            icon.paint(&painter, QRect(0, 0, size, size));
+            painter.end();
+            // Enough of the icon differs clearly from the panel behind it.
+            int distinct = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    QColor pixel = image.pixelColor(x, y);
+                    if (std::abs(pixel.lightness() - panel.lightness()) > 90) ++distinct;
+                }
+            }
+            EXPECT_GT(distinct, size * size / 14) << "size " << size << " on " << panel.name().toStdString();
+        }
     }
 }
 

@@ -116,6 +116,22 @@ TEST_F(ModelFixture, PersistingTwiceStoresTheSameTextWithoutNotice) {
     EXPECT_EQ(storedJSON(), before);
 }
 
+TEST_F(ModelFixture, AFailedSettingsWriteIsSeenByTheModelUntilOneSucceeds) {
+    defaults.setWritesFail(true);
+    auto& m = launch();  // the start-up persists the configuration
+    EXPECT_TRUE(m.settingsSaveFailed().get());
+
+    defaults.setWritesFail(false);
+    std::vector<bool> heard;
+    auto subscription = m.settingsSaveFailed().observe([&](bool failed) { heard.push_back(failed); });
+    m.setRemapperEnabled(false);
+    defaults.setWritesFail(true);
+    m.completeOnboarding();
+    m.setRemapperEnabled(true);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(m.onboardingCompletedValue().get());  // kept in memory all the same
+}
+
 TEST_F(ModelFixture, LaunchAtLoginStatusNotifiesOnlyWhenItChanges) {
     auto& m = launch();
     int notices = 0;

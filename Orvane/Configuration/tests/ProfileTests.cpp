@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace orvane;
 using namespace orvane::testing;
 using Kind = OrvaneProfileTransferError::Kind;
@@ -194,6 +196,11 @@ TEST(ProfileImport, RejectsWhatIsNotAProfileAndChangesNothing) {
         {"document with a bad rule", documentText(1, badRule)},
         {"document with a fractional version", documentText(1, valid).replace(17, 1, "1.5")},
         {"configuration key with a bad value", R"({"remapperEnabled":1})"},
+        {"configuration keys that hold only null", R"({"behaviors":null,"schemaVersion":null,"foo":1})"},
+        {"behaviors of null", R"({"behaviors":null})"},
+        {"bytes after a NUL byte", std::string(R"({"remapperEnabled":false})") + '\0' + "]]]] garbage"},
+        {"document dated before 1677", documentText(1, valid, "1600-01-01T00:00:00Z")},
+        {"document dated after 2262", documentText(1, valid, "9999-12-31T23:59:59Z")},
     };
     const auto before = customConfiguration();
     for (const auto& [what, text] : cases) {
@@ -202,6 +209,86 @@ TEST(ProfileImport, RejectsWhatIsNotAProfileAndChangesNothing) {
         EXPECT_EQ(model.remapConfiguration(), before) << what;
         EXPECT_EQ(model.announcements + model.syncs, 0) << what;
         EXPECT_FALSE(model.storedText) << what;
+    }
+}
+
+TEST(ProfileImport, AFileLargerThanFourMebibytesIsRefusedUnread) {
+    const auto custom = customConfiguration();
+    auto text = documentText(1, custom.encode());
+    auto atLimit = text + std::string(OrvaneProfileDocument::kMaxBytes - text.size(), ' ');
+    FakeModel model(RemapConfiguration::defaultConfiguration());
+    EXPECT_NO_THROW(importProfile(model, atLimit));
+    EXPECT_EQ(model.remapConfiguration(), custom);
+
+    const auto before = RemapConfiguration::defaultConfiguration();
+    FakeModel untouched(before);
+    EXPECT_EQ(importFailure(untouched, atLimit + " "), Kind::profileTooLarge);
+    EXPECT_EQ(untouched.remapConfiguration(), before);
+    EXPECT_FALSE(untouched.storedText);
+    EXPECT_EQ(OrvaneProfileTransferError::profileTooLarge().description(),
+              "Profile file is larger than 4 MB, the most a profile may hold.");
+}
+
+// Every integer field read from a profile holds the whole signed 64-bit range and nothing past
+// either end.
+TEST(ProfileImport, IntegerFieldsHoldExactlySixtyFourBits) {
+    auto configuration = RemapConfiguration::defaultConfiguration();
+    configuration.behaviors.push_back(group("Extra", 7));
+    const auto valid = configuration.encode();
+    auto behaviorOf = [&](std::string_view kind) {
+        for (std::size_t i = 0; i < valid["behaviors"].size(); ++i)
+            if (valid["behaviors"][i]["kind"] == kind) return i;
+        ADD_FAILURE() << "no behaviour " << kind;
+        return std::size_t(0);
+    };
+    // Each field is set to a marker string that the number's text then replaces.
+    const std::vector<std::pair<std::string, std::function<std::string(const std::string&)>>> fields{
+        {"formatVersion", [&](auto& number) {
+             auto text = documentText(1, valid);
+             return text.replace(text.find("1"), 1, number);
+         }},
+        {"schemaVersion", [&](auto&) { return documentText(1, withMember(valid, "schemaVersion", "@@")); }},
+        {"dualRoleThresholdMs",
+         [&](auto&) { return documentText(1, withMember(valid, "dualRoleThresholdMs", "@@")); }},
+        {"ruleGroup priority", [&](auto&) {
+             auto edited = valid;
+             edited["behaviors"][behaviorOf("ruleGroup")]["ruleGroup"]["priority"] = "@@";
+             return documentText(1, edited);
+         }},
+        {"shiftHolds priority", [&](auto&) {
+             auto edited = valid;
+             edited["behaviors"][behaviorOf("shiftHolds")]["shiftHolds"]["priority"] = "@@";
+             return documentText(1, edited);
+         }},
+        {"symbolHolds priority", [&](auto&) {
+             auto edited = valid;
+             edited["behaviors"][behaviorOf("symbolHolds")]["symbolHolds"]["priority"] = "@@";
+             return documentText(1, edited);
+         }},
+    };
+    const std::vector<std::pair<std::string, bool>> numbers{
+        {"-9223372036854775808", true}, {"9223372036854775807", true},
+        {"-9223372036854775809", false}, {"9223372036854775808", false},
+        {"-9223372036854775808.5", false},
+    };
+    const auto before = customConfiguration();
+    for (const auto& [field, make] : fields) {
+        for (const auto& [number, fits] : numbers) {
+            auto text = make(number);
+            if (auto marker = text.find("\"@@\""); marker != std::string::npos) text.replace(marker, 4, number);
+            FakeModel model(before);
+            try {
+                importProfile(model, text);
+                EXPECT_TRUE(fits) << field << " = " << number;
+            } catch (const OrvaneProfileTransferError& error) {
+                // The largest version is read, and is newer than this build.
+                bool newer = field == "formatVersion" && number == "9223372036854775807";
+                EXPECT_EQ(error.kind(), newer ? Kind::unsupportedProfileVersion : Kind::invalidProfileFormat)
+                    << field << " = " << number;
+                EXPECT_EQ(fits, newer) << field << " = " << number;
+                EXPECT_EQ(model.remapConfiguration(), before) << field << " = " << number;
+            }
+        }
     }
 }
 
