@@ -4,6 +4,7 @@
 #include "ComponentKit/Forms/QtKeyTranslation.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
+#include "ComponentKit/Surfaces/Fade.h"
 #include "ComponentKit/Tokens.h"
 #include "SettingsKitUI/KeyCodeMapping.h"
 
@@ -29,6 +30,8 @@ constexpr double kRecordingBorderWidth = 2;
 constexpr double kHoverBorderOpacity = 0.5;
 constexpr double kFieldPaddingH = 0.67;  // times the theme's padding
 constexpr double kFieldPaddingV = 0.33;
+// The border follows the pointer over this; recording changes it at once.
+constexpr Animation kHoverAnimation = Animation::easeOut(0.15);
 
 struct ModifierSymbol {
     platform::EventFlags flag;
@@ -179,7 +182,7 @@ void KeyEventView::keyReleaseEvent(QKeyEvent* event) {
 
 class KeybindingField final : public QAbstractButton {
 public:
-    explicit KeybindingField(KeybindingRecorder* recorder) : recorder_(recorder) {
+    explicit KeybindingField(KeybindingRecorder* recorder) : recorder_(recorder), border_(this) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
@@ -193,14 +196,22 @@ public:
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    void hoverChanged() { border_.setTarget(paintedBorder(recorder_->look()), kHoverAnimation); }
+    void settleBorder() { border_.settle(paintedBorder(recorder_->look())); }
+    PaintedShape shownBorder() const { return border_.current(); }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         const KeybindingRecorderLook look = recorder_->look();
         const ColorContext colors = ColorContext::at(this);
+        const PaintedShape target = paintedBorder(look);
+        if (border_.target() != target) border_.settle(target);
+        const PaintedShape shown = border_.current();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        paintShape(painter, QRectF(rect()), look.field, colors);
+        fillRoundedRect(painter, QRectF(rect()), look.field.cornerRadius, shown.fill);
+        strokeInside(painter, QRectF(rect()), look.field.cornerRadius, shown.strokeWidth, shown.stroke);
         drawLine(painter, QRectF(rect()).adjusted(look.fieldPaddingH, 0, -look.fieldPaddingH, 0), look.fieldText.text,
                  look.fieldText.font, toQColor(look.fieldText.color, colors), Qt::AlignCenter);
     }
@@ -219,7 +230,17 @@ protected:
     }
 
 private:
+    PaintedShape paintedBorder(const KeybindingRecorderLook& look) const {
+        const ColorContext colors = ColorContext::at(this);
+        PaintedShape shape;
+        shape.fill = toQColor(*look.field.fill, colors);
+        shape.stroke = toQColor(look.field.stroke->color, colors);
+        shape.strokeWidth = look.field.stroke->width;
+        return shape;
+    }
+
     KeybindingRecorder* recorder_;
+    Fade<PaintedShape> border_;
 };
 
 // --- Row --------------------------------------------------------------------------------
@@ -326,7 +347,12 @@ void KeybindingRecorder::handleKeyEvent(const RecorderKeyEvent& event) {
 void KeybindingRecorder::setHovering(bool hovering) {
     if (hovering_ == hovering) return;
     hovering_ = hovering;
-    field_->update();
+    static_cast<KeybindingField*>(field_)->hoverChanged();
+}
+
+std::pair<QColor, double> KeybindingRecorder::shownBorder() const {
+    const PaintedShape shown = static_cast<KeybindingField*>(field_)->shownBorder();
+    return {shown.stroke, shown.strokeWidth};
 }
 
 void KeybindingRecorder::changed() {
@@ -335,6 +361,7 @@ void KeybindingRecorder::changed() {
         row->setSpacing(layoutPoints(current.spacing));
         row->setContentsMargins(0, layoutPoints(current.verticalPadding), 0, layoutPoints(current.verticalPadding));
     }
+    static_cast<KeybindingField*>(field_)->settleBorder();
     field_->setAccessibleName(QString::fromStdString(displayText_));
     field_->updateGeometry();
     field_->update();

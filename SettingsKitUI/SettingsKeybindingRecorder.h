@@ -24,6 +24,7 @@
 #include "Platform/MainLoop.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace settingskitui {
 
@@ -137,6 +139,8 @@ public:
     void handleKeyEvent(const RecorderKeyEvent& event);
 
     KeybindingRecorderLook look();
+    // The field's border colour and width drawn now: hovering fades it, recording sets it.
+    std::pair<QColor, double> shownBorder() const;
     QAbstractButton* field() const { return field_; }
     KeyEventView* keyView() const { return keyView_; }
 

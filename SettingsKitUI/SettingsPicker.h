@@ -81,7 +81,7 @@ public:
     template <DescribedCase Option>
     SettingsPicker(const QString& title, const std::optional<QString>& descriptionText,
                    componentkit::Binding<Option> selection, std::optional<PickerStyle> style = std::nullopt,
-                   std::optional<std::unordered_map<Option, std::string>> icons = std::nullopt,
+                   std::type_identity_t<std::optional<std::unordered_map<Option, std::string>>> icons = std::nullopt,
                    QWidget* parent = nullptr)
         : SettingsPicker(title, descriptionText, style, parent) {
         componentkit::ControlPicker::Symbols<Option> symbols;

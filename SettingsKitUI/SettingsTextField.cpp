@@ -31,7 +31,10 @@ SettingsTextField::SettingsTextField(const QString& title, const std::optional<Q
     stack->addWidget(field_, 0, Qt::AlignVCenter);
     if (trailing_) stack->addWidget(trailing_, 0, Qt::AlignVCenter);
     // Without a width the field takes what the row leaves it.
-    if (!width) content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy policy(width ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Ahead of the row's flexible gap, which then keeps only its minimum.
+    if (!width) policy.setHorizontalStretch(1);
+    content->setSizePolicy(policy);
     env_ = new EnvReader(content, [this, stack] { stack->setSpacing(int(std::lround(gap()))); });
     stack->setSpacing(int(std::lround(gap())));
     row_ = new ControlRow(title, description, Qt::Horizontal, content);

@@ -1,4 +1,5 @@
 #include "ComponentKit/Environment.h"
+#include "ComponentKit/Painting.h"
 #include "ComponentKit/tests/ControlFormsTesting.h"
 #include "Platform/EventFlags.h"
 #include "Platform/VirtualMainLoop.h"
@@ -305,4 +306,31 @@ TEST(KeybindingRecorder, TakesItsLookFromTheSettingsThemeAbove) {
         EXPECT_EQ(look.field.stroke->color, c.accent);
         EXPECT_EQ(look.fieldText.text, "Recording...");
     }
+}
+
+TEST(KeybindingRecorder, TheBorderFadesWithThePointerAndJumpsWithRecording) {
+    RecorderFixture f("");
+    const auto theme = KeybindingRecorderTheme::from(SettingsTheme::metallic(), platform::ColorScheme::light);
+    auto shown = [&] { return f.recorder->shownBorder(); };
+    const QColor idle = componentkit::toQColor(theme.borderColor, {});
+    const QColor hovered = componentkit::toQColor(theme.accentColor.opacity(0.5), {});
+    const QColor accent = componentkit::toQColor(theme.accentColor, {});
+    EXPECT_EQ(shown(), std::make_pair(idle, 1.0));
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(f.recorder->field(), &enter);
+    EXPECT_TRUE(f.recorder->isHovering());
+    EXPECT_EQ(shown().first, idle);  // on its way
+    f.window.settle();
+    EXPECT_EQ(shown(), std::make_pair(hovered, 1.0));
+
+    f.run(Click{});
+    EXPECT_EQ(shown(), std::make_pair(accent, 2.0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(f.recorder->field(), &leave);
+    EXPECT_FALSE(f.recorder->isHovering());
+    f.window.settle();
+    EXPECT_EQ(shown(), std::make_pair(accent, 2.0));
+    f.run(KeyDown{53});
+    EXPECT_EQ(shown(), std::make_pair(idle, 1.0));
 }
