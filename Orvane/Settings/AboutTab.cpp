@@ -109,7 +109,7 @@ AboutTab::AboutTab(const SettingsServices& services, QWidget* parent)
     setObjectName("aboutTab");
     QVBoxLayout* column = tabColumn(this);
 
-    version_ = new VersionPill(appVersionText(services_.bundle));
+    version_ = new VersionPill(appVersionText(services_.host.bundle));
     addTabGroup(column, new SettingsGroup("About Orvane", std::nullopt,
                                           {new SettingsRow("Version", QStringLiteral("Current app version"),
                                                            Qt::Horizontal, version_)}));
@@ -148,13 +148,13 @@ AboutTab::AboutTab(const SettingsServices& services, QWidget* parent)
     refresh();
 }
 
-std::string AboutTab::supportInfo() const { return settings::supportInfo(model_, services_.bundle, services_.system); }
+std::string AboutTab::supportInfo() const { return settings::supportInfo(model_, services_.host.bundle, services_.host.system); }
 
 void AboutTab::copySupportInfo() {
-    if (services_.clipboard.setText(supportInfo())) {
-        services_.toasts.success(kSupportInfoCopied, kSuccessToastSeconds);
+    if (services_.host.clipboard.setText(supportInfo())) {
+        services_.host.toasts.success(kSupportInfoCopied, kSuccessToastSeconds);
     } else {
-        services_.toasts.error(kSupportInfoNotCopied, kErrorToastSeconds);
+        services_.host.toasts.error(kSupportInfoNotCopied, kErrorToastSeconds);
     }
 }
 
@@ -171,7 +171,7 @@ void AboutTab::handleUpdateErrorChange(const std::optional<std::string>& message
     if (!message) return;
     if (message == lastShownUpdateError_) return;
     lastShownUpdateError_ = message;
-    services_.toasts.error(*message, kErrorToastSeconds);
+    services_.host.toasts.error(*message, kErrorToastSeconds);
 }
 
 void AboutTab::refresh() {

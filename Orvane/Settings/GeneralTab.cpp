@@ -148,9 +148,7 @@ void GeneralTab::setLaunchAtLogin(bool enabled) {
     launchAtLogin_->refresh();
 }
 
-void GeneralTab::openOnboarding() {
-    if (services_.openOnboarding) services_.openOnboarding();
-}
+void GeneralTab::openOnboarding() { settings::openOnboarding(services_); }
 
 void GeneralTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

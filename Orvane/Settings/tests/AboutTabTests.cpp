@@ -29,9 +29,6 @@ protected:
         setWallTime(kGeneratedAt);
         launchAndSettle();
     }
-    SettingsServices services() {
-        return SettingsServices{*model, toasts, dialogs, files, clipboard, bundle, system, [] {}};
-    }
     AboutTab* makeTab() {
         theme(root);
         auto* tab = new AboutTab(services(), &root);

@@ -20,11 +20,7 @@ protected:
         grantPermissions();
         launchAndSettle();
         theme(root);
-        tab = new GeneralTab(SettingsServices{*model, toasts, dialogs, files, clipboard, bundle, system,
-                                              [this] {
-                                                  openedOnboarding.push_back(model->onboardingSessionID().get());
-                                              }},
-                             &root);
+        tab = new GeneralTab(services(), &root);
         root.show();
     }
 
@@ -41,7 +37,6 @@ protected:
 
     QWidget root;
     GeneralTab* tab = nullptr;
-    std::vector<platform::Uuid> openedOnboarding;
 };
 
 TEST_F(GeneralTabTest, AConflictingRemapperShowsItsBadgeBesideTheSwitch) {
@@ -158,9 +153,13 @@ TEST_F(GeneralTabTest, LaunchAtLoginShowsTheServicesStatusAndItsLastError) {
     EXPECT_FALSE(tab->launchAtLoginErrorRow()->isVisibleTo(&root));
 }
 
-TEST_F(GeneralTabTest, OpenOnboardingAsksTheApplicationToOpenIt) {
+TEST_F(GeneralTabTest, OpenOnboardingStartsAFreshSessionThenOpensTheWindow) {
+    const platform::Uuid before = model->onboardingSessionID().get();
     tab->onboardingButton()->click();
-    EXPECT_EQ(openedOnboarding.size(), 1u);
+    ASSERT_EQ(openedWindows.size(), 1u);
+    EXPECT_EQ(openedWindows[0].id, "onboarding");
+    EXPECT_NE(openedWindows[0].sessionAtOpening, before);
+    EXPECT_EQ(openedWindows[0].sessionAtOpening, model->onboardingSessionID().get());
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "ComponentKit/AppTheme.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Feedback/ToastManager.h"
+#include "ComponentKit/tests/WindowTestSupport.h"
 #include "Orvane/Application/tests/ModelFixture.h"
 #include "Orvane/Settings/BundleInfo.h"
 #include "Orvane/Settings/Clipboard.h"
 #include "Orvane/Settings/FileDialogs.h"
 #include "Orvane/Settings/ProfileTransfer.h"
+#include "Orvane/Settings/SettingsServices.h"
 #include "Platform/Testing/TemporaryFolder.h"
 
 #include <QWidget>
@@ -80,7 +82,23 @@ protected:
         loop.virtualClock().setWallOrigin(unixSeconds * 1'000'000'000LL);
     }
 
+    // The screens' services over the fakes; each opened window is noted with the onboarding
+    // session that was current when it opened.
+    settings::SettingsServices services() {
+        return settings::SettingsServices{
+            *model,
+            settings::SettingsHost{toasts, dialogs, files, clipboard, workspace, windows, bundle, system},
+            [this](const std::string& id) { openedWindows.push_back({id, model->onboardingSessionID().get()}); }};
+    }
+
+    struct OpenedWindow {
+        std::string id;
+        platform::Uuid sessionAtOpening;
+    };
+
     componentkit::ToastManager toasts{loop};
+    componentkit::testing::SimWindowLocator windows;
+    std::vector<OpenedWindow> openedWindows;
     FakeFileDialogs dialogs;
     FakeClipboard clipboard;
     settings::HostProfileFiles files;
