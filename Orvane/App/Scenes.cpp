@@ -4,9 +4,9 @@
 #include "ComponentKit/AppearanceBridge.h"
 #include "ComponentKit/Environment.h"
 #include "Orvane/App/InputAccessHelp.h"
-#include "Orvane/App/Placeholders.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
 #include "Orvane/Onboarding/OnboardingFlow.h"
+#include "Orvane/Settings/SettingsWindow.h"
 
 namespace orvane::scenes {
 
@@ -20,7 +20,8 @@ void openOnboarding(OrvaneAppModel& model, WindowRouter& router) {
     router.open(kOnboardingId);
 }
 
-void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::SystemAppearance& appearance) {
+void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::SystemAppearance& appearance,
+                     const settings::SettingsHost& settingsHost) {
     SceneDescription onboarding;
     onboarding.title = kOnboardingTitle;
     onboarding.defaultSize = kOnboardingDefaultSize;
@@ -37,8 +38,9 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     settings.title = kSettingsTitle;
     settings.defaultSize = kSettingsDefaultSize;
     settings.minimumSize = kSettingsMinimumSize;
-    settings.makeContent = [&model, &router, &appearance] {
-        auto root = std::make_unique<SettingsPlaceholder>(model, [&model, &router] { openOnboarding(model, router); });
+    settings.makeContent = [&model, &router, &appearance, settingsHost] {
+        auto root = std::make_unique<settings::SettingsWindow>(settings::SettingsServices{
+            model, settingsHost, [&router](const std::string& id) { router.open(id); }});
         prepareSceneRoot(*root, appearance);
         return std::unique_ptr<QWidget>(std::move(root));
     };
