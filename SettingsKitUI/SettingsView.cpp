@@ -202,12 +202,13 @@ SettingsView::SettingsView(std::shared_ptr<const settingskit::SettingsConfigurat
     makeTransparent(scroll_);
     makeTransparent(scroll_->viewport());
     contentHost_ = new QWidget;
-    makeTransparent(contentHost_);
     EnvScope::on(contentHost_).append(preset);
     auto* hostLayout = new QVBoxLayout(contentHost_);
     hostLayout->setSpacing(0);
     hostLayout->addStretch(1);
     scroll_->setWidget(contentHost_);
+    // After setWidget(), which turns the widget's background filling on.
+    makeTransparent(contentHost_);
     detailLayout->addWidget(header_);
     detailLayout->addWidget(divider);
     detailLayout->addWidget(scroll_, 1);

@@ -7,6 +7,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace orvane::settings {
 
 using namespace componentkit;
@@ -33,7 +35,18 @@ public:
         restyle();
     }
 
+    // A wrapping label asks for little width; this one asks for its text on one line, up to
+    // a cap, and wraps only beyond it.
+    QSize sizeHint() const override {
+        if (!wordWrap()) return QLabel::sizeHint();
+        const int width = std::min(fontMetrics().horizontalAdvance(text()) + 2, kWrapWidth);
+        return QSize(width, std::min(heightForWidth(width), maximumHeight()));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 private:
+    static constexpr int kWrapWidth = 360;
+
     void restyle() {
         TypographyScale typography = env_->read(env::typography);
         setFont(toQFont(Font::system(typography.captionSize, typography.captionWeight)));
