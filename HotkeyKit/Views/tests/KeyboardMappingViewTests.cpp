@@ -192,6 +192,14 @@ TEST_F(MappingViewTest, TheLastMappingOfAKeyWinsEverywhere) {
     EXPECT_TRUE(view->keyButton(KeyCode::returnKey)->cap().isMapped);
     EXPECT_EQ(view->keyButton(KeyCode::returnKey)->cap().label, "return");  // the layout's own label
     EXPECT_EQ(view->keyButton(KeyCode::space)->cap().label, "Space");
+
+    // Default labels: the special keys' glyphs, and the keypad digits rather than their long names.
+    const std::pair<KeyCode, const char*> labels[] = {
+        {KeyCode::returnKey, "⏎"}, {KeyCode::tab, "⇥"},     {KeyCode::space, "Space"}, {KeyCode::rightControl, "⌃"},
+        {KeyCode::upArrow, "↑"},   {KeyCode::keypad7, "7"}, {KeyCode::keypadEquals, "="}, {KeyCode::f5, "F5"},
+        {KeyCode::quote, "'"},
+    };
+    for (const auto& [key, label] : labels) EXPECT_EQ(defaultKeyLabel(key), label) << name(key);
 }
 
 TEST_F(MappingViewTest, TheLegendListsLayoutKeysOnceInReadingOrder) {
