@@ -53,7 +53,8 @@ public:
     double rotation() const { return rotation_.value(); }
 
     QSize sizeHint() const override {
-        const int side = ceilPoints(row_->look().chevronFont.size);
+        // The chevron's font is fixed; no token sizes it.
+        const int side = ceilPoints(disclosureRowLook({}, {}, std::nullopt, false).chevronFont.size);
         return QSize(side, side);
     }
 
@@ -171,12 +172,14 @@ DisclosureRow::DisclosureRow(std::string title, std::optional<std::string> descr
     auto* textLayout = new QVBoxLayout(text);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->setSpacing(2);
-    textLayout->addWidget(new FormLabel([this](EnvReader& env) {
-        return disclosureRowLook(DisclosureRowTokens::read(env), title_, description_, expanded_).title;
+    // The labels keep their own copies of the texts: they may be asked for a look while the
+    // row is being torn down.
+    textLayout->addWidget(new FormLabel([title = title_, description = description_](EnvReader& env) {
+        return disclosureRowLook(DisclosureRowTokens::read(env), title, description, false).title;
     }));
     if (description_) {
-        textLayout->addWidget(new FormLabel([this](EnvReader& env) {
-            return *disclosureRowLook(DisclosureRowTokens::read(env), title_, description_, expanded_).description;
+        textLayout->addWidget(new FormLabel([title = title_, description = description_](EnvReader& env) {
+            return *disclosureRowLook(DisclosureRowTokens::read(env), title, description, false).description;
         }));
     }
     auto* headerLayout = new QHBoxLayout(header_);

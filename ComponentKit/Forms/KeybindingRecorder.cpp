@@ -67,6 +67,7 @@ KeybindingRecorder::KeybindingRecorder(Binding<std::string> keybinding, LocalKey
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     env_ = new EnvReader(this);
+    refresh();
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (recording_) {
             stopRecording();
@@ -93,8 +94,7 @@ void KeybindingRecorder::startRecording() {
         return self ? self->keyDown(key) : KeyDisposition::deliver;
     });
     chrome_.setFocused(true, KeybindingRecorderTokens::read(*env_).animation);
-    updateGeometry();
-    update();
+    refresh();
 }
 
 void KeybindingRecorder::stopRecording() {
@@ -104,8 +104,7 @@ void KeybindingRecorder::stopRecording() {
     if (monitorToken_) monitor_.remove(monitorToken_);
     monitorToken_ = {};
     chrome_.setFocused(false, KeybindingRecorderTokens::read(*env_).animation);
-    updateGeometry();
-    update();
+    refresh();
 }
 
 KeyDisposition KeybindingRecorder::keyDown(const KeyDown& key) {
@@ -131,6 +130,7 @@ KeybindingRecorderLook KeybindingRecorder::look() {
 }
 
 void KeybindingRecorder::refresh() {
+    setAccessibleName(toQString(look().text.text));
     updateGeometry();
     update();
 }
