@@ -265,6 +265,13 @@ TEST_F(BindingsTest, TheManagerAsRegistrar) {
     EXPECT_FALSE(second->isRegistered());
     EXPECT_TRUE(wrote("GlobalHotkeyModifier failed to register hotkey"));
 
+    // The action runs as an item of the loop, not inside the press.
+    binder.press(rawValue(KeyCode::k), 0x1800);  // control and option
+    binder.release(rawValue(KeyCode::k), 0x1800);
+    EXPECT_EQ(runs, 0);
+    loop.runUntilIdle();
+    EXPECT_EQ(runs, 1);
+
     view.hide();
     loop.runUntilIdle();
     EXPECT_EQ(manager.hotkey(HotkeyIdentifier("first")), std::nullopt);
