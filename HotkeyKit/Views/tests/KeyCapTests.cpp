@@ -66,8 +66,9 @@ TEST(KeyCap, TheWidgetAnimatesItsPressAndReadsTheScheme) {
     cap->setPressed(true);
     EXPECT_EQ(cap->sizeHint(), QSize(40, 30));
     clock.advance(0.05);
-    EXPECT_GT(cap->pressProgress(), 0.3);
-    EXPECT_LT(cap->pressProgress(), 0.7);
+    EXPECT_NEAR(cap->pressProgress(), 0.5, 1e-6);  // ease in and out: halfway at half time
+    clock.advance(0.025);
+    EXPECT_GT(cap->pressProgress(), 0.75);
     clock.advance(0.05);
     EXPECT_EQ(cap->pressProgress(), 1);
     EXPECT_EQ(cap->look().lowerTone, Color::grey(0.25));
