@@ -4,6 +4,7 @@
 #include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Forms/FormSupport.h"
 #include "ComponentKit/Painting.h"
+#include "ComponentKit/QtFrameClock.h"
 #include "ComponentKit/Transaction.h"
 #include "SettingsKitUI/SettingsRow.h"
 #include "SettingsKitUI/SettingsThemeManager.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace settingskitui {
@@ -47,7 +49,13 @@ ThemeCardLook themeCardLook(const ThemeCardTokens& tokens, ThemeType type, bool 
 }
 
 ThemeCard::ThemeCard(ThemeType type, bool selected, QWidget* parent)
-    : QAbstractButton(parent), type_(type), selected_(selected) {
+    : QAbstractButton(parent), type_(type), selected_(selected), selectedAmount_(frameClockFor(this), selected ? 1 : 0) {
+    selectedAmount_.setOnChange([this](double) { update(); });
+    env_.setCallback([this] {
+        selectedAmount_.setClock(frameClockFor(this));
+        updateGeometry();
+        update();
+    });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QString::fromUtf8(rawValue(type).data(), int(rawValue(type).size())));
@@ -56,6 +64,13 @@ ThemeCard::ThemeCard(ThemeType type, bool selected, QWidget* parent)
 void ThemeCard::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
+    env_(env::frameClock);
+    selectedAmount_.setClock(frameClockFor(this));
+    if (const auto animation = Transaction::current()) {
+        selectedAmount_.animateTo(selected ? 1 : 0, *animation);
+    } else {
+        selectedAmount_.jumpTo(selected ? 1 : 0);
+    }
     update();
 }
 
@@ -68,11 +83,20 @@ QSize ThemeCard::sizeHint() const {
 }
 
 void ThemeCard::paintEvent(QPaintEvent*) {
-    const ThemeCardLook look = this->look();
+    const ThemeCardTokens tokens = ThemeCardTokens::read(env_);
+    const ThemeCardLook marked = themeCardLook(tokens, type_, true);
+    const ThemeCardLook plain = themeCardLook(tokens, type_, false);
+    const ThemeCardLook& look = selected_ ? marked : plain;
     const ColorContext colors = ColorContext::read(env_);
+    // A spring may overshoot; the blend stays between the two looks.
+    const double t = std::clamp(selectedAmount_.value(), 0.0, 1.0);
+    auto mix = [&](const Color& from, const Color& to) { return mixColors(toQColor(from, colors), toQColor(to, colors), t); };
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintShape(painter, rect(), look.card, colors);
+    fillRoundedRect(painter, rect(), look.card.cornerRadius, mix(*plain.card.fill->color(), *marked.card.fill->color()));
+    strokeInside(painter, rect(), look.card.cornerRadius,
+                 plain.card.stroke->width + (marked.card.stroke->width - plain.card.stroke->width) * t,
+                 mix(plain.card.stroke->color, marked.card.stroke->color));
 
     const QRectF strip(width() / 2.0 - look.stripWidth() / 2, look.padding, look.stripWidth(), ThemeCardLook::kSwatchSize);
     for (std::size_t i = 0; i < look.swatches.size(); ++i) {
@@ -85,7 +109,7 @@ void ThemeCard::paintEvent(QPaintEvent*) {
                  toQColor(look.stripBorder.resolve(colors.scheme), colors));
 
     painter.setFont(toQFont(look.name.font));
-    painter.setPen(toQColor(look.name.color, colors));
+    painter.setPen(mix(plain.name.color, marked.name.color));
     const QRectF name(look.padding, strip.bottom() + look.gap, width() - 2 * look.padding,
                       height() - strip.bottom() - look.gap - look.padding);
     painter.drawText(name, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(look.name.text));

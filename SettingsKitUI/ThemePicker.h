@@ -8,6 +8,7 @@
 // - SettingsThemeExporter, the "Theme Actions" row: Export and Import only print a line (no
 //   theme file exists); Reset puts the manager back on Metallic.
 
+#include "ComponentKit/Animator.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
 #include "ComponentKit/Tokens.h"
@@ -65,7 +66,8 @@ struct ThemeCardLook {
 
 ThemeCardLook themeCardLook(const ThemeCardTokens& tokens, ThemeType type, bool selected);
 
-// One theme's card; a plain button.
+// One theme's card; a plain button. A change of marking inside an animated transaction fades
+// between the two looks with that transaction's animation.
 class ThemeCard final : public QAbstractButton {
     Q_OBJECT
 
@@ -76,6 +78,8 @@ public:
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
     ThemeCardLook look() { return themeCardLook(ThemeCardTokens::read(env_), type_, selected_); }
+    // How far the marked look is blended in on screen, 0 to 1.
+    double selectedAmount() const { return selectedAmount_.value(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -87,6 +91,7 @@ private:
     ThemeType type_;
     bool selected_;
     mutable componentkit::EnvReader env_{this};
+    componentkit::Animator selectedAmount_;
 };
 
 class SettingsThemePicker final : public QWidget {

@@ -131,6 +131,18 @@ std::string defaultKeyLabel(KeyCode key) {
         case KeyCode::rightArrow: return "→";
         case KeyCode::downArrow: return "↓";
         case KeyCode::upArrow: return "↑";
+        // The keypad's digits and equals sign, whose glyphs are their long name tokens.
+        case KeyCode::keypad0: return "0";
+        case KeyCode::keypad1: return "1";
+        case KeyCode::keypad2: return "2";
+        case KeyCode::keypad3: return "3";
+        case KeyCode::keypad4: return "4";
+        case KeyCode::keypad5: return "5";
+        case KeyCode::keypad6: return "6";
+        case KeyCode::keypad7: return "7";
+        case KeyCode::keypad8: return "8";
+        case KeyCode::keypad9: return "9";
+        case KeyCode::keypadEquals: return "=";
         default: return std::string(glyph(key));
     }
 }

@@ -194,6 +194,11 @@ TEST(SettingsView, ChromeFollowsTheConfigurationAndTheDefaults) {
     EXPECT_EQ((std::vector<double>{look.headerGap, look.headerPaddingH, look.headerPaddingV, look.contentPadding}),
               (std::vector<double>{8, 24, 16, 24}));
 
+    // The style for other hosts: the settings preset, with the tint innermost.
+    const EnvChain style = settingsStyleWrites(Color::systemGreen());
+    EXPECT_EQ(style.read(env::tintColor), Color::systemGreen());
+    EXPECT_EQ(style.read(env::fillOpacity), 0.035);
+
     platform::VirtualMainLoop loop;
     componentkit::testing::SimWindowLocator windows;
     QWidget window;

@@ -121,6 +121,8 @@ TEST(SettingsWindowReview, RendersTheThemeRows) {
         ThemeManager themes;
         platform::CapturingStandardOutput output;
         QWidget root;
+        ManualFrameClock clock;
+        EnvScope::on(&root).write(env::frameClock, static_cast<FrameClock*>(&clock));
         installSystemAppearance(&root, appearance);
         root.setAutoFillBackground(true);
         root.setPalette(QPalette(dark ? QColor(40, 44, 52) : QColor(236, 236, 238)));
@@ -129,6 +131,7 @@ TEST(SettingsWindowReview, RendersTheThemeRows) {
         layout->addWidget(picker);
         layout->addWidget(new SettingsThemeExporter(themes, output));
         picker->choose(ThemeType::dark);
+        clock.runUntilIdle();
         root.resize(480, 130);
         ASSERT_TRUE(renderToPng(root, reviewImagePath(dark ? "theme-rows-dark" : "theme-rows-light"), 3.0));
     }

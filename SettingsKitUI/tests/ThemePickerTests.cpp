@@ -59,6 +59,11 @@ TEST(SettingsThemePicker, SelectionIsTheRowsOwnAndEachClickSetsTheTheme) {
     ASSERT_EQ(transactions.transactions().size(), 1u);
     EXPECT_EQ(transactions.transactions()[0], env::motionInteractive.defaultValue);
 
+    EXPECT_LT(rows.picker->card(ThemeType::light)->selectedAmount(), 1) << "the marking fades in";
+    rows.window.settle();
+    EXPECT_EQ(rows.picker->card(ThemeType::light)->selectedAmount(), 1);
+    EXPECT_EQ(rows.picker->card(ThemeType::metallic)->selectedAmount(), 0);
+
     rows.click(rows.picker->card(ThemeType::light));
     EXPECT_EQ(rows.notices, 2) << "the marked card assigns its theme again";
 
