@@ -22,7 +22,8 @@ namespace orvane::settings {
 
 using namespace componentkit;
 
-ExclusionSheetLook exclusionSheetLook(const SpacingScale& spacing, const TypographyScale& typography, double cornerRadius) {
+ExclusionSheetLook exclusionSheetLook(const SpacingScale& spacing, const TypographyScale& typography, double cornerRadius,
+                                      platform::ColorScheme scheme) {
     ExclusionSheetLook look;
     look.width = 560;
     look.height = 620;
@@ -33,6 +34,7 @@ ExclusionSheetLook exclusionSheetLook(const SpacingScale& spacing, const Typogra
     look.titleFont = Font::system(typography.titleSize, FontWeight::semibold);
     look.subtitleFont = typography.captionFont();
     look.emptyFont = typography.bodyFont();
+    look.windowBase = scheme == platform::ColorScheme::dark ? Color::grey(0.16) : Color::grey(0.96);
     look.background = SemanticPalette::dark().surfaceSubtle;
     look.iconSide = spacing.md + spacing.xs;
     look.iconCornerRadius = cornerRadius;
@@ -49,7 +51,7 @@ std::string exclusionSheetSubtitle(const std::string& ruleName) {
 namespace {
 
 ExclusionSheetLook readLook(EnvReader& env) {
-    return exclusionSheetLook(env(env::spacing), env(env::typography), env(env::cornerRadius));
+    return exclusionSheetLook(env(env::spacing), env(env::typography), env(env::cornerRadius), env(env::colorScheme));
 }
 
 FormLabel* textLabel(std::function<TextLook(const ExclusionSheetLook&)> make) {
@@ -84,7 +86,7 @@ protected:
 private:
     ExclusionSheetLook look() const {
         return exclusionSheetLook(Environment::read(this, env::spacing), Environment::read(this, env::typography),
-                                  Environment::read(this, env::cornerRadius));
+                                  Environment::read(this, env::cornerRadius), Environment::read(this, env::colorScheme));
     }
     QIcon icon_;
 };
@@ -186,8 +188,9 @@ void AppExclusionSheet::showEvent(QShowEvent* event) {
 void AppExclusionSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     ColorContext colors = ColorContext::read(*env_);
-    painter.fillRect(rect(), palette().window());
-    painter.fillRect(rect(), toQColor(look().background, colors));
+    ExclusionSheetLook l = look();
+    painter.fillRect(rect(), toQColor(l.windowBase, colors));
+    painter.fillRect(rect(), toQColor(l.background, colors));
 }
 
 void AppExclusionSheet::scan() {

@@ -13,6 +13,7 @@
 #include "ComponentKit/TypographyScale.h"
 #include "Orvane/Settings/ApplicationCatalogue.h"
 #include "Platform/MainLoop.h"
+#include "Platform/SystemAppearance.h"
 #include "Platform/Workspace.h"
 
 #include <QDialog>
@@ -48,7 +49,8 @@ struct ExclusionSheetLook {
     componentkit::Font titleFont;
     componentkit::Font subtitleFont;
     componentkit::Font emptyFont;
-    componentkit::Color background;
+    componentkit::Color windowBase;  // the sheet's own opaque window, in the current scheme
+    componentkit::Color background;  // over it
     // One row: the icon's square side, the gaps, and its two lines.
     double iconSide = 0;
     double iconCornerRadius = 0;
@@ -59,7 +61,8 @@ struct ExclusionSheetLook {
 };
 
 ExclusionSheetLook exclusionSheetLook(const componentkit::SpacingScale& spacing,
-                                      const componentkit::TypographyScale& typography, double cornerRadius);
+                                      const componentkit::TypographyScale& typography, double cornerRadius,
+                                      platform::ColorScheme scheme);
 
 // The subtitle under "Exclude Apps".
 std::string exclusionSheetSubtitle(const std::string& ruleName);

@@ -7,6 +7,7 @@
 #include "ComponentKit/SymbolRegistry.h"
 #include "ComponentKit/Tokens.h"
 #include "HotkeyKit/Views/KeyboardKeyView.h"
+#include "HotkeyKit/Views/KeyboardMappingView.h"
 #include "SettingsKitUI/SettingsGroup.h"
 #include "SettingsKitUI/SettingsMenuSelector.h"
 #include "SettingsKitUI/SettingsRow.h"
@@ -141,12 +142,9 @@ SymbolLayerEditor::SymbolLayerEditor(std::vector<SymbolHoldBinding> bindings, Se
     auto* content = new QWidget;
     // The rows and the reset line take the row's whole width.
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* stack = new QVBoxLayout(content);
+    auto* stack = stack_ = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(layoutPoints(spacing.sm));
-
-    keyboard_ = makeKeyboard();
-    if (keyboard_) stack->addWidget(keyboard_, 0, Qt::AlignLeft);
 
     rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setSpacing(layoutPoints(spacing.nano));
@@ -199,11 +197,30 @@ void SymbolLayerEditor::select(std::optional<KeyCode> key) {
     updateKeyboard();
 }
 
-QWidget* SymbolLayerEditor::makeKeyboard() { return nullptr; }
+void SymbolLayerEditor::replaceKeyboard() {
+    std::vector<hotkeykit::KeyboardKeyMapping> mappings;
+    for (const auto& mark : symbolKeyMarks(bindings_)) mappings.push_back({mark.keyCode, mark.title, mark.subtitle});
+    auto* keyboard = new hotkeykit::KeyboardMappingView(
+        hotkeykit::KeyboardLayout::macOSCompact(), mappings, {},
+        Binding<std::optional<KeyCode>>([this] { return selected_; }, [this](const std::optional<KeyCode>& key) { select(key); }),
+        false, [this](KeyCode key) { select(key); });
+    keyboard->setObjectName("symbolLayerKeyboard");
+    if (keyboard_) {
+        stack_->replaceWidget(keyboard_, keyboard);
+        delete keyboard_;
+    } else {
+        stack_->insertWidget(0, keyboard);
+    }
+    keyboard_ = keyboard;
+    keyboard_->show();
+}
 
-void SymbolLayerEditor::updateKeyboard() {}
+void SymbolLayerEditor::updateKeyboard() {
+    if (keyboard_) keyboard_->refresh();
+}
 
 void SymbolLayerEditor::rebuildRows() {
+    replaceKeyboard();
     for (auto* row : rows_) delete row;
     rows_.clear();
     for (const auto& binding : bindings_) {

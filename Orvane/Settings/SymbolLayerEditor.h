@@ -29,6 +29,7 @@ class SettingsMenuSelector;
 }
 namespace hotkeykit {
 class KeyboardKeyView;
+class KeyboardMappingView;
 }
 
 namespace orvane::settings {
@@ -106,7 +107,7 @@ public:
 
     const std::vector<SymbolMappingRow*>& rows() const { return rows_; }
     componentkit::Button* resetButton() const { return reset_; }
-    QWidget* keyboard() const { return keyboard_; }
+    hotkeykit::KeyboardMappingView* keyboard() const { return keyboard_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,7 +115,8 @@ protected:
 private:
     void select(std::optional<hotkeykit::KeyCode> key);
     void rebuildRows();
-    QWidget* makeKeyboard();
+    // The keyboard takes its marks when made: a change of bindings makes a new one.
+    void replaceKeyboard();
     void updateKeyboard();
 
     std::vector<SymbolHoldBinding> bindings_;
@@ -123,7 +125,8 @@ private:
     std::optional<hotkeykit::KeyCode> selected_;
     bool appeared_ = false;
 
-    QWidget* keyboard_ = nullptr;
+    hotkeykit::KeyboardMappingView* keyboard_ = nullptr;
+    QVBoxLayout* stack_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     std::vector<SymbolMappingRow*> rows_;
     componentkit::Button* reset_ = nullptr;

@@ -3,6 +3,7 @@
 #include "ComponentKit/RenderToPng.h"
 #include "ComponentKit/SemanticPalette.h"
 #include "HotkeyKit/Views/KeyboardKeyView.h"
+#include "HotkeyKit/Views/KeyboardMappingView.h"
 #include "Orvane/Application/tests/ModelFixture.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
 #include "Orvane/Settings/RulesTab.h"
@@ -223,10 +224,15 @@ TEST_F(RulesTabTest, TheEditorSelectsTheFirstBindingAndKeepsASelectionThatStaysB
     EXPECT_EQ(editor().rows()[0]->look().fill, componentkit::SemanticPalette::dark().surface);
     EXPECT_EQ(editor().rows()[1]->look().fill, componentkit::SemanticPalette::dark().surfaceSubtle);
 
-    // A key without a binding: selected, and no row lights up.
-    editor().tapKey(KeyCode::q);
+    ASSERT_TRUE(editor().keyboard());
+    EXPECT_TRUE(editor().keyboard()->keyButton(KeyCode::a)->cap().isSelected);
+
+    // A key without a binding, clicked on the keyboard: selected there, and no row lights up.
+    QTest::mouseClick(editor().keyboard()->keyButton(KeyCode::q), Qt::LeftButton);
     EXPECT_EQ(editor().selectedSource(), KeyCode::q);
     EXPECT_EQ(rowSelection(), std::vector<bool>(6, false));
+    EXPECT_TRUE(editor().keyboard()->keyButton(KeyCode::q)->cap().isSelected);
+    EXPECT_FALSE(editor().keyboard()->keyButton(KeyCode::a)->cap().isSelected);
 
     // A click on the k row, then a preset change and a reset: k stays bound, so it stays.
     QTest::mouseClick(editor().rows()[4], Qt::LeftButton, {}, QPoint(editor().rows()[4]->width() - 4, 4));
@@ -244,6 +250,33 @@ TEST_F(RulesTabTest, TheEditorSelectsTheFirstBindingAndKeepsASelectionThatStaysB
     model->setSymbolPreset(SymbolHoldPreset::homeRowBrackets, id);
     loop.runUntilIdle();
     EXPECT_EQ(editor().selectedSource(), KeyCode::a);
+}
+
+TEST_F(RulesTabTest, TheKeyboardMarksTheBoundKeysAndNamesThemByTheirOutput) {
+    auto id = idOf(RemapBehaviorKind::symbolHolds);
+    model->setSymbolPreset(SymbolHoldPreset::homeRowAnglesAndQuotes, id);
+    loop.runUntilIdle();
+    auto* keyboard = editor().keyboard();
+    ASSERT_TRUE(keyboard);
+    std::map<KeyCode, std::string> outputs;
+    for (const auto& b : bindings()) outputs[b.source] = std::string(displayCharacter(b.symbol));
+    int checked = 0;
+    for (auto* button : keyboard->keyButtons()) {
+        KeyCode key{};
+        for (const auto& k : keyboard->layout().allKeys()) {
+            if (keyboard->keyButton(k.keyCode) == button) key = k.keyCode;
+        }
+        auto it = outputs.find(key);
+        const std::string display(hotkeykit::displayName(key));
+        const std::string expected = it == outputs.end() ? display + " key" : display + " key, mapped to Output " + it->second;
+        EXPECT_EQ(button->accessibleName().toStdString(), expected);
+        EXPECT_EQ(button->cap().isMapped, it != outputs.end()) << expected;
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+    EXPECT_EQ(keyboard->keyButton(KeyCode::d)->accessibleName().toStdString(), "D key, mapped to Output \"");
+    EXPECT_FALSE(keyboard->showsLegendBox());
+    EXPECT_FALSE(keyboard->showsSelectionPanel());
 }
 
 TEST_F(RulesTabTest, PickingASymbolSetsThatKeysBindingAndResetRestoresThePreset) {
