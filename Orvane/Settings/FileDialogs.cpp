@@ -1,6 +1,7 @@
 #include "Orvane/Settings/FileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -37,6 +38,7 @@ QString caption(const std::string& title, const std::string& message) {
 }
 
 std::optional<std::string> run(QFileDialog& dialog) {
+
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
@@ -46,7 +48,8 @@ std::optional<std::string> run(QFileDialog& dialog) {
 }  // namespace
 
 std::optional<std::string> QtFileDialogs::chooseSaveLocation(const SaveDialogOptions& options) {
-    QFileDialog dialog(QApplication::activeWindow(), caption(options.title, options.message));
+    // Opens in the home folder, not wherever the application happened to be started from.
+    QFileDialog dialog(QApplication::activeWindow(), caption(options.title, options.message), QDir::homePath());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::ShowDirsOnly, false);
@@ -59,7 +62,8 @@ std::optional<std::string> QtFileDialogs::chooseSaveLocation(const SaveDialogOpt
 }
 
 std::optional<std::string> QtFileDialogs::chooseFileToOpen(const OpenDialogOptions& options) {
-    QFileDialog dialog(QApplication::activeWindow(), caption(options.title, options.message));
+    // Opens in the home folder, not wherever the application happened to be started from.
+    QFileDialog dialog(QApplication::activeWindow(), caption(options.title, options.message), QDir::homePath());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(options.prompt));
