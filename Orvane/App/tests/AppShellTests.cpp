@@ -220,8 +220,10 @@ TEST_F(AppShellTest, TerminationSignalQuitsTheOrderlyWayOnTheMainLoop) {
     EXPECT_EQ(restored.sa_handler, SIG_DFL) << "the default comes back";
 }
 
-TEST_F(AppShellTest, SettingsWindowOpensOnboardingWithAFreshSession) {
+TEST_F(AppShellTest, SettingsSceneReReadsOnOpeningAndOpensOnboardingWithAFreshSession) {
+    grantPermissions();
     QWidget* window = router.open("settings");
+    EXPECT_TRUE(model->permissionManager().hasAccessibility().get()) << "opening the window re-reads the permissions";
     ASSERT_TRUE(window);
     auto* root = window->findChild<settings::SettingsWindow*>();
     ASSERT_TRUE(root);
