@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 sanitizers="address,undefined"
-flags="-fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
+# GCC 12 refuses a constant expression that compares a table entry's address with null when the
+# null checks are on; AddressSanitizer still stops at any null dereference.
+flags="-fsanitize=${sanitizers} -fno-sanitize=null,nonnull-attribute,returns-nonnull-attribute"
+flags+=" -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 

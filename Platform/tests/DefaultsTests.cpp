@@ -1,6 +1,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/Defaults.h"
 #include "Platform/Json.h"
+#include "Platform/Testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -98,15 +99,6 @@ pid_t deadProcessId() {
 
 class FileDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("orvane-defaults-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        folder = dir / "nested";
-        path = (folder / "com.example.json").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Everything in the settings folder but the settings file.
     std::vector<std::string> othersInFolder() const {
         std::vector<std::string> names;
@@ -116,9 +108,10 @@ protected:
         return names;
     }
 
-    fs::path dir;
-    fs::path folder;
-    std::string path;
+    testkit::TemporaryFolder temporary;
+    const fs::path dir{temporary.path()};
+    const fs::path folder = dir / "nested";
+    const std::string path = (folder / "com.example.json").string();
     CapturingUnifiedLog log;
 };
 
@@ -178,7 +171,7 @@ TEST_F(FileDefaultsTest, HostileFilesAreNeverLostAndNeverHang) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir);
+        fs::remove_all(folder);
         fs::create_directories(folder);
         log.clear();
         c.plant(path);
@@ -292,15 +285,14 @@ TEST_F(FileDefaultsTest, FailedWritesAreReportedOnceAndKeepTheOldFile) {
     auto room = [&] { ::setrlimit(RLIMIT_FSIZE, &fileSize); };
     const Case cases[] = {
         {"the folder cannot be made", [&] {
-             fs::remove_all(dir);
-             fs::create_directories(dir);
+             fs::remove_all(folder);
              writeText(folder, "a file where the folder should be");
          }, [&] { fs::remove(folder); }},
         {"the disk is full", noSpace, room},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir);
+        fs::remove_all(folder);
         log.clear();
         FileDefaults defaults(path, log);
         defaults.set("first", std::string("kept"));

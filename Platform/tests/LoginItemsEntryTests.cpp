@@ -1,4 +1,5 @@
 #include "Platform/LoginItems.h"
+#include "Platform/Testing/TemporaryFolder.h"
 #include "Platform/UnifiedLog.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 // Whatever sits at the autostart entry's path, reading the status ends, and an entry that is
 // not a regular file is reported once and never replaced.
 TEST(HostLoginItemsEntry, SomethingOtherThanAFileAtTheEntryIsLeftAloneAndNeverWaitedOn) {
-    const auto root = fs::temp_directory_path() / ("orvane-autostart-" + std::to_string(::getpid()));
+    testkit::TemporaryFolder temporary;
+    const fs::path root = temporary.path();
     const auto autostart = root / "autostart";
     const auto entry = autostart / "Orvane.desktop";
     const auto program = root / "orvane";
@@ -33,7 +35,7 @@ TEST(HostLoginItemsEntry, SomethingOtherThanAFileAtTheEntryIsLeftAloneAndNeverWa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(root);
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
         fs::create_directories(autostart);
         std::ofstream(program) << "#!/bin/sh\n";
         c.plant();
@@ -49,5 +51,4 @@ TEST(HostLoginItemsEntry, SomethingOtherThanAFileAtTheEntryIsLeftAloneAndNeverWa
         EXPECT_TRUE(items.registerItem());
         EXPECT_EQ(fs::symlink_status(entry).type(), before);
     }
-    fs::remove_all(root);
 }
