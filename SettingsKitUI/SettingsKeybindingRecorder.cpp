@@ -131,21 +131,8 @@ KeyEventView::KeyEventView(Callback onKeyEvent, QWidget* parent) : QWidget(paren
 }
 
 bool KeyEventView::event(QEvent* event) {
-    if (recording_) {
-        if (event->type() == QEvent::ShortcutOverride) {
-            // Every key comes to keyPressEvent first, so no shortcut fires during a recording.
-            event->accept();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            // Tab and Backtab would move the focus before keyPressEvent saw them.
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-                keyPressEvent(key);
-                return true;
-            }
-        }
-    }
+    // While recording every key belongs to the view.
+    if (recording_ && componentkit::takeRecordingKey(event, [this](QKeyEvent* key) { keyPressEvent(key); })) return true;
     return QWidget::event(event);
 }
 

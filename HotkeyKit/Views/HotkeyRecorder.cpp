@@ -271,20 +271,8 @@ QSize HotkeyRecorder::sizeHint() const {
 }
 
 bool HotkeyRecorder::event(QEvent* event) {
-    if (isRecording_) {
-        // While recording every key belongs to the field: no shortcut fires and Tab moves no focus.
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-                keyPressEvent(key);
-                return true;
-            }
-        }
-    }
+    // While recording every key belongs to the view.
+    if (isRecording_ && componentkit::takeRecordingKey(event, [this](QKeyEvent* key) { keyPressEvent(key); })) return true;
     return QWidget::event(event);
 }
 
