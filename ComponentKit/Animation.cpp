@@ -15,6 +15,8 @@ constexpr double kMaxSpringSeconds = 10.0;
 
 // The ease-out timing curve: cubic Bézier with control points (0, 0) and (0.58, 1).
 constexpr double kEaseX2 = 0.58;
+// The ease-in-out curve adds a first control point at (0.42, 0).
+constexpr double kEaseInX1 = 0.42;
 
 double bezier(double s, double p1, double p2) {
     double u = 1 - s;
@@ -27,19 +29,19 @@ double bezierSlope(double s, double p1, double p2) {
 }
 
 // The curve parameter whose x is `x`, by Newton steps with bisection as a fallback.
-double solveEaseOutParameter(double x) {
+double solveEaseOutParameter(double x, double x1 = 0) {
     double s = x;
     for (int i = 0; i < 8; ++i) {
-        double error = bezier(s, 0, kEaseX2) - x;
+        double error = bezier(s, x1, kEaseX2) - x;
         if (std::abs(error) < 1e-9) return s;
-        double slope = bezierSlope(s, 0, kEaseX2);
+        double slope = bezierSlope(s, x1, kEaseX2);
         if (std::abs(slope) < 1e-9) break;
         s = std::clamp(s - error / slope, 0.0, 1.0);
     }
     double lo = 0, hi = 1;
     s = x;
     for (int i = 0; i < 60; ++i) {
-        double value = bezier(s, 0, kEaseX2);
+        double value = bezier(s, x1, kEaseX2);
         if (std::abs(value - x) < 1e-9) break;
         (value < x ? lo : hi) = s;
         s = (lo + hi) / 2;
@@ -55,8 +57,10 @@ MotionSample sampleTiming(const Animation& animation, double from, double to, do
     double p = std::max(elapsed, 0.0) / duration;
     double span = to - from;
     if (animation.curve == Animation::Curve::linear) return {from + span * p, span / duration, false};
-    double s = solveEaseOutParameter(p);
-    double slopeX = bezierSlope(s, 0, kEaseX2);
+    // Ease-in-out starts like ease-out mirrored: control points (0.42, 0) and (0.58, 1).
+    const double x1 = animation.curve == Animation::Curve::easeInOut ? kEaseInX1 : 0;
+    double s = solveEaseOutParameter(p, x1);
+    double slopeX = bezierSlope(s, x1, kEaseX2);
     double slopeY = bezierSlope(s, 0, 1);
     double rate = slopeX > 1e-12 ? slopeY / slopeX : 0;
     return {from + span * bezier(s, 0, 1), span * rate / duration, false};
@@ -117,6 +121,7 @@ MotionSample sampleMotion(const Animation& animation, double from, double to, do
         case Animation::Curve::interactiveSpring:
             return sampleSpring(animation, from, to, initialVelocity, elapsed);
         case Animation::Curve::easeOut:
+        case Animation::Curve::easeInOut:
         case Animation::Curve::linear:
             return sampleTiming(animation, from, to, elapsed);
     }

@@ -6,7 +6,7 @@
 namespace componentkit {
 
 struct Animation {
-    enum class Curve { spring, interactiveSpring, easeOut, linear };
+    enum class Curve { spring, interactiveSpring, easeOut, linear, easeInOut };
 
     Curve curve = Curve::linear;
     double duration = 0;         // seconds; timing curves only
@@ -22,6 +22,7 @@ struct Animation {
     }
     static constexpr Animation easeOut(double duration) { return {Curve::easeOut, duration, 0, 0, 0}; }
     static constexpr Animation linear(double duration) { return {Curve::linear, duration, 0, 0, 0}; }
+    static constexpr Animation easeInOut(double duration) { return {Curve::easeInOut, duration, 0, 0, 0}; }
 
     bool isSpring() const { return curve == Curve::spring || curve == Curve::interactiveSpring; }
 

@@ -177,6 +177,13 @@ void paintShape(QPainter& painter, const QRectF& rect, const ShapeLook& look, co
     }
 }
 
+void scaleAbout(QPainter& painter, const QRectF& rect, double factor) {
+    QPointF centre = rect.center();
+    painter.translate(centre);
+    painter.scale(factor, factor);
+    painter.translate(-centre);
+}
+
 QColor mixColors(const QColor& a, const QColor& b, double t) {
     if (!(t > 0)) return a;
     if (t >= 1) return b;

@@ -53,6 +53,9 @@ void paintShadow(QPainter& painter, const QRectF& rect, double radius, const Sha
 // end does not drag in its hidden colour.
 QColor mixColors(const QColor& a, const QColor& b, double t);
 
+// Scales what is painted next by `factor` about the centre of `rect`.
+void scaleAbout(QPainter& painter, const QRectF& rect, double factor);
+
 // Shadow, fill and stroke of `look` in `rect`.
 void paintShape(QPainter& painter, const QRectF& rect, const ShapeLook& look, const ColorContext& context);
 

@@ -195,10 +195,7 @@ void Button::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     QRectF bounds = rect();
-    QPointF centre = bounds.center();
-    painter.translate(centre);
-    painter.scale(look.scale, look.scale);
-    painter.translate(-centre);
+    scaleAbout(painter, bounds, look.scale);
 
     painter.setOpacity(look.opacity);
     if (look.fill) fillRoundedRect(painter, bounds, look.cornerRadius, toQColor(look.fill->opacity(look.fillOpacity), colors));

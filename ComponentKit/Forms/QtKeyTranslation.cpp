@@ -149,4 +149,19 @@ TranslatedKeyPress translateKeyPress(const QKeyEvent& event) {
     return press;
 }
 
+bool takeRecordingKey(QEvent* event, const std::function<void(QKeyEvent*)>& keyPress) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPress(key);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace componentkit

@@ -9,10 +9,12 @@
 #include <Qt>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
+class QEvent;
 class QKeyEvent;
 
 namespace componentkit {
@@ -53,5 +55,10 @@ struct TranslatedKeyPress {
 };
 
 TranslatedKeyPress translateKeyPress(const QKeyEvent& event);
+
+// For a focused view that records keys: takes shortcut overrides (so no application shortcut
+// fires) and hands Tab and Backtab to `keyPress` before they can move the focus. True when the
+// event was taken.
+bool takeRecordingKey(QEvent* event, const std::function<void(QKeyEvent*)>& keyPress);
 
 }  // namespace componentkit

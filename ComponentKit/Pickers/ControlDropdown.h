@@ -9,6 +9,7 @@
 
 #include "ComponentKit/Animator.h"
 #include "ComponentKit/Binding.h"
+#include "ComponentKit/Pickers/OptionList.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
 #include "ComponentKit/Surfaces/Fade.h"
@@ -193,19 +194,8 @@ public:
     template <typename Option>
     void setOptions(Binding<Option> selection, std::vector<Option> options, std::type_identity_t<Label<Option>> label,
                     std::type_identity_t<Symbol<Option>> symbol = {}) {
-        Model model;
-        model.hasSymbols = bool(symbol);
-        for (const Option& option : options) {
-            model.labels.push_back(label(option));
-            model.symbols.push_back(symbol ? std::optional<std::string>(symbol(option)) : std::nullopt);
-        }
-        model.isSelected = [selection, options](std::size_t index) { return selection.get() == options[index]; };
-        model.write = [selection, options](std::size_t index) { selection.set(options[index]); };
-        model.selectionLabel = [selection, label] { return label(selection.get()); };
-        model.selectionSymbol = [selection, symbol]() -> std::optional<std::string> {
-            return symbol ? std::optional<std::string>(symbol(selection.get())) : std::nullopt;
-        };
-        model_ = std::move(model);
+        model_ = OptionList::make(std::move(selection), std::move(options), Label<Option>(std::move(label)),
+                                  OptionList::optionalSymbol<Option>(std::move(symbol)));
         update();
     }
 
@@ -233,15 +223,7 @@ protected:
 private:
     friend class DropdownList;
 
-    struct Model {
-        bool hasSymbols = false;
-        std::vector<std::string> labels;
-        std::vector<std::optional<std::string>> symbols;
-        std::function<bool(std::size_t)> isSelected;
-        std::function<void(std::size_t)> write;
-        std::function<std::string()> selectionLabel;
-        std::function<std::optional<std::string>()> selectionSymbol;
-    };
+    using Model = OptionList;
 
     explicit ControlDropdown(QWidget* parent);
     void setExpanded(bool expanded, const Animation& animation);

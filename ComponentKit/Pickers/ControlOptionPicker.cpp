@@ -161,10 +161,7 @@ void ControlOptionPicker::paintEvent(QPaintEvent*) {
         if (fades_[i]->target() != target) fades_[i]->settle(target);
         PaintedShape shown = fades_[i]->current();
         painter.save();
-        QPointF centre = rects[i].center();
-        painter.translate(centre);
-        painter.scale(shown.scale, shown.scale);
-        painter.translate(-centre);
+        scaleAbout(painter, rects[i], shown.scale);
         QRectF box(rects[i].left(), rects[i].top(), rects[i].width(), look.boxHeight);
         fillRoundedRect(painter, box, look.box.cornerRadius, shown.fill);
         strokeInside(painter, box, look.box.cornerRadius, shown.strokeWidth, shown.stroke);

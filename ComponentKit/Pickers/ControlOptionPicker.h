@@ -6,6 +6,7 @@
 // an unselected one under the pointer grows slightly; every tile shrinks while pressed.
 
 #include "ComponentKit/Binding.h"
+#include "ComponentKit/Pickers/OptionList.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
 #include "ComponentKit/Surfaces/Fade.h"
@@ -83,14 +84,8 @@ public:
     template <typename Option>
     void setOptions(Binding<Option> selection, std::vector<Option> options, std::type_identity_t<Label<Option>> label,
                     std::type_identity_t<Symbol<Option>> symbol = {}) {
-        Model model;
-        for (const Option& option : options) {
-            model.labels.push_back(label(option));
-            model.symbols.push_back(symbol ? std::optional<std::string>(symbol(option)) : std::nullopt);
-        }
-        model.isSelected = [selection, options](std::size_t index) { return selection.get() == options[index]; };
-        model.write = [selection, options](std::size_t index) { selection.set(options[index]); };
-        setModel(std::move(model));
+        setModel(OptionList::make(std::move(selection), std::move(options), Label<Option>(std::move(label)),
+                                  OptionList::optionalSymbol<Option>(std::move(symbol))));
     }
 
     TileTokens tokens();
@@ -114,12 +109,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    struct Model {
-        std::vector<std::string> labels;
-        std::vector<std::optional<std::string>> symbols;
-        std::function<bool(std::size_t)> isSelected;
-        std::function<void(std::size_t)> write;
-    };
+    using Model = OptionList;
 
     explicit ControlOptionPicker(QWidget* parent);
     void setModel(Model model);

@@ -6,6 +6,7 @@
 // Segments are drawn and hit-tested by the one widget, so their widths are exactly equal.
 
 #include "ComponentKit/Binding.h"
+#include "ComponentKit/Pickers/OptionList.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
 #include "ComponentKit/Pickers/MenuPresenter.h"
@@ -111,18 +112,8 @@ public:
     template <typename Option>
     void setOptions(Binding<Option> selection, std::vector<Option> options, std::type_identity_t<Describe<Option>> describe,
                     std::type_identity_t<Symbols<Option>> symbols = {}) {
-        Model model;
-        for (const Option& option : options) {
-            model.labels.push_back(describe(option));
-            model.symbols.push_back(symbols ? symbols(option) : std::nullopt);
-        }
-        model.isSelected = [selection, options](std::size_t index) { return selection.get() == options[index]; };
-        model.write = [selection, options](std::size_t index) { selection.set(options[index]); };
-        model.selectionLabel = [selection, describe] { return describe(selection.get()); };
-        model.selectionSymbol = [selection, symbols]() -> std::optional<std::string> {
-            return symbols ? symbols(selection.get()) : std::nullopt;
-        };
-        setModel(std::move(model));
+        setModel(OptionList::make(std::move(selection), std::move(options), Describe<Option>(std::move(describe)),
+                                  Symbols<Option>(std::move(symbols))));
     }
 
     void setMenuPresenter(std::unique_ptr<MenuPresenter> presenter);
@@ -161,14 +152,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    struct Model {
-        std::vector<std::string> labels;
-        std::vector<std::optional<std::string>> symbols;
-        std::function<bool(std::size_t)> isSelected;
-        std::function<void(std::size_t)> write;
-        std::function<std::string()> selectionLabel;
-        std::function<std::optional<std::string>()> selectionSymbol;
-    };
+    using Model = OptionList;
 
     explicit ControlPicker(QWidget* parent);
     void setModel(Model model);

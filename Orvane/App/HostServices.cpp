@@ -53,4 +53,15 @@ OrvaneAppServices HostServices::services() {
     };
 }
 
+settings::SettingsHost HostServices::settingsHost() {
+    settings::BundleInfo bundle{
+        .displayName = std::nullopt,
+        .name = std::string(settings::kDefaultAppName),
+        .shortVersion = std::string(ORVANE_VERSION),
+        .buildNumber = std::nullopt,
+    };
+    return settings::SettingsHost{toasts_, fileDialogs_,          profileFiles_, clipboard_, workspace_,
+                                  windows_, std::move(bundle), settings::SystemInfo::host()};
+}
+
 }  // namespace orvane

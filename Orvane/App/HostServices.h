@@ -5,9 +5,14 @@
 
 #include "ComponentKit/Feedback/ToastManager.h"
 #include "ComponentKit/QtSystemAppearance.h"
+#include "ComponentKit/Windows/QtWindowSystem.h"
 #include "Orvane/Application/OrvaneAppModel.h"
 #include "Orvane/Application/QtMainLoop.h"
 #include "Orvane/Application/UpdateManager.h"
+#include "Orvane/Settings/Clipboard.h"
+#include "Orvane/Settings/FileDialogs.h"
+#include "Orvane/Settings/ProfileTransfer.h"
+#include "Orvane/Settings/SettingsServices.h"
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
 #include "Platform/EvdevInput.h"
@@ -40,6 +45,8 @@ public:
     platform::SystemAppearance& appearance() { return appearance_; }
     // The one toast queue: handed to every screen that reports and to every toast overlay.
     componentkit::ToastManager& toasts() { return toasts_; }
+    // What the settings window needs of the host.
+    settings::SettingsHost settingsHost();
 
 private:
     platform::FileDefaults defaults_;
@@ -57,6 +64,10 @@ private:
     OrvaneUpdateManager updateManager_;
     componentkit::QtSystemAppearance appearance_;
     componentkit::ToastManager toasts_{loop_};
+    componentkit::QtWindowSystem windows_;
+    settings::QtFileDialogs fileDialogs_;
+    settings::HostProfileFiles profileFiles_;
+    settings::QtClipboard clipboard_;
 };
 
 }  // namespace orvane

@@ -63,9 +63,11 @@ QIcon OrvaneApp::trayIcon() {
     return icon;
 }
 
-OrvaneApp::OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearance) : model_(model) {
+OrvaneApp::OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearance,
+                     const settings::SettingsHost& settingsHost)
+    : model_(model) {
     QApplication::setQuitOnLastWindowClosed(false);
-    scenes::registerWindows(router_, model_, appearance);
+    scenes::registerWindows(router_, model_, appearance, settingsHost);
     panel_ = scenes::makeMenuBarPanel(model_, router_, appearance, [this] { quit(); });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { model_.prepareForQuit(); });
 
@@ -128,7 +130,7 @@ int runOrvaneApp(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Orvane");
     HostServices host;
     OrvaneAppModel model(host.services());
-    OrvaneApp app(model, host.appearance());
+    OrvaneApp app(model, host.appearance(), host.settingsHost());
     QuitSignals quitSignals([&app] { app.quit(); });
     return QApplication::exec();
 }

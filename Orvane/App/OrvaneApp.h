@@ -6,6 +6,7 @@
 
 #include "Orvane/App/WindowRouter.h"
 #include "Orvane/Application/OrvaneAppModel.h"
+#include "Orvane/Settings/SettingsServices.h"
 #include "Platform/SystemAppearance.h"
 
 #include <QIcon>
@@ -20,8 +21,9 @@ namespace orvane {
 
 class OrvaneApp {
 public:
-    // Needs the QApplication. The model and the appearance must outlive the application object.
-    OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearance);
+    // Needs the QApplication. The model, the appearance and what the settings host refers to
+    // must outlive the application object.
+    OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearance, const settings::SettingsHost& settingsHost);
     ~OrvaneApp();
     OrvaneApp(const OrvaneApp&) = delete;
     OrvaneApp& operator=(const OrvaneApp&) = delete;

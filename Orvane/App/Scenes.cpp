@@ -4,9 +4,9 @@
 #include "ComponentKit/AppearanceBridge.h"
 #include "ComponentKit/Environment.h"
 #include "Orvane/App/InputAccessHelp.h"
-#include "Orvane/App/Placeholders.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
 #include "Orvane/Onboarding/OnboardingFlow.h"
+#include "Orvane/Settings/SettingsWindow.h"
 
 namespace orvane::scenes {
 
@@ -20,7 +20,8 @@ void openOnboarding(OrvaneAppModel& model, WindowRouter& router) {
     router.open(kOnboardingId);
 }
 
-void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::SystemAppearance& appearance) {
+void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::SystemAppearance& appearance,
+                     const settings::SettingsHost& settingsHost) {
     SceneDescription onboarding;
     onboarding.title = kOnboardingTitle;
     onboarding.defaultSize = kOnboardingDefaultSize;
@@ -37,8 +38,9 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     settings.title = kSettingsTitle;
     settings.defaultSize = kSettingsDefaultSize;
     settings.minimumSize = kSettingsMinimumSize;
-    settings.makeContent = [&model, &router, &appearance] {
-        auto root = std::make_unique<SettingsPlaceholder>(model, [&model, &router] { openOnboarding(model, router); });
+    settings.makeContent = [&model, &router, &appearance, settingsHost] {
+        auto root = std::make_unique<settings::SettingsWindow>(settings::SettingsServices{
+            model, settingsHost, [&router](const std::string& id) { router.open(id); }});
         prepareSceneRoot(*root, appearance);
         return std::unique_ptr<QWidget>(std::move(root));
     };
@@ -55,6 +57,10 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
         return root;
     };
     router.registerScene(kInputAccessHelpId, std::move(help));
+    // This desktop has no settings panes for the two permissions: the help page stands in.
+    model.permissionManager().setSettingsStandIn([&router] {
+        if (QWidget* window = router.open(kInputAccessHelpId)) window->activateWindow();
+    });
 }
 
 namespace {
@@ -75,7 +81,6 @@ std::unique_ptr<QWidget> makeMenuBarPanel(OrvaneAppModel& model, WindowRouter& r
                 openOnboarding(model, router);
                 if (QWidget* window = router.window(kOnboardingId)) window->activateWindow();
             },
-        .showInputAccessHelp = [&router] { openInFront(router, kInputAccessHelpId); },
         .quit = std::move(quit),
     };
     auto panel = std::make_unique<menubar::MenuBarPanel>(model, std::move(actions));

@@ -5,6 +5,7 @@
 
 #include "Orvane/App/WindowRouter.h"
 #include "Orvane/Application/OrvaneAppModel.h"
+#include "Orvane/Settings/SettingsServices.h"
 #include "Platform/SystemAppearance.h"
 
 #include <QWidget>
@@ -24,8 +25,10 @@ inline constexpr QSize kOnboardingMinimumSize{740, 660};
 inline constexpr QSize kSettingsDefaultSize{820, 600};
 inline constexpr QSize kSettingsMinimumSize{760, 520};
 
-// Registers "onboarding" and "settings" with the router.
-void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::SystemAppearance& appearance);
+// Registers "onboarding" and "settings" with the router. What `settingsHost` refers to must
+// outlive the router.
+void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::SystemAppearance& appearance,
+                     const settings::SettingsHost& settingsHost);
 
 // The panel shown from the tray icon (or, without a tray, as a small window of its own).
 std::unique_ptr<QWidget> makeMenuBarPanel(OrvaneAppModel& model, WindowRouter& router,

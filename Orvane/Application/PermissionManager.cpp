@@ -38,8 +38,14 @@ void PermissionManager::sleepFor(platform::Nanoseconds delay, std::function<void
     pending_.insert(token.value);
 }
 
-void PermissionManager::openAccessibilitySettings() { workspace_.openAddress(kAccessibilitySettingsAddress); }
+void PermissionManager::openAccessibilitySettings() {
+    if (settingsStandIn_) return settingsStandIn_();
+    workspace_.openAddress(kAccessibilitySettingsAddress);
+}
 
-void PermissionManager::openInputMonitoringSettings() { workspace_.openAddress(kInputMonitoringSettingsAddress); }
+void PermissionManager::openInputMonitoringSettings() {
+    if (settingsStandIn_) return settingsStandIn_();
+    workspace_.openAddress(kInputMonitoringSettingsAddress);
+}
 
 }  // namespace orvane

@@ -37,8 +37,11 @@ public:
     // Runs `then` after `delay` on the main loop, unless this manager is gone by then.
     void sleepFor(platform::Nanoseconds delay, std::function<void()> then);
 
+    // Open the system's settings for each permission; where the application has put a help
+    // page in their place (Linux has no such panes), that page instead.
     void openAccessibilitySettings();
     void openInputMonitoringSettings();
+    void setSettingsStandIn(std::function<void()> open) { settingsStandIn_ = std::move(open); }
 
 private:
     platform::AccessTrust& trust_;
@@ -47,6 +50,7 @@ private:
     Observable<bool> hasAccessibility_{false};
     Observable<bool> hasInputMonitoring_{false};
     std::set<std::uint64_t> pending_;
+    std::function<void()> settingsStandIn_;
 };
 
 }  // namespace orvane

@@ -110,9 +110,9 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     updateCard_ = new MenuBarUpdateActionCard("", false, [this] { checkForUpdates(model_); }, this);
     updateRow_ = new MenuBarButtonRow("arrow.trianglehead.clockwise", "", std::nullopt, primary, [this] { checkForUpdates(model_); }, this);
     accessibilityRow_ = new MenuBarButtonRow("accessibility", "Open Accessibility Settings", std::nullopt, primary,
-                                             [this] { actions_.showInputAccessHelp(); }, this);
+                                             [this] { model_.permissionManager().openAccessibilitySettings(); }, this);
     inputMonitoringRow_ = new MenuBarButtonRow("keyboard.badge.eye", "Open Input Monitoring Settings", std::nullopt, primary,
-                                               [this] { actions_.showInputAccessHelp(); }, this);
+                                               [this] { model_.permissionManager().openInputMonitoringSettings(); }, this);
     auto* quit = new MenuBarButtonRow("power", "Quit Orvane", kQuitShortcut, Color::secondary(), [this] { actions_.quit(); }, this);
     for (QWidget* row : std::initializer_list<QWidget*>{settings, onboarding, updateCard_, updateRow_, accessibilityRow_,
                                                         inputMonitoringRow_, quit}) {

@@ -33,8 +33,6 @@ public:
     struct Actions {
         std::function<void()> openSettings;
         std::function<void()> openOnboarding;
-        // Explains how to grant input access; stands in for the other platform's privacy panes.
-        std::function<void()> showInputAccessHelp;
         std::function<void()> quit;
     };
 

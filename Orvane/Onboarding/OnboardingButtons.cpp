@@ -149,10 +149,7 @@ void OnboardingButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QRectF bounds = rect();
-    QPointF centre = bounds.center();
-    painter.translate(centre);
-    painter.scale(look.scale, look.scale);
-    painter.translate(-centre);
+    scaleAbout(painter, bounds, look.scale);
     painter.setOpacity(look.opacity);
     double radius = look.capsule ? bounds.height() / 2 : look.cornerRadius;
     if (look.fill) fillRoundedRect(painter, bounds, radius, toQColor(*look.fill, colors));

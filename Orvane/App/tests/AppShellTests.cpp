@@ -5,6 +5,8 @@
 #include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
+#include "Orvane/Settings/SettingsWindow.h"
+#include "ComponentKit/tests/WindowTestSupport.h"
 
 #include <QLabel>
 #include "Orvane/Application/tests/ModelFixture.h"
@@ -23,7 +25,7 @@ class AppShellTest : public orvane::testing::ModelFixture {
 protected:
     void SetUp() override {
         launchAndSettle();
-        scenes::registerWindows(router, *model, appearance);
+        scenes::registerWindows(router, *model, appearance, settingsHost());
     }
     void TearDown() override { QApplication::processEvents(); }
 
@@ -35,7 +37,17 @@ protected:
         return count;
     }
 
+    // The settings window's host services; none of its panels is opened here.
+    settings::SettingsHost settingsHost() {
+        return {toasts, fileDialogs, profileFiles, clipboard, workspace, windows, settings::BundleInfo{}, settings::SystemInfo{}};
+    }
+
     platform::SimulatedSystemAppearance appearance;
+    componentkit::ToastManager toasts{loop};
+    settings::QtFileDialogs fileDialogs;
+    settings::HostProfileFiles profileFiles;
+    settings::QtClipboard clipboard;
+    componentkit::testing::SimWindowLocator windows;
     WindowRouter router;
 };
 
@@ -82,7 +94,7 @@ TEST_F(AppShellTest, ApplicationIsNeverInvisibleAndQuittingStopsTheEngine) {
     model->syncEngineState();
     ASSERT_TRUE(model->remapEngine().isRunning());
     {
-        OrvaneApp app(*model, appearance);
+        OrvaneApp app(*model, appearance, settingsHost());
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             EXPECT_TRUE(app.usesTray());
         } else {
@@ -207,4 +219,22 @@ TEST_F(AppShellTest, TerminationSignalQuitsTheOrderlyWayOnTheMainLoop) {
     struct sigaction restored {};
     ::sigaction(SIGTERM, nullptr, &restored);
     EXPECT_EQ(restored.sa_handler, SIG_DFL) << "the default comes back";
+}
+
+TEST_F(AppShellTest, SettingsSceneReReadsOnOpeningAndOpensOnboardingWithAFreshSession) {
+    grantPermissions();
+    QWidget* window = router.open("settings");
+    EXPECT_TRUE(model->permissionManager().hasAccessibility().get()) << "opening the window re-reads the permissions";
+    ASSERT_TRUE(window);
+    auto* root = window->findChild<settings::SettingsWindow*>();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->view()->selectedSectionID(), "general");
+    const auto session = model->onboardingSessionID().get();
+    std::optional<bool> openWhenSessionChanged;
+    auto subscription = model->onboardingSessionID().observe(
+        [&](const platform::Uuid&) { openWhenSessionChanged = router.window("onboarding") != nullptr; });
+    root->onboardingButton()->click();
+    EXPECT_NE(model->onboardingSessionID().get(), session);
+    EXPECT_EQ(openWhenSessionChanged, false) << "the session changes before the window opens";
+    EXPECT_TRUE(router.window("onboarding"));
 }

@@ -98,7 +98,6 @@ protected:
         componentkit::EnvScope::on(&root).append(componentkit::writes::appTheme(componentkit::AppTheme::standard()));
         panel = new MenuBarPanel(*model, {.openSettings = [this] { opened.push_back("settings"); },
                                           .openOnboarding = [this] { opened.push_back("onboarding"); },
-                                          .showInputAccessHelp = [this] { opened.push_back("help"); },
                                           .quit = [this] { opened.push_back("quit"); }},
                                  &root);
     }
@@ -232,7 +231,8 @@ TEST_F(MenuBarPanelTest, RowsAndKeysRunTheirActions) {
     for (QWidget* row : panel->actionRows()) {
         if (auto* button = dynamic_cast<MenuBarButtonRow*>(row)) button->click();
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"settings", "onboarding", "help", "help", "quit"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"settings", "onboarding", "quit"}));
+    EXPECT_EQ(workspace.openedAddresses.size(), 2u) << "each permission row opens its settings";
     EXPECT_EQ(updater.userChecks + updater.starts > 0, true);
 
     opened.clear();

@@ -1,0 +1,213 @@
+#include "Orvane/Settings/GeneralTab.h"
+
+#include "Orvane/Settings/TabSupport.h"
+#include "SettingsKitUI/SettingsDivider.h"
+#include "SettingsKitUI/SettingsGroup.h"
+#include "SettingsKitUI/SettingsRow.h"
+
+#include <QHBoxLayout>
+
+#include <tuple>
+
+namespace orvane::settings {
+
+using componentkit::Binding;
+using componentkit::Color;
+using hotkeykit::Hotkey;
+using settingskitui::SettingsDivider;
+using settingskitui::SettingsGroup;
+using settingskitui::SettingsRow;
+using settingskitui::SettingsStatusBadge;
+
+PermissionBadge permissionBadge(bool granted) {
+    return granted ? PermissionBadge{kGrantedText, Color::systemGreen()} : PermissionBadge{kNotGrantedText, Color::systemOrange()};
+}
+
+namespace {
+
+QWidget* badgeHolder() {
+    auto* holder = controlStack({});
+    holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return holder;
+}
+
+}  // namespace
+
+GeneralTab::GeneralTab(const SettingsServices& services, QWidget* parent)
+    : QWidget(parent), services_(services), model_(services.model) {
+    setObjectName("generalTab");
+    QVBoxLayout* column = tabColumn(this);
+
+    // Orvane Key: the master switch, then the toggle shortcut.
+    master_ = settingsSwitch(remapperEnabledBinding());
+    conflictHolder_ = badgeHolder();
+    auto* masterStack = controlStack({master_, conflictHolder_});
+    auto* shortcutStackWidget = controlStack({});
+    shortcutStack_ = static_cast<QHBoxLayout*>(shortcutStackWidget->layout());
+    clear_ = settingsButton("Clear", [this] { clearToggleHotkey(); });
+    makeRecorder();
+    shortcutStack_->addWidget(clear_, 0, Qt::AlignVCenter);
+    shortcutError_ = captionText(2);
+    shortcutErrorDivider_ = new SettingsDivider;
+    shortcutErrorRow_ = new SettingsRow("Shortcut Not Saved", QStringLiteral("The recorded shortcut was refused"),
+                                        Qt::Horizontal, shortcutError_);
+    addTabGroup(column, new SettingsGroup("Orvane Key", std::nullopt,
+                                          {new SettingsRow("Enable Orvane Key", QStringLiteral("Turns the global remap engine on or off"),
+                                                           Qt::Horizontal, masterStack),
+                                           new SettingsDivider,
+                                           new SettingsRow("Toggle Shortcut", QStringLiteral("Turn Orvane on or off from anywhere"),
+                                                           Qt::Horizontal, shortcutStackWidget),
+                                           shortcutErrorDivider_, shortcutErrorRow_}));
+
+    // Permissions: each row shows whether its permission is held.
+    accessibilityHolder_ = badgeHolder();
+    inputMonitoringHolder_ = badgeHolder();
+    addTabGroup(column, new SettingsGroup("Permissions", std::nullopt,
+                                          {new SettingsRow("Accessibility", QStringLiteral("Required for global key interception"),
+                                                           Qt::Horizontal, accessibilityHolder_),
+                                           new SettingsDivider,
+                                           new SettingsRow("Input Monitoring",
+                                                           QStringLiteral("Required for physical trigger hold/tap detection"),
+                                                           Qt::Horizontal, inputMonitoringHolder_)}));
+
+    // Startup: launch at login, and its most recent error while there is one.
+    launchAtLogin_ = settingsSwitch(launchAtLoginBinding());
+    launchError_ = captionText(2);
+    launchErrorDivider_ = new SettingsDivider;
+    launchErrorRow_ = new SettingsRow("Launch at Login Error", QStringLiteral("Most recent registration error"),
+                                      Qt::Horizontal, launchError_);
+    addTabGroup(column, new SettingsGroup("Startup", std::nullopt,
+                                          {new SettingsRow("Launch at Login",
+                                                           QStringLiteral("Automatically start Orvane when you sign in"),
+                                                           Qt::Horizontal, launchAtLogin_),
+                                           launchErrorDivider_, launchErrorRow_}));
+
+    onboarding_ = settingsButton("Open Onboarding", [this] { openOnboarding(); });
+    addTabGroup(column, new SettingsGroup("Onboarding", std::nullopt,
+                                          {new SettingsRow("Open Onboarding", QStringLiteral("Run setup again"),
+                                                           Qt::Horizontal, onboarding_)}));
+
+    auto redrawSoon = [this](const auto&) { scheduleRedraw(); };
+    subscriptions_.push_back(model_.observedConfiguration().observe(redrawSoon));
+    subscriptions_.push_back(model_.permissionManager().hasAccessibility().observe(redrawSoon));
+    subscriptions_.push_back(model_.permissionManager().hasInputMonitoring().observe(redrawSoon));
+    subscriptions_.push_back(model_.launchAtLoginStatus().observe(redrawSoon));
+    subscriptions_.push_back(model_.launchAtLoginError().observe(redrawSoon));
+    subscriptions_.push_back(model_.toggleOrvaneHotkeyValue().observe(redrawSoon));
+    redraw();
+}
+
+void GeneralTab::makeRecorder() {
+    auto* recorder = new hotkeykit::HotkeyRecorder(toggleHotkeyBinding(), "Click to set", true,
+                                                   hotkeykit::HotkeyDisplayMode::physicalKeys, model_.loop());
+    recorder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    componentkit::EnvScope::on(recorder).write(componentkit::env::tintColor, Color::white());
+    if (recorder_) {
+        // Replaced after a refusal, so that it shows the stored shortcut again; the old one
+        // may still be on the stack that wrote its binding.
+        shortcutStack_->replaceWidget(recorder_, recorder);
+        recorder_->hide();
+        recorder_->deleteLater();
+    } else {
+        shortcutStack_->insertWidget(0, recorder, 0, Qt::AlignVCenter);
+    }
+    recorder_ = recorder;
+}
+
+Binding<bool> GeneralTab::remapperEnabledBinding() {
+    return Binding<bool>([this] { return model_.remapConfiguration().remapperEnabled; },
+                         [this](const bool& on) { model_.setRemapperEnabled(on); });
+}
+
+Binding<std::optional<Hotkey>> GeneralTab::toggleHotkeyBinding() {
+    return Binding<std::optional<Hotkey>>([this] { return model_.storedToggleHotkey(); },
+                                          [this](const std::optional<Hotkey>& hotkey) {
+                                              auto error = model_.setToggleHotkey(hotkey);
+                                              refusedShortcut_ = error ? std::optional(error->localizedDescription)
+                                                                       : std::nullopt;
+                                              if (error) {
+                                                  std::weak_ptr<bool> alive = alive_;
+                                                  model_.loop().post([this, alive] {
+                                                      if (!alive.expired()) makeRecorder();
+                                                  });
+                                              }
+                                              scheduleRedraw();
+                                          });
+}
+
+Binding<bool> GeneralTab::launchAtLoginBinding() {
+    return Binding<bool>([this] { return model_.launchAtLoginStatus().get() == LaunchAtLoginStatus::enabled; },
+                         [this](const bool& on) { setLaunchAtLogin(on); });
+}
+
+void GeneralTab::clearToggleHotkey() { toggleHotkeyBinding().set(std::nullopt); }
+
+void GeneralTab::setLaunchAtLogin(bool enabled) {
+    // The switch then shows what the service reports, not what was asked for.
+    model_.setLaunchAtLoginEnabled(enabled);
+    launchAtLogin_->refresh();
+}
+
+void GeneralTab::openOnboarding() { settings::openOnboarding(services_); }
+
+void GeneralTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The conflict badge follows the running applications only when the tab is read again.
+    redraw();
+}
+
+void GeneralTab::scheduleRedraw() {
+    if (redrawPending_) return;
+    redrawPending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    model_.loop().post([this, alive] {
+        if (alive.expired()) return;
+        redraw();
+    });
+}
+
+SettingsStatusBadge* GeneralTab::placeBadge(QWidget* holder, SettingsStatusBadge* current, const std::string& text,
+                                            const Color& tint) {
+    // The tint goes with the text wherever a badge is placed here.
+    if (current && current->badge()->look().label.text == text) {
+        return current;
+    }
+    auto* badge = new SettingsStatusBadge(text, tint);
+    if (current) delete current;
+    holder->layout()->addWidget(badge);
+    return badge;
+}
+
+void GeneralTab::redraw() {
+    redrawPending_ = false;
+    master_->refresh();
+    if (auto conflict = model_.conflictingRemapperName()) {
+        conflictBadge_ = placeBadge(conflictHolder_, conflictBadge_, *conflict + " Detected", Color::systemOrange());
+    } else {
+        delete conflictBadge_;
+        conflictBadge_ = nullptr;
+    }
+    conflictHolder_->setVisible(conflictBadge_ != nullptr);
+
+    if (recorder_) recorder_->refresh();
+    clear_->setVisible(model_.storedToggleHotkey().has_value());
+    shortcutErrorDivider_->setVisible(refusedShortcut_.has_value());
+    shortcutErrorRow_->setVisible(refusedShortcut_.has_value());
+    shortcutError_->setText(QString::fromStdString(refusedShortcut_.value_or("")));
+
+    auto& permissions = model_.permissionManager();
+    for (auto [holder, badge, granted] :
+         {std::tuple(accessibilityHolder_, &accessibilityBadge_, permissions.hasAccessibility().get()),
+          std::tuple(inputMonitoringHolder_, &inputMonitoringBadge_, permissions.hasInputMonitoring().get())}) {
+        PermissionBadge look = permissionBadge(granted);
+        *badge = placeBadge(holder, *badge, look.text, look.tint);
+    }
+
+    launchAtLogin_->refresh();
+    const auto& error = model_.launchAtLoginError().get();
+    launchErrorDivider_->setVisible(error.has_value());
+    launchErrorRow_->setVisible(error.has_value());
+    launchError_->setText(QString::fromStdString(error.value_or("")));
+}
+
+}  // namespace orvane::settings

@@ -1,0 +1,101 @@
+#include "Orvane/Settings/TabSupport.h"
+
+#include "ComponentKit/Buttons/ButtonStyle.h"
+#include "ComponentKit/Environment.h"
+#include "ComponentKit/Painting.h"
+#include "ComponentKit/Tokens.h"
+
+#include <QHBoxLayout>
+
+#include <algorithm>
+
+namespace orvane::settings {
+
+using namespace componentkit;
+
+namespace {
+
+// Keeps a layout's spacing at a spacing step of the environment around `owner`.
+void followSpacing(QWidget* owner, QBoxLayout* layout, double SpacingScale::*step) {
+    auto* env = new EnvReader(owner);
+    auto apply = [env, layout, step] { layout->setSpacing(int(env->read(env::spacing).*step)); };
+    env->setCallback(apply);
+    apply();
+}
+
+// Caption colour and font, re-read whenever the environment around the label changes.
+class Caption final : public QLabel {
+public:
+    explicit Caption(int maximumLines) : maximumLines_(maximumLines) {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setWordWrap(maximumLines > 1);
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        env_ = new EnvReader(this, [this] { restyle(); });
+        restyle();
+    }
+
+    // A wrapping label asks for little width; this one asks for its text on one line, up to
+    // a cap, and wraps only beyond it.
+    QSize sizeHint() const override {
+        if (!wordWrap()) return QLabel::sizeHint();
+        const int width = std::min(fontMetrics().horizontalAdvance(text()) + 2, kWrapWidth);
+        return QSize(width, std::min(heightForWidth(width), maximumHeight()));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    static constexpr int kWrapWidth = 360;
+
+    void restyle() {
+        TypographyScale typography = env_->read(env::typography);
+        setFont(toQFont(Font::system(typography.captionSize, typography.captionWeight)));
+        ColorContext colors = ColorContext::read(*env_);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, toQColor(Color::secondary(), colors));
+        setPalette(palette);
+        setMaximumHeight(fontMetrics().lineSpacing() * maximumLines_ + 2);
+    }
+
+    int maximumLines_;
+    EnvReader* env_;
+};
+
+}  // namespace
+
+QVBoxLayout* tabColumn(QWidget* tab) {
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setAlignment(Qt::AlignTop);
+    followSpacing(tab, column, &SpacingScale::lg);
+    column->addStretch(1);
+    return column;
+}
+
+void addTabGroup(QVBoxLayout* column, QWidget* group) { column->insertWidget(column->count() - 1, group); }
+
+QWidget* controlStack(std::initializer_list<QWidget*> controls) {
+    auto* stack = new QWidget;
+    auto* layout = new QHBoxLayout(stack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    followSpacing(stack, layout, &SpacingScale::sm);
+    for (QWidget* control : controls) layout->addWidget(control, 0, Qt::AlignVCenter);
+    return stack;
+}
+
+ControlToggle* settingsSwitch(Binding<bool> isOn) {
+    auto* toggle = new ControlToggle(std::move(isOn));
+    toggle->setAccessibleName(QString());
+    return toggle;
+}
+
+Button* settingsButton(const QString& title, std::function<void()> action) {
+    auto* button = new Button(title);
+    EnvScope::on(button).write(env::buttonStyle, ComponentButtonStyle::secondary);
+    QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
+    return button;
+}
+
+QLabel* captionText(int maximumLines) { return new Caption(maximumLines); }
+
+}  // namespace orvane::settings

@@ -1,0 +1,139 @@
+#include "SettingsFixture.h"
+
+#include "Orvane/Settings/AdvancedTab.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+
+using namespace orvane;
+using namespace orvane::settings;
+using namespace orvane::testing;
+
+namespace {
+
+class AdvancedTabTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        grantPermissions();
+        launchAndSettle();
+        ASSERT_TRUE(model->engineRunning().get());
+        theme(root);
+        profiles = std::make_unique<ProfileTransfer>(*model, dialogs, files, toasts);
+        tab = new AdvancedTab(*model, *profiles, &root);
+    }
+
+    std::vector<std::string> menuTitles(settingskitui::SettingsMenuSelector* selector) {
+        std::vector<std::string> titles;
+        for (QAction* action : selector->menu()->actions()) {
+            auto* entry = qobject_cast<settingskitui::MenuSelectorEntry*>(action);
+            titles.push_back(entry ? entry->look().title.text + (entry->look().checked ? " *" : "") : "?");
+        }
+        return titles;
+    }
+    void choose(settingskitui::SettingsMenuSelector* selector, const std::string& title) {
+        for (QAction* action : selector->menu()->actions()) {
+            auto* entry = qobject_cast<settingskitui::MenuSelectorEntry*>(action);
+            if (entry && entry->look().title.text == title) return entry->trigger();
+        }
+        ADD_FAILURE() << "no entry " << title;
+    }
+    // Another remapper starts: an engine sync from here on would stop the engine.
+    void startKarabiner() { workspace.running.push_back({"org.pqrs.Karabiner-Elements", "Karabiner-Elements", 7}); }
+    RemapConfiguration stored() { return RemapConfiguration::fromJsonText(storedJSON()); }
+
+    std::unique_ptr<ProfileTransfer> profiles;
+    QWidget root;
+    AdvancedTab* tab = nullptr;
+};
+
+TEST_F(AdvancedTabTest, TriggerMenuListsTheTwelveTriggersInTableOrder) {
+    EXPECT_EQ(menuTitles(tab->triggerKeySelector()),
+              (std::vector<std::string>{"Caps *", "Left Ctrl", "Left Shift", "Left Option", "Left Cmd", "Right Ctrl",
+                                        "Right Shift", "Right Option", "Right Cmd", "Tab", "Esc", "Space"}));
+    EXPECT_EQ(menuTitles(tab->holdModeSelector()),
+              (std::vector<std::string>{"Inject Modifiers", "Activate Layer", "Inject + Layer *"}));
+    // Names are matched exactly; anything else is shown as it is.
+    EXPECT_EQ(triggerKeyLabel("RightOption"), "RightOption");
+    EXPECT_EQ(holdModeLabel("layer"), "layer");
+}
+
+TEST_F(AdvancedTabTest, AStoredNameThatIsNoTriggerShowsCapsWithoutRewritingIt) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"a", "Caps"}, Case{"nonsense", "Caps"}, Case{"capslock", "Caps"},
+                          Case{"RIGHTOPTION", "Right Option"}, Case{"space", "Space"}}) {
+        SCOPED_TRACE(c.stored);
+        model->editConfiguration([&](RemapConfiguration& config) { config.triggerKeyName = c.stored; });
+        EXPECT_EQ(tab->triggerKeySelector()->shownTitle().toStdString(), c.shown);
+        EXPECT_EQ(model->remapConfiguration().triggerKeyName, c.stored);
+    }
+}
+
+TEST_F(AdvancedTabTest, EveryEditIsPushedAndPersistedButNeverSyncsTheEngine) {
+    startKarabiner();
+    choose(tab->triggerKeySelector(), "Right Cmd");
+    EXPECT_EQ(model->remapConfiguration().triggerKeyName, "rightcommand");
+    EXPECT_EQ(model->remapEngine().configuration().trigger.key, hotkeykit::KeyCode::rightCommand);
+    EXPECT_EQ(stored().triggerKeyName, "rightcommand");
+
+    choose(tab->holdModeSelector(), "Activate Layer");
+    EXPECT_EQ(model->remapEngine().configuration().holdMode, OrvaneHoldMode::activateLayer);
+    EXPECT_EQ(stored().holdMode, OrvaneHoldMode::activateLayer);
+
+    tab->includeShiftSwitch()->click();
+    EXPECT_FALSE(model->remapEngine().configuration().includeShiftInOrvaneModifiers);
+    EXPECT_FALSE(stored().includeShiftInOrvaneModifiers);
+    EXPECT_FALSE(tab->includeShiftSwitch()->look().knobPosition);
+
+    tab->tapTimingStepper()->stepUp();
+    EXPECT_EQ(model->remapEngine().configuration().dualRoleThresholdMs, 210);
+    EXPECT_EQ(stored().dualRoleThresholdMs, 210);
+
+    // The engine kept running although another remapper now runs: nothing synced it.
+    EXPECT_TRUE(model->engineRunning().get());
+}
+
+TEST_F(AdvancedTabTest, UnknownChoicesChangeNothing) {
+    const std::string before = storedJSON();
+    for (const char* name : {"a", "nonsense", "f5", ""}) tab->triggerKeyBinding().set(name);
+    for (const char* option : {"layer", "InjectModifiers", ""}) tab->holdModeBinding().set(option);
+    EXPECT_EQ(storedJSON(), before);
+    EXPECT_EQ(model->remapConfiguration().triggerKeyName, "capslock");
+    EXPECT_EQ(model->remapConfiguration().holdMode, OrvaneHoldMode::injectAndLayer);
+}
+
+TEST_F(AdvancedTabTest, TapTimingStaysWithinItsBounds) {
+    struct Case {
+        int written;
+        int stored;
+    };
+    for (const Case& c : {Case{95, 100}, Case{400, 350}, Case{200, 200}, Case{-5, 100}, Case{350, 350}}) {
+        SCOPED_TRACE(c.written);
+        tab->tapTimingBinding().set(c.written);
+        EXPECT_EQ(model->remapConfiguration().dualRoleThresholdMs, c.stored);
+        EXPECT_EQ(stored().dualRoleThresholdMs, c.stored);
+        EXPECT_EQ(model->remapEngine().configuration().dualRoleThresholdMs, c.stored);
+    }
+    // The stepper itself goes no further than its ends, in steps of 10.
+    tab->tapTimingStepper()->stepUp();
+    EXPECT_EQ(model->remapConfiguration().dualRoleThresholdMs, 350);
+    tab->tapTimingBinding().set(100);
+    tab->tapTimingStepper()->stepDown();
+    EXPECT_EQ(model->remapConfiguration().dualRoleThresholdMs, 100);
+    tab->tapTimingStepper()->stepUp();
+    EXPECT_EQ(model->remapConfiguration().dualRoleThresholdMs, 110);
+    EXPECT_EQ(tab->tapTimingStepper()->look().value.text, "110");
+}
+
+TEST_F(AdvancedTabTest, ProfileButtonsRunTheTransfers) {
+    dialogs.answer = std::nullopt;
+    tab->exportButton()->click();
+    tab->importButton()->click();
+    EXPECT_EQ(dialogs.saveShown.size(), 1u);
+    EXPECT_EQ(dialogs.openShown.size(), 1u);
+}
+
+}  // namespace

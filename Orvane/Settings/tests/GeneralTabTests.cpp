@@ -1,0 +1,165 @@
+#include "SettingsFixture.h"
+
+#include "Orvane/Settings/GeneralTab.h"
+#include "Platform/EventFlags.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::settings;
+using namespace orvane::testing;
+using hotkeykit::Hotkey;
+using hotkeykit::KeyCode;
+using hotkeykit::ModifierSet;
+
+namespace {
+
+class GeneralTabTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        grantPermissions();
+        launchAndSettle();
+        theme(root);
+        tab = new GeneralTab(services(), &root);
+        root.show();
+    }
+
+    // The user clicks the recorder and presses `key` with `flags` held.
+    void record(KeyCode key, platform::EventFlags flags) {
+        tab->recorder()->startRecording();
+        tab->recorder()->handleKeyEvent({hotkeykit::HotkeyKeyEvent::Type::keyDown, hotkeykit::rawValue(key), flags});
+        loop.runUntilIdle();
+    }
+    std::string badgeText(settingskitui::SettingsStatusBadge* badge) {
+        return badge ? badge->badge()->look().label.text : "(none)";
+    }
+    std::optional<Hotkey> registered() { return hotkeys.hotkey(OrvaneAppModel::kToggleHotkeyIdentifier); }
+
+    QWidget root;
+    GeneralTab* tab = nullptr;
+};
+
+TEST_F(GeneralTabTest, AConflictingRemapperShowsItsBadgeBesideTheSwitch) {
+    EXPECT_EQ(tab->conflictBadge(), nullptr);
+    workspace.running.push_back({"org.pqrs.Karabiner-Elements", "Karabiner-Elements", 7});
+    tab->redraw();
+    ASSERT_NE(tab->conflictBadge(), nullptr);
+    EXPECT_EQ(badgeText(tab->conflictBadge()), "Karabiner Detected");
+    EXPECT_EQ(tab->conflictBadge()->badge()->look().label.color, componentkit::Color::systemOrange());
+    EXPECT_TRUE(tab->conflictBadge()->isVisibleTo(&root));
+    workspace.running.clear();
+    tab->redraw();
+    EXPECT_EQ(tab->conflictBadge(), nullptr);
+}
+
+TEST_F(GeneralTabTest, MasterSwitchWritesSyncsAndPersistsEvenWhenUnchanged) {
+    ASSERT_TRUE(model->engineRunning().get());
+    tab->masterSwitch()->click();
+    EXPECT_FALSE(model->remapConfiguration().remapperEnabled);
+    EXPECT_FALSE(model->engineRunning().get());
+    EXPECT_FALSE(RemapConfiguration::fromJsonText(storedJSON()).remapperEnabled);
+
+    // Setting the value it has still syncs: a permission granted meanwhile now counts.
+    model->setRemapperEnabled(true);
+    trust = {};
+    model->permissionManager().refresh();
+    tab->remapperEnabledBinding().set(true);
+    EXPECT_FALSE(model->engineRunning().get());
+}
+
+TEST_F(GeneralTabTest, RecordingStoresTheShortcutAndClearRemovesIt) {
+    EXPECT_EQ(tab->recorder()->displayText(), "Click to set");
+    EXPECT_FALSE(tab->clearButton()->isVisibleTo(&root));
+
+    record(KeyCode::k, platform::eventflags::control | platform::eventflags::option);
+    EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), "Ctrl+Option+K");
+    EXPECT_EQ(registered(), (Hotkey{KeyCode::k, ModifierSet{ModifierSet::control, ModifierSet::option}}));
+    EXPECT_TRUE(tab->clearButton()->isVisibleTo(&root));
+    EXPECT_FALSE(tab->shortcutErrorLabel()->isVisibleTo(&root));
+
+    tab->clearButton()->click();
+    loop.runUntilIdle();
+    EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), "");
+    EXPECT_FALSE(registered());
+    EXPECT_EQ(tab->recorder()->displayText(), "Click to set");
+    EXPECT_FALSE(tab->clearButton()->isVisibleTo(&root));
+}
+
+TEST_F(GeneralTabTest, AShortcutThatWouldNotReadBackIsRefusedWithTheModelsReason) {
+    record(KeyCode::k, platform::eventflags::control | platform::eventflags::option);
+    const std::string stored = *defaults.string("toggleOrvaneHotkey");
+    const std::string shown = tab->recorder()->displayText();
+
+    record(KeyCode::pageUp, platform::eventflags::control | platform::eventflags::option);
+    EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), stored);
+    EXPECT_EQ(registered(), (Hotkey{KeyCode::k, ModifierSet{ModifierSet::control, ModifierSet::option}}));
+    ASSERT_TRUE(tab->shortcutErrorLabel()->isVisibleTo(&root));
+    const std::string reason = tab->shortcutErrorLabel()->text().toStdString();
+    EXPECT_EQ(model->setToggleHotkey(Hotkey{KeyCode::pageUp, ModifierSet{ModifierSet::control, ModifierSet::option}})
+                  ->localizedDescription,
+              reason);
+    // The recorder shows the shortcut that is stored, not the refused one.
+    EXPECT_EQ(tab->recorder()->displayText(), shown);
+
+    // The next shortcut that is stored takes the message away.
+    record(KeyCode::j, platform::eventflags::command | platform::eventflags::shift);
+    EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), "Shift+Cmd+J");
+    EXPECT_FALSE(tab->shortcutErrorLabel()->isVisibleTo(&root));
+}
+
+TEST_F(GeneralTabTest, PermissionRowsShowWhetherEachPermissionIsHeld) {
+    struct Case {
+        bool posting, reading;
+        const char* accessibility;
+        const char* inputMonitoring;
+    };
+    for (const Case& c : {Case{true, true, "Granted", "Granted"}, Case{false, true, "Not Granted", "Granted"},
+                          Case{true, false, "Granted", "Not Granted"}, Case{false, false, "Not Granted", "Not Granted"}}) {
+        SCOPED_TRACE(std::string(c.accessibility) + " / " + c.inputMonitoring);
+        trust.postingTrusted = c.posting;
+        trust.keyboardReadable = c.reading;
+        model->permissionManager().refresh();
+        loop.runUntilIdle();
+        EXPECT_EQ(badgeText(tab->accessibilityBadge()), c.accessibility);
+        EXPECT_EQ(badgeText(tab->inputMonitoringBadge()), c.inputMonitoring);
+        EXPECT_EQ(tab->accessibilityBadge()->badge()->look().label.color, permissionBadge(c.posting).tint);
+    }
+    EXPECT_EQ(permissionBadge(true), (PermissionBadge{"Granted", componentkit::Color::systemGreen()}));
+    EXPECT_EQ(permissionBadge(false), (PermissionBadge{"Not Granted", componentkit::Color::systemOrange()}));
+}
+
+TEST_F(GeneralTabTest, LaunchAtLoginShowsTheServicesStatusAndItsLastError) {
+    EXPECT_FALSE(tab->launchAtLoginErrorRow()->isVisibleTo(&root));
+    loginItems.registerError = platform::LoginItemError{"The autostart folder is not writable."};
+    tab->launchAtLoginSwitch()->click();
+    loop.runUntilIdle();
+    EXPECT_TRUE(tab->launchAtLoginErrorRow()->isVisibleTo(&root));
+    EXPECT_EQ(tab->launchAtLoginErrorLabel()->text(), "The autostart folder is not writable.");
+    EXPECT_FALSE(tab->launchAtLoginBinding().get());
+
+    loginItems.registerError.reset();
+    tab->launchAtLoginSwitch()->click();
+    loop.runUntilIdle();
+    EXPECT_FALSE(tab->launchAtLoginErrorRow()->isVisibleTo(&root));
+    EXPECT_TRUE(tab->launchAtLoginBinding().get());
+    EXPECT_EQ(loginItems.calls, (std::vector<std::string>{"register", "register"}));
+
+    // A registration waiting for approval leaves the switch off, with no error.
+    loginItems.currentStatus = platform::LoginItemStatus::requiresApproval;
+    model->refreshLaunchAtLoginStatus();
+    loop.runUntilIdle();
+    EXPECT_FALSE(tab->launchAtLoginBinding().get());
+    EXPECT_EQ(tab->launchAtLoginSwitch()->knobPosition(), 0);
+    EXPECT_FALSE(tab->launchAtLoginErrorRow()->isVisibleTo(&root));
+}
+
+TEST_F(GeneralTabTest, OpenOnboardingStartsAFreshSessionThenOpensTheWindow) {
+    const platform::Uuid before = model->onboardingSessionID().get();
+    tab->onboardingButton()->click();
+    ASSERT_EQ(openedWindows.size(), 1u);
+    EXPECT_EQ(openedWindows[0].id, "onboarding");
+    EXPECT_NE(openedWindows[0].sessionAtOpening, before);
+    EXPECT_EQ(openedWindows[0].sessionAtOpening, model->onboardingSessionID().get());
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "SettingsFixture.h"
+
+#include "Orvane/Settings/AboutTab.h"
+#include "Orvane/Settings/AdvancedTab.h"
+#include "Orvane/Settings/GeneralTab.h"
+#include "Orvane/Settings/RulesTab.h"
+#include "Orvane/Settings/SettingsWindow.h"
+#include "SettingsKitUI/SettingsSidebar.h"
+#include "SettingsKitUI/SettingsSidebarCell.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::settings;
+using namespace orvane::testing;
+
+namespace {
+
+class SettingsWindowTest : public SettingsFixture {
+protected:
+    void SetUp() override { launchAndSettle(); }
+
+    std::unique_ptr<SettingsWindow> makeWindow() {
+        auto window = std::make_unique<SettingsWindow>(services());
+        theme(*window);
+        return window;
+    }
+};
+
+TEST_F(SettingsWindowTest, FourTabsWithGeneralShownFirst) {
+    auto window = makeWindow();
+    auto* view = window->view();
+    std::vector<std::string> sidebar;
+    for (const auto& section : view->configuration().sections()) {
+        sidebar.push_back(section->id() + " " + section->title() + " " + section->icon());
+    }
+    EXPECT_EQ(sidebar, (std::vector<std::string>{"general General gearshape", "rules Rules list.bullet.rectangle",
+                                                 "advanced Advanced wrench.and.screwdriver", "about About info.circle"}));
+    EXPECT_EQ(view->sidebar()->cells().size(), 4u);
+    EXPECT_EQ(view->selectedSectionID(), "general");
+    EXPECT_TRUE(dynamic_cast<GeneralTab*>(view->content()));
+
+    view->select("rules");
+    EXPECT_TRUE(dynamic_cast<RulesTab*>(view->content()));
+    view->select("advanced");
+    EXPECT_TRUE(dynamic_cast<AdvancedTab*>(view->content()));
+    view->select("about");
+    EXPECT_TRUE(dynamic_cast<AboutTab*>(view->content()));
+
+    // A section of someone else's gives an empty detail pane.
+    settingskit::BasicSettingsSection stranger("general", "General", "gearshape");
+    EXPECT_EQ(window->tabContent(stranger), nullptr);
+
+    const auto& configuration = view->configuration();
+    EXPECT_EQ(configuration.windowTitle(), "Orvane Settings");
+    EXPECT_EQ(configuration.initialWindowSize(), (settingskit::WindowSize{800, 500}));
+    EXPECT_EQ(configuration.windowCornerRadius(), 12);
+}
+
+TEST(SettingsTab, RawValuesAreExactAndCaseSensitive) {
+    EXPECT_EQ(settingsTabFromRawValue("general"), OrvaneSettingsTab::general);
+    EXPECT_EQ(settingsTabFromRawValue("about"), OrvaneSettingsTab::about);
+    for (const char* text : {"General", "ABOUT", " rules", ""}) EXPECT_EQ(settingsTabFromRawValue(text), std::nullopt) << text;
+}
+
+TEST_F(SettingsWindowTest, ShowingRefreshesPermissionsThenLaunchAtLoginThenSyncs) {
+    // Everything changed while the window was closed; nothing has been re-read yet.
+    grantPermissions();
+    loginItems.currentStatus = platform::LoginItemStatus::enabled;
+    ASSERT_FALSE(model->engineRunning().get());
+    std::vector<std::string> heard;
+    std::vector<Subscription> subscriptions;
+    auto& permissions = model->permissionManager();
+    subscriptions.push_back(permissions.hasAccessibility().observe([&](bool) { heard.push_back("accessibility"); }));
+    subscriptions.push_back(permissions.hasInputMonitoring().observe([&](bool) { heard.push_back("input monitoring"); }));
+    subscriptions.push_back(model->launchAtLoginStatus().observe([&](auto) { heard.push_back("launch at login"); }));
+    subscriptions.push_back(model->engineRunning().observe([&](bool) { heard.push_back("engine"); }));
+
+    auto window = makeWindow();
+    EXPECT_TRUE(heard.empty()) << "nothing is read before the window shows";
+    window->show();
+    EXPECT_EQ(heard, (std::vector<std::string>{"accessibility", "input monitoring", "launch at login", "engine"}));
+    EXPECT_TRUE(model->engineRunning().get());
+
+    // Every showing does it again.
+    window->hide();
+    trust = {};
+    window->show();
+    EXPECT_FALSE(model->engineRunning().get());
+}
+
+TEST_F(SettingsWindowTest, OpenOnboardingInTheHeaderStartsAFreshSessionThenOpensTheWindow) {
+    auto window = makeWindow();
+    window->show();
+    const platform::Uuid before = model->onboardingSessionID().get();
+    ASSERT_TRUE(window->onboardingButton()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->onboardingButton()->parentWidget(), window->view()->header());
+    window->onboardingButton()->click();
+    ASSERT_EQ(openedWindows.size(), 1u);
+    EXPECT_EQ(openedWindows[0].id, "onboarding");
+    EXPECT_NE(openedWindows[0].sessionAtOpening, before);
+
+    // Pressed again: another session, so an open flow starts over.
+    window->onboardingButton()->click();
+    ASSERT_EQ(openedWindows.size(), 2u);
+    EXPECT_NE(openedWindows[1].sessionAtOpening, openedWindows[0].sessionAtOpening);
+}
+
+TEST_F(SettingsWindowTest, TheWindowIsNeverSmallerThan760By520AndShowsTheToasts) {
+    auto window = makeWindow();
+    EXPECT_EQ(window->minimumSize(), QSize(760, 520));
+    window->resize(820, 600);
+    window->show();
+    toasts.success("Exported orvane-profile-2026-03-05.orvaneprofile", 3.0);
+    ASSERT_EQ(window->toastOverlay()->cards().size(), 1u);
+}
+
+}  // namespace
