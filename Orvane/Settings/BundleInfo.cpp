@@ -1,5 +1,7 @@
 #include "Orvane/Settings/BundleInfo.h"
 
+#include <QLatin1String>
+#include <QString>
 #include <QSysInfo>
 
 namespace orvane::settings {

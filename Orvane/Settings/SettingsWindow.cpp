@@ -8,6 +8,7 @@
 #include "SettingsKitUI/SettingsTheme.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace orvane::settings {
