@@ -71,7 +71,7 @@ void SettingsDurationPicker::refresh() {
         // A new button for the other style, as a fresh branch: hover and press start over.
         Button* old = buttons_[i];
         buttons_[i] = makeButton(i, selected);
-        stack_->replaceWidget(old, buttons_[i]);
+        delete stack_->replaceWidget(old, buttons_[i]);  // the old layout item is ours
         old->hide();
         old->deleteLater();  // it may be the button whose click brought us here
         shownSelected_[i] = selected;

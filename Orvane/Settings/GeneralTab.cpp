@@ -105,7 +105,7 @@ void GeneralTab::makeRecorder() {
     if (recorder_) {
         // Replaced after a refusal, so that it shows the stored shortcut again; the old one
         // may still be on the stack that wrote its binding.
-        shortcutStack_->replaceWidget(recorder_, recorder);
+        delete shortcutStack_->replaceWidget(recorder_, recorder);  // the old layout item is ours
         recorder_->hide();
         recorder_->deleteLater();
     } else {

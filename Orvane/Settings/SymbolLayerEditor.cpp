@@ -206,7 +206,7 @@ void SymbolLayerEditor::replaceKeyboard() {
         false, [this](KeyCode key) { select(key); });
     keyboard->setObjectName("symbolLayerKeyboard");
     if (keyboard_) {
-        stack_->replaceWidget(keyboard_, keyboard);
+        delete stack_->replaceWidget(keyboard_, keyboard);  // the old layout item is ours
         delete keyboard_;
     } else {
         stack_->insertWidget(0, keyboard);
