@@ -1,6 +1,5 @@
 #include "Orvane/App/OrvaneApp.h"
 
-#include "ComponentKit/SymbolRegistry.h"
 #include "Orvane/App/HostServices.h"
 #include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
