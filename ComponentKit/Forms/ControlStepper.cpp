@@ -20,6 +20,16 @@ namespace componentkit {
 
 namespace {
 
+// Both stepper forms show their value in the body size, medium, with digits of equal width, at
+// least as wide as the `xxl` step.
+Font stepperValueFont(EnvReader& env) {
+    return Font::system(env.read(env::typography).bodySize, FontWeight::medium, FontDesign::monospaced);
+}
+
+double stepperValueWidth(EnvReader& env, const QString& text) {
+    return std::max(QFontMetricsF(toQFont(stepperValueFont(env))).horizontalAdvance(text), env.read(env::spacing).xxl);
+}
+
 // A repeat period in seconds as loop time; nothing when it is not a usable period.
 std::optional<platform::Nanoseconds> repeatPeriod(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0 || seconds > 3600) return std::nullopt;
@@ -162,8 +172,7 @@ public:
     }
     QSize sizeHint() const override {
         const SpacingScale spacing = env_->read(env::spacing);
-        QFontMetricsF metrics(toQFont(font()));
-        const double text = std::max(metrics.horizontalAdvance(toQString(stepper_->valueText())), spacing.xxl);
+        const double text = stepperValueWidth(*env_, toQString(stepper_->valueText()));
         return QSize(ceilPoints(text + 2 * spacing.sm), ceilPoints(env_->read(env::stepperButtonSize) + spacing.md));
     }
 
@@ -176,9 +185,7 @@ protected:
     }
 
 private:
-    Font font() const {
-        return Font::system(env_->read(env::typography).bodySize, FontWeight::medium, FontDesign::monospaced);
-    }
+    Font font() const { return stepperValueFont(*env_); }
 
     ControlStepper* stepper_;
     EnvReader* env_ = new EnvReader(this);
@@ -371,9 +378,8 @@ public:
     }
     QSize sizeHint() const override {
         const SpacingScale spacing = env_->read(env::spacing);
-        QFontMetricsF metrics(toQFont(font()));
-        const double text = std::max(metrics.horizontalAdvance(toQString(stepper_->valueText())), spacing.xxl);
-        return QSize(ceilPoints(text + 2 * spacing.sm), ceilPoints(metrics.height() + 2 * spacing.xs));
+        const double text = stepperValueWidth(*env_, toQString(stepper_->valueText()));
+        return QSize(ceilPoints(text + 2 * spacing.sm), ceilPoints(QFontMetricsF(toQFont(font())).height() + 2 * spacing.xs));
     }
 
     void follow() { drag_.follow(stepper_->isDragging() ? 1 : 0, env_->read(env::motionInteractive)); }
@@ -397,9 +403,7 @@ protected:
     }
 
 private:
-    Font font() const {
-        return Font::system(env_->read(env::typography).bodySize, FontWeight::medium, FontDesign::monospaced);
-    }
+    Font font() const { return stepperValueFont(*env_); }
 
     ControlStepper* stepper_;
     EnvReader* env_ = new EnvReader(this);
