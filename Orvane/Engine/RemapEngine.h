@@ -72,7 +72,7 @@ public:
     platform::TapAction handleEvent(platform::KeyEvent& event);
 
 private:
-    // Reads the state below for tests (Platform/Testing/EngineHarness.h).
+    // Reads the state below for tests (Orvane/Engine/Testing/EngineHarness.h).
     friend class RemapEngineProbe;
 
     // ---- State ----

@@ -1,7 +1,7 @@
 // The engine's debug messages: their exact texts and their order along the key event road,
 // through one trigger hold and through a tap recovery.
 
-#include "Platform/Testing/EngineHarness.h"
+#include "Orvane/Engine/Testing/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

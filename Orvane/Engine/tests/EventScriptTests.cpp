@@ -23,10 +23,10 @@
 // symbolPriority, shiftPriority (integers); shiftExclude (a bundle identifier);
 // rule (<source>:<output>:always|held, appended to the navigation group).
 
-#include "Platform/Testing/EngineHarness.h"
+#include "Orvane/Engine/Testing/EngineHarness.h"
 
 #include "Orvane/Engine/ModifierKeys.h"
-#include "Platform/Testing/KeyWords.h"
+#include "HotkeyKit/Testing/KeyWords.h"
 
 #include <gtest/gtest.h>
 

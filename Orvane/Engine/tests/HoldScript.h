@@ -14,7 +14,7 @@
 // the applications meanwhile, e.g. "press f eat | press g flush eat +f -f | wait 200 +g/shift -g/shift".
 
 #include "Orvane/Engine/tests/ProcessorTestFixture.h"
-#include "Platform/Testing/KeyWords.h"
+#include "HotkeyKit/Testing/KeyWords.h"
 
 #include <sstream>
 #include <string>

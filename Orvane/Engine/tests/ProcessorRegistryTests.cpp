@@ -1,4 +1,4 @@
-#include "Platform/Testing/EngineHarness.h"
+#include "Orvane/Engine/Testing/EngineHarness.h"
 
 #include "Orvane/Configuration/OnboardingPreset.h"
 

@@ -10,7 +10,7 @@
 #include "Orvane/Configuration/OnboardingPreset.h"
 #include "Orvane/Engine/RemapEngine.h"
 #include "Orvane/Engine/RuleResolver.h"
-#include "Platform/Testing/EngineHarness.h"
+#include "Orvane/Engine/Testing/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // digit typed exactly one character (the key, its capital, or its symbol) unless a rule or the
 // Orvane chord took it.
 
-#include "Platform/Testing/EngineHarness.h"
+#include "Orvane/Engine/Testing/EngineHarness.h"
 
 #include "Orvane/Engine/ModifierKeys.h"
 
