@@ -6,8 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -73,6 +75,10 @@ public:
     virtual void post(const KeyEvent& event) = 0;
     // Whether the key is physically down now, whatever the taps have seen.
     virtual bool isKeyDown(std::uint16_t keyCode) const = 0;
+    // The keyboards whose keys bypass the taps although a tap wants them (another program holds
+    // them), by name; and whom to tell, on the main loop, when that list changes.
+    virtual std::vector<std::string> keyboardsNotTapped() const { return {}; }
+    virtual void setKeyboardsNotTappedObserver(std::function<void()> observer) { (void)observer; }
 };
 
 // The host is EvdevInput (Platform/EvdevInput.h).

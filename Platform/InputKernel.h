@@ -23,6 +23,11 @@ public:
         gone,         // no such node (any more)
         ours,         // our own virtual keyboard: never read
     };
+    enum class GrabResult {
+        done,    // the grab is taken, or let go
+        busy,    // another program holds the device (EBUSY)
+        failed,  // anything else: the device is gone, or there was no grab to let go
+    };
     struct DirectoryChange {
         std::string node;  // "event3"
         bool removed = false;
@@ -37,18 +42,25 @@ public:
     // Opens a node for non-blocking reading when it is a keyboard; `fd` is set on success.
     virtual OpenResult openKeyboard(const std::string& node, int& fd) = 0;
     virtual void closeDevice(int fd) = 0;
+    // The device's own name ("AT Translated Set 2 keyboard").
+    virtual std::string deviceName(int fd) = 0;
     // Fills `events` with what is waiting: the count, 0 when nothing is, -1 when the device is gone.
+    // Each event carries the time the device reported it, on the monotonic clock. Events queued
+    // before a grab are still read after it (they reached the other readers too). When the
+    // kernel dropped events, a SYN_DROPPED report comes, followed by key events that bring the
+    // reader's key state up to the device's.
     virtual int readEvents(int fd, input_event* events, int capacity) = 0;
     // Whether events wait to be read. Safe to call from another thread.
     virtual bool hasPendingInput(int fd) = 0;
     // Exclusive access to the device's events, or its release. Safe to call from another thread.
-    virtual bool grab(int fd, bool exclusive) = 0;
+    virtual GrabResult grab(int fd, bool exclusive) = 0;
     // The keys that are down on the device now.
     virtual bool keyState(int fd, KeyBits& keys) = 0;
 
     // The virtual keyboard that output is written to; true when it exists.
     virtual bool createVirtualKeyboard() = 0;
-    // One write of the whole batch, synchronisation reports included.
+    // One write of the whole batch, synchronisation reports included. Safe to call from another
+    // thread.
     virtual bool writeVirtual(const input_event* events, std::size_t count) = 0;
 
     // A descriptor that becomes readable when device nodes come and go; -1 when none can be made.
@@ -56,6 +68,11 @@ public:
     // The changes since the last call.
     virtual void readDirectoryChanges(std::vector<DirectoryChange>& changes) = 0;
 };
+
+// An event's time in nanoseconds of the monotonic clock.
+inline std::int64_t eventNanos(const input_event& event) {
+    return std::int64_t(event.input_event_sec) * 1'000'000'000 + std::int64_t(event.input_event_usec) * 1'000;
+}
 
 inline bool keyIsSet(const InputKernel::KeyBits& keys, std::uint16_t code) {
     return code <= KEY_MAX && (keys[code / 8] & (1u << (code % 8))) != 0;

@@ -46,30 +46,41 @@ void SimulatedInputKernel::key(const std::string& name, std::uint16_t code, int 
         else
             node.keys[code / 8] &= std::uint8_t(~(1u << (code % 8)));
     }
+    // A device another program holds speaks to that program alone.
+    if (node.heldElsewhere) return;
     if (!node.grabbed) toDesktop(code, value);
     if (node.fd < 0) return;
-    input_event event{};
-    event.type = EV_KEY;
-    event.code = code;
-    event.value = value;
-    queue(node, event);
-    input_event report{};
-    report.type = EV_SYN;
-    report.code = SYN_REPORT;
-    queue(node, report);
+    queue(node, stamped(EV_KEY, code, value));
+    queue(node, stamped(EV_SYN, SYN_REPORT, 0));
 }
 
 void SimulatedInputKernel::capsLockLight(const std::string& name, bool on) {
     auto& node = nodes_.at(name);
     if (node.fd < 0) return;
-    input_event event{};
-    event.type = EV_LED;
-    event.code = LED_CAPSL;
-    event.value = on ? 1 : 0;
-    queue(node, event);
+    queue(node, stamped(EV_LED, LED_CAPSL, on ? 1 : 0));
 }
 
-void SimulatedInputKernel::queue(Node& node, const input_event& event) {
+void SimulatedInputKernel::dropEvents(const std::string& name) {
+    auto& node = nodes_.at(name);
+    if (node.fd < 0) return;
+    while (!node.queue.empty()) node.queue.pop();
+    queue(node, stamped(EV_SYN, SYN_DROPPED, 0));
+}
+
+void SimulatedInputKernel::holdElsewhere(const std::string& name, bool held) { nodes_.at(name).heldElsewhere = held; }
+
+input_event SimulatedInputKernel::stamped(std::uint16_t type, std::uint16_t code, int value) const {
+    input_event event{};
+    auto nanos = loop_.clock().monotonicNanos();
+    event.input_event_sec = decltype(event.input_event_sec)(nanos / 1'000'000'000);
+    event.input_event_usec = decltype(event.input_event_usec)(nanos % 1'000'000'000 / 1'000);
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    return event;
+}
+
+void SimulatedInputKernel::queue(Node& node, input_event event) {
     bool wasEmpty = node.queue.empty();
     node.queue.push(event);
     if (wasEmpty) loop_.signalReadable(node.fd);
@@ -142,6 +153,7 @@ InputKernel::OpenResult SimulatedInputKernel::openKeyboard(const std::string& na
     if (virtualKeyboard_ && name == virtualKeyboardNode) return OpenResult::ours;
     ++node.opens;
     node.fd = fd = nextFd_++;
+    node.seen = node.keys;
     return OpenResult::keyboard;
 }
 
@@ -151,7 +163,18 @@ void SimulatedInputKernel::closeDevice(int fd) {
         node->fd = -1;
         node->grabbed = false;
         while (!node->queue.empty()) node->queue.pop();
+        node->catchUp.clear();
     }
+}
+
+std::string SimulatedInputKernel::deviceName(int fd) {
+    ++calls_;
+    auto* node = nodeOfFd(fd);
+    if (node == nullptr) return {};
+    if (!node->name.empty()) return node->name;
+    for (auto& [name, entry] : nodes_)
+        if (&entry == node) return "Keyboard " + name;
+    return {};
 }
 
 int SimulatedInputKernel::readEvents(int fd, input_event* events, int capacity) {
@@ -159,22 +182,59 @@ int SimulatedInputKernel::readEvents(int fd, input_event* events, int capacity) 
     auto* node = nodeOfFd(fd);
     if (node == nullptr || !node->present) return -1;
     int count = 0;
-    while (count < capacity && !node->queue.empty()) events[count++] = node->queue.pop();
+    while (count < capacity) {
+        input_event event{};
+        if (!node->catchUp.empty()) {
+            event = node->catchUp.front();
+            node->catchUp.erase(node->catchUp.begin());
+        } else if (!node->queue.empty()) {
+            event = node->queue.pop();
+        } else {
+            break;
+        }
+        if (event.type == EV_KEY && event.value != 2) {
+            if (event.value)
+                node->seen[event.code / 8] |= std::uint8_t(1u << (event.code % 8));
+            else
+                node->seen[event.code / 8] &= std::uint8_t(~(1u << (event.code % 8)));
+        }
+        if (event.type == EV_SYN && event.code == SYN_DROPPED) {
+            // As libevdev does: the keys whose state changed unseen, as events of that moment.
+            for (std::uint16_t code = 0; code <= KEY_MAX; ++code) {
+                bool down = keyIsSet(node->keys, code);
+                if (down == keyIsSet(node->seen, code)) continue;
+                auto change = event;
+                change.type = EV_KEY;
+                change.code = code;
+                change.value = down ? 1 : 0;
+                node->catchUp.push_back(change);
+            }
+            if (!node->catchUp.empty()) {
+                auto report = event;
+                report.code = SYN_REPORT;
+                node->catchUp.push_back(report);
+            }
+        }
+        events[count++] = event;
+    }
     return count;
 }
 
 bool SimulatedInputKernel::hasPendingInput(int fd) {
     ++calls_;
     auto* node = nodeOfFd(fd);
-    return node != nullptr && !node->queue.empty();
+    return node != nullptr && (!node->queue.empty() || !node->catchUp.empty());
 }
 
-bool SimulatedInputKernel::grab(int fd, bool exclusive) {
+InputKernel::GrabResult SimulatedInputKernel::grab(int fd, bool exclusive) {
     ++calls_;
     auto* node = nodeOfFd(fd);
-    if (node == nullptr || !node->present) return false;
+    if (node == nullptr || !node->present) return GrabResult::failed;
+    // As the kernel: a second grab is refused even to the reader that holds the first.
+    if (exclusive && (node->grabbed || node->heldElsewhere)) return GrabResult::busy;
+    if (!exclusive && !node->grabbed) return GrabResult::failed;
     node->grabbed = exclusive;
-    return true;
+    return GrabResult::done;
 }
 
 bool SimulatedInputKernel::keyState(int fd, KeyBits& keys) {

@@ -1,9 +1,12 @@
 #pragma once
 
 // The kernel as the input backend sees it, in memory: device nodes that come and go, their
-// queued events, grabs, key state and a virtual keyboard whose writes are recorded, with the
-// loop told when a descriptor has something to read. It also plays the desktop: what an
-// ungrabbed keyboard does and what the virtual keyboard writes both reach it.
+// queued events stamped with the loop's monotonic time, grabs (refused with EBUSY while another
+// program holds the device, and leaving what was queued before them to be read), dropped events
+// with their SYN_DROPPED and the key-state catch-up that follows it, key state and a virtual
+// keyboard whose writes are recorded, with the loop told when a descriptor has something to
+// read. It also plays the desktop: what an ungrabbed keyboard does and what the virtual
+// keyboard writes both reach it.
 
 #include "Platform/EventSession.h"
 #include "Platform/InputKernel.h"
@@ -36,6 +39,12 @@ public:
     void tap(const std::string& node, std::uint16_t code) { press(node, code), release(node, code); }
     // The desktop switching the Caps Lock light of a keyboard.
     void capsLockLight(const std::string& node, bool on);
+    // The reader's buffer overflowed: what waited is lost, and SYN_DROPPED is queued in its place.
+    void dropEvents(const std::string& node);
+    // Another program takes (or lets go of) the device: our grab is refused with EBUSY, and while
+    // it holds the device, the device's keys go to it alone.
+    void holdElsewhere(const std::string& node, bool held = true);
+    void setName(const std::string& node, std::string name) { nodes_[node].name = std::move(name); }
 
     bool isOpen(const std::string& node) const;
     bool isGrabbed(const std::string& node) const;
@@ -68,9 +77,10 @@ public:
     std::vector<std::string> deviceNodes() override;
     OpenResult openKeyboard(const std::string& node, int& fd) override;
     void closeDevice(int fd) override;
+    std::string deviceName(int fd) override;
     int readEvents(int fd, input_event* events, int capacity) override;
     bool hasPendingInput(int fd) override;
-    bool grab(int fd, bool exclusive) override;
+    GrabResult grab(int fd, bool exclusive) override;
     bool keyState(int fd, KeyBits& keys) override;
     bool createVirtualKeyboard() override;
     bool writeVirtual(const input_event* events, std::size_t count) override;
@@ -79,18 +89,24 @@ public:
 
 private:
     struct Node {
+        std::string name;
         bool keyboard = true;
+        bool heldElsewhere = false;
         bool denied = false;
         bool present = true;
         int fd = -1;
         bool grabbed = false;
         int opens = 0;
         KeyBits keys{};
+        // The key state as the reader has read it, which a SYN_DROPPED catch-up brings up to `keys`.
+        KeyBits seen{};
         RingQueue<input_event> queue;
+        std::vector<input_event> catchUp;
     };
     Node* nodeOfFd(int fd);
     const Node* find(const std::string& node) const;
-    void queue(Node& node, const input_event& event);
+    void queue(Node& node, input_event event);
+    input_event stamped(std::uint16_t type, std::uint16_t code, int value) const;
     void toDesktop(std::uint16_t code, int value);
     void directoryChanged(const std::string& node, bool removed);
 

@@ -105,10 +105,11 @@ TEST_F(HostInputWithEngine, CapsAndHWritesLeftWithNoModifierHeld) {
     hold(KEY_H);
     release(KEY_H);
     release(KEY_CAPSLOCK);
-    // The desktop reads modifiers from the keys held: the injected ones step aside for Left.
-    const std::string aside = "-leftshift -leftctrl -leftalt -leftmeta ";
-    const std::string back = " +leftmeta +leftalt +leftctrl +leftshift ";
-    EXPECT_EQ(kernel.desktopTrace(), aside + "+left" + back + aside + "-left" + back + "-leftshift -leftctrl -leftalt -leftmeta");
+    // The desktop reads modifiers from the keys held: the injected ones step aside for Left
+    // until it is released.
+    EXPECT_EQ(kernel.desktopTrace(),
+              "-leftshift -leftctrl -leftalt -leftmeta +left -left +leftmeta +leftalt +leftctrl +leftshift "
+              "-leftshift -leftctrl -leftalt -leftmeta");
     EXPECT_FALSE(kernel.anyVirtualKeyDown());
 }
 
@@ -184,13 +185,17 @@ TEST_F(HostInput, DisabledTapUngrabsAndAKeyHeldAtEnableDefersTheGrab) {
     kernel.press(kKeyboard, KEY_L);
     loop.runUntilIdle();
     ASSERT_EQ(client.events.size(), 1u);
+    // L went down through the virtual keyboard: the keyboard stays grabbed until L comes up
+    // there, unseen by the tap that is gone.
     tap.reset();
-    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
-    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_L));
     kernel.release(kKeyboard, KEY_L);
     loop.runUntilIdle();
-    // The virtual keyboard lets L go at the ungrab; the keyboard's own release follows.
-    EXPECT_EQ(kernel.desktopTrace(), "+j -j +k -k +l -l -l");
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    EXPECT_EQ(client.events.size(), 1u);
+    EXPECT_EQ(kernel.desktopTrace(), "+j -j +k -k +l -l");
 }
 
 TEST_F(HostInput, WatchdogReleasesAStalledGrabAndTheTapHearsOfItWhenTheLoopRuns) {
@@ -218,13 +223,16 @@ TEST_F(HostInput, WatchdogReleasesAStalledGrabAndTheTapHearsOfItWhenTheLoopRuns)
     EXPECT_TRUE(client.events.empty());
 
     loop.runUntilIdle();
-    ASSERT_EQ(client.events.size(), 1u);
-    EXPECT_EQ(client.events[0].type, KeyEventType::tapDisabledByTimeout);
+    // Q, typed while the grab was still ours, goes through the tap before the notice.
+    ASSERT_EQ(client.events.size(), 3u);
+    EXPECT_EQ(client.events[0].type, KeyEventType::keyDown);
+    EXPECT_EQ(client.events[2].type, KeyEventType::tapDisabledByTimeout);
     // Re-enabled by its client, the tap grabs again and sees what comes next.
     EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
     kernel.tap(kKeyboard, KEY_W);
     loop.runUntilIdle();
-    EXPECT_EQ(client.events.size(), 3u);
+    EXPECT_EQ(client.events.size(), 5u);
+    EXPECT_EQ(kernel.desktopTrace(), "+q -q +w -w");
 }
 
 TEST_F(HostInput, TapSeesFlagsRepeatsAndModifiersAsFlagsChanged) {
@@ -300,9 +308,8 @@ TEST_F(HostInput, PostedEventsHoldExactlyTheirModifiersAndIsKeyDownAsksTheDevice
     post(4, false, f::command | f::control);
     post(55, false, 0);
     loop.runUntilIdle();
-    EXPECT_EQ(kernel.desktopTrace(),
-              "+leftmeta -leftmeta +left +leftmeta -leftmeta -left +leftmeta +leftctrl +h -leftctrl "
-              "+leftctrl -h -leftctrl -leftmeta");
+    // Each key-down holds its own set until its release; then the stream's set comes back.
+    EXPECT_EQ(kernel.desktopTrace(), "+leftmeta -leftmeta +left -left +leftmeta +leftctrl +h -h -leftctrl -leftmeta");
     EXPECT_TRUE(client.events.empty());  // posted events do not come back through the devices
 
     EXPECT_FALSE(input->isKeyDown(38));
