@@ -28,10 +28,20 @@ protected:
     HostInput() {
         kernel.plug(kKeyboard);
         kernel.plug("event4", false);  // a mouse
-        input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false});
+        input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false, .log = &inputLog});
+    }
+
+    // Runs the watchdog over a stall of the loop: grabbed input waits undrained past the limit.
+    void stallPastTheWatchdog() {
+        input->checkWatchdog();
+        loop.virtualClock().advance(EvdevInput::kWatchdogLimit);
+        input->checkWatchdog();
+        // What comes next is later than the watchdog's moment.
+        loop.virtualClock().advance(1ms);
     }
 
     VirtualMainLoop loop;
+    CapturingUnifiedLog inputLog;
     SimulatedInputKernel kernel{loop};
     std::unique_ptr<EvdevInput> input;
 };
@@ -334,4 +344,209 @@ TEST_F(HostInput, RefusedWithoutReadableKeyboardsOrAVirtualKeyboard) {
     kernel.refuseVirtualKeyboard = true;
     EXPECT_EQ(input->createTap(client), nullptr);
     EXPECT_EQ(input->createManager()->open([](const HidValue&) {}), kHidSuccess);
+}
+
+// ---- Nothing stuck, lost or typed twice ----
+
+TEST_F(HostInputWithEngine, WatchdogLetsGoOfEverythingTheVirtualKeyboardHolds) {
+    hold(KEY_LEFTCTRL);  // passed
+    hold(KEY_CAPSLOCK);  // the injected modifiers
+    loop.advanceBy(300ms);
+    ASSERT_TRUE(kernel.virtualKeyDown(KEY_LEFTMETA));
+    kernel.tap(kKeyboard, KEY_W);  // waits: the loop stands still
+    stallPastTheWatchdog();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    // The keyboard now speaks to the desktop itself, and nothing of ours is down there.
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+    kernel.release(kKeyboard, KEY_CAPSLOCK);
+    kernel.release(kKeyboard, KEY_LEFTCTRL);
+    loop.runUntilIdle();
+    loop.advanceBy(1s);
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+}
+
+TEST_F(HostInputWithEngine, ARemappedKeyHeldKeepsItsOwnModifiersWhileItRepeats) {
+    hold(KEY_CAPSLOCK);
+    loop.advanceBy(300ms);
+    hold(KEY_H);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        // The desktop repeats Left with the modifiers held now: none.
+        EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFT));
+        for (auto modifier : {KEY_LEFTMETA, KEY_LEFTALT, KEY_LEFTCTRL, KEY_LEFTSHIFT})
+            EXPECT_FALSE(kernel.virtualKeyDown(modifier)) << modifier << " after repeat " << repeat;
+        kernel.key(kKeyboard, KEY_H, 2);
+        loop.advanceBy(30ms);
+    }
+    release(KEY_H);
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFTMETA));  // the trigger still holds them
+    release(KEY_CAPSLOCK);
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+}
+
+TEST_F(HostInputWithEngine, KeysTypedDuringAStallReachTheDesktopOnceInOrder) {
+    kernel.tap(kKeyboard, KEY_A);
+    kernel.press(kKeyboard, KEY_B);
+    stallPastTheWatchdog();
+    // After the watchdog let go: these reach the desktop directly.
+    kernel.release(kKeyboard, KEY_B);
+    kernel.tap(kKeyboard, KEY_C);
+    EXPECT_EQ(kernel.desktopTrace(), "-b +c -c");
+    loop.runUntilIdle();
+    // A and B's press were ours alone and come now, through the engine; the rest was the
+    // desktop's already.
+    EXPECT_EQ(kernel.desktopTrace(), "-b +c -c +a -a +b -b");
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    hold(KEY_D);
+    release(KEY_D);
+    EXPECT_TRUE(kernel.desktopTrace().ends_with("-b +d -d")) << kernel.desktopTrace();
+}
+
+TEST_F(HostInputWithEngine, ATapIsTimedByTheKeyboardNotByWhenTheLoopReadsIt) {
+    // A 50 ms tap whose release is read after a 400 ms stall is a tap.
+    hold(KEY_CAPSLOCK);
+    loop.virtualClock().advance(50ms);
+    kernel.release(kKeyboard, KEY_CAPSLOCK);
+    loop.virtualClock().advance(350ms);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.desktopTrace().ends_with("+esc -esc")) << kernel.desktopTrace();
+
+    // A 450 ms hold whose press is read late is a hold.
+    kernel.clearDesktopTrace();
+    kernel.press(kKeyboard, KEY_CAPSLOCK);
+    loop.virtualClock().advance(400ms);
+    loop.runUntilIdle();
+    loop.advanceBy(50ms);
+    release(KEY_CAPSLOCK);
+    EXPECT_EQ(kernel.desktopTrace().find("esc"), std::string::npos) << kernel.desktopTrace();
+}
+
+TEST_F(HostInputWithEngine, WhatWasQueuedBeforeAGrabIsNotTypedAgain) {
+    engine->stop();
+    loop.runUntilIdle();
+    kernel.tap(kKeyboard, KEY_A);  // the desktop has it; our queue too
+    engine->start();
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.desktopTrace(), "+a -a");
+    // Held across the grab, a key keeps the keyboard ungrabbed until it comes up.
+    engine->stop();
+    loop.runUntilIdle();
+    kernel.press(kKeyboard, KEY_S);
+    engine->start();
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    release(KEY_S);
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    EXPECT_EQ(kernel.desktopTrace(), "+a -a +s -s");
+}
+
+TEST_F(HostInputWithEngine, SwitchingOffWhileShiftIsHeldKeepsShiftForTheNextKey) {
+    hold(KEY_LEFTSHIFT);
+    engine->stop();
+    loop.runUntilIdle();
+    // The keyboard stays grabbed until Shift comes up, and its keys pass as they are.
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFTSHIFT));
+    hold(KEY_A);
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFTSHIFT));
+    release(KEY_A);
+    release(KEY_LEFTSHIFT);
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    hold(KEY_B);
+    release(KEY_B);
+    EXPECT_EQ(kernel.desktopTrace(), "+leftshift +a -a -leftshift +b -b");
+}
+
+TEST_F(HostInput, TwoKeyboardsMakeOneSeatForTheDesktopTheTapAndTheHidSide) {
+    kernel.plug("event7");
+    std::vector<HidValue> values;
+    auto manager = input->createManager();
+    ASSERT_EQ(manager->open([&](const HidValue& value) { values.push_back(value); }), kHidSuccess);
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isGrabbed("event7"));
+    for (auto key : {KEY_LEFTSHIFT, KEY_CAPSLOCK}) {
+        kernel.press(kKeyboard, key);
+        kernel.press("event7", key);
+        loop.runUntilIdle();
+        kernel.release(kKeyboard, key);
+        loop.runUntilIdle();
+        EXPECT_TRUE(kernel.virtualKeyDown(key)) << key;  // the other keyboard still holds it
+        kernel.release("event7", key);
+        loop.runUntilIdle();
+        EXPECT_FALSE(kernel.virtualKeyDown(key)) << key;
+    }
+    EXPECT_EQ(kernel.desktopTrace(), "+leftshift -leftshift +capslock -capslock");
+    EXPECT_EQ(client.events.size(), 4u);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[2].usage, 0x39u);
+    EXPECT_EQ(values[2].integerValue, 1);
+    EXPECT_EQ(values[3].integerValue, 0);
+}
+
+TEST_F(HostInputWithEngine, AKeyboardWaitingForItsGrabDrivesNeitherTheTriggerNorTheTap) {
+    kernel.plug("event7");
+    kernel.press("event7", KEY_K);  // down as it arrives: its grab must wait
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isOpen("event7"));
+    ASSERT_FALSE(kernel.isGrabbed("event7"));
+    kernel.press("event7", KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    loop.advanceBy(300ms);
+    kernel.tap("event7", KEY_H);
+    kernel.release("event7", KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    // The desktop had those keys from the keyboard itself; the engine injected nothing.
+    EXPECT_EQ(kernel.desktopTrace(), "+k +capslock +h -h -capslock");
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    kernel.release("event7", KEY_K);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.isGrabbed("event7"));
+}
+
+TEST_F(HostInput, ARefusedGrabIsLoggedOnceReportedAndRetried) {
+    kernel.setName(kKeyboard, "Desk Keyboard");
+    kernel.holdElsewhere(kKeyboard);
+    int told = 0;
+    input->setKeyboardsNotTappedObserver([&] { ++told; });
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_EQ(input->keyboardsNotTapped(), std::vector<std::string>{"Desk Keyboard"});
+    EXPECT_EQ(told, 1);
+    loop.advanceBy(3 * EvdevInput::kGrabRetryPeriod);
+    ASSERT_EQ(inputLog.messages().size(), 1u);
+    EXPECT_NE(inputLog.messages()[0].find("\"Desk Keyboard\" (event3) is held by another program"), std::string::npos);
+
+    kernel.holdElsewhere(kKeyboard, false);
+    loop.advanceBy(EvdevInput::kGrabRetryPeriod);
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    EXPECT_TRUE(input->keyboardsNotTapped().empty());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(inputLog.messages().size(), 1u);
+}
+
+TEST_F(HostInput, DroppedEventsAreCaughtUpFromTheKeyState) {
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    kernel.press(kKeyboard, KEY_LEFTSHIFT);
+    kernel.press(kKeyboard, KEY_A);
+    kernel.dropEvents(kKeyboard);  // the buffer overflowed before the loop read it
+    kernel.release(kKeyboard, KEY_A);
+    loop.runUntilIdle();
+    // Shift is caught up as down; A's press is lost with the dropped events, and its release
+    // has nothing to release.
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFTSHIFT));
+    EXPECT_FALSE(kernel.virtualKeyDown(KEY_A));
+    kernel.release(kKeyboard, KEY_LEFTSHIFT);
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    EXPECT_EQ(kernel.desktopTrace(), "+leftshift -leftshift");
 }
