@@ -306,15 +306,33 @@ void EvdevInput::recoverFromTimeout() {
     forgetVirtualKeys();
     // What was typed while the loop stood still was ours alone: it goes through the tap now, in
     // order. What came after the watchdog let the keyboards go reached the desktop directly.
-    draining_ = true;
-    for (std::size_t i = 0; i < devices_.size(); ++i) {
+    // The keyboards' queues are merged by the events' own times, so that keys typed on two
+    // keyboards keep their order.
+    stallEvents_.clear();
+    for (std::size_t i = 0; i < devices_.size();) {
         auto& device = *devices_[i];
-        if (!readAll(device, Origin::live)) {
-            // Its removal comes with the directory's news, or at its next drain.
+        int count;
+        do {
+            count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
+            for (int k = 0; k < count; ++k) stallEvents_.push_back({&device, readBuffer_[std::size_t(k)]});
+        } while (count == int(readBuffer_.size()));
+        if (count >= 0) {
+            ++i;
+            continue;
         }
-        device.releasedAt = -1;
+        // A keyboard unplugged during the stall lets go of its keys before the others' are
+        // replayed: a key it held must not hide the same key typed on another.
+        std::erase_if(stallEvents_, [&](const StallEvent& queued) { return queued.device == &device; });
+        removeDevice(device);
     }
+    std::stable_sort(stallEvents_.begin(), stallEvents_.end(), [](const StallEvent& a, const StallEvent& b) {
+        return eventNanos(a.event) < eventNanos(b.event);
+    });
+    draining_ = true;
+    for (const auto& queued : stallEvents_) handleInput(*queued.device, queued.event, Origin::live);
     draining_ = false;
+    stallEvents_.clear();
+    for (auto& device : devices_) device->releasedAt = -1;
     flush();
     if (tap_ != nullptr && tap_->attached()) {
         tap_->setEnabled(false);

@@ -149,6 +149,11 @@ private:
     bool deliveringHid_ = false;
 
     std::array<input_event, 64> readBuffer_{};
+    struct StallEvent {
+        Device* device;
+        input_event event;
+    };
+    std::vector<StallEvent> stallEvents_;
     // Per key over all keyboards: held at all, held through the tap, held as the HID side knows.
     KeyCounts heldCount_{};
     KeyCounts roadCount_{};

@@ -21,6 +21,7 @@ void SimulatedInputKernel::unplug(const std::string& node) {
     auto found = nodes_.find(node);
     if (found == nodes_.end()) return;
     found->second.present = false;
+    for (std::uint16_t code = 0; code <= KEY_MAX; ++code) toDesktop(found->second.atDesktop, code, 0);
     if (found->second.fd >= 0) loop_.signalReadable(found->second.fd);
     directoryChanged(node, true);
 }
@@ -48,7 +49,7 @@ void SimulatedInputKernel::key(const std::string& name, std::uint16_t code, int 
     }
     // A device another program holds speaks to that program alone.
     if (node.heldElsewhere) return;
-    if (!node.grabbed) toDesktop(code, value);
+    if (!node.grabbed) toDesktop(node.atDesktop, code, value);
     if (node.fd < 0) return;
     queue(node, stamped(EV_KEY, code, value));
     queue(node, stamped(EV_SYN, SYN_REPORT, 0));
@@ -86,8 +87,24 @@ void SimulatedInputKernel::queue(Node& node, input_event event) {
     if (wasEmpty) loop_.signalReadable(node.fd);
 }
 
-void SimulatedInputKernel::toDesktop(std::uint16_t code, int value) {
-    if (recordDesktop && value != 2) desktop_.emplace_back(code, value != 0);
+void SimulatedInputKernel::toDesktop(KeyBits& source, std::uint16_t code, int value) {
+    if (value == 2 || code > KEY_MAX) return;
+    bool down = value != 0;
+    if (keyIsSet(source, code) == down) return;
+    if (down)
+        source[code / 8] |= std::uint8_t(1u << (code % 8));
+    else
+        source[code / 8] &= std::uint8_t(~(1u << (code % 8)));
+    bool changed = down ? desktopCount_[code]++ == 0 : --desktopCount_[code] == 0;
+    if (changed && recordDesktop) desktop_.emplace_back(code, down);
+}
+
+bool SimulatedInputKernel::anyDesktopKeyDown() const {
+    return std::any_of(desktopCount_.begin(), desktopCount_.end(), [](std::uint8_t count) { return count != 0; });
+}
+
+int SimulatedInputKernel::desktopPresses(std::uint16_t code) const {
+    return int(std::count(desktop_.begin(), desktop_.end(), std::pair<std::uint16_t, bool>(code, true)));
 }
 
 bool SimulatedInputKernel::isOpen(const std::string& node) const {
@@ -262,13 +279,7 @@ bool SimulatedInputKernel::writeVirtual(const input_event* events, std::size_t c
         if (event.type != EV_KEY) continue;
         bool reported = i + 1 < count && events[i + 1].type == EV_SYN && events[i + 1].code == SYN_REPORT;
         if (!reported) everyWriteReported_ = false;
-        if (event.value != 2) {
-            if (event.value)
-                virtualDown_[event.code / 8] |= std::uint8_t(1u << (event.code % 8));
-            else
-                virtualDown_[event.code / 8] &= std::uint8_t(~(1u << (event.code % 8)));
-        }
-        toDesktop(event.code, event.value);
+        toDesktop(virtualDown_, event.code, event.value);
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "Platform/InputKernel.h"
 #include "Platform/VirtualMainLoop.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -64,9 +65,14 @@ public:
     // ---- The desktop ----
     // Key changes as the desktop got them, "+name" or "-name" (names as the kernel's, lower
     // case, less "key_"), from ungrabbed keyboards and the virtual keyboard alike; repeats are
-    // left out.
+    // left out. The desktop counts each key over its keyboards as a seat does: a key is down
+    // while any keyboard holds it; a release from a keyboard that did not press it is nothing;
+    // a keyboard that goes away lets go of what it held.
     std::string desktopTrace() const;
     void clearDesktopTrace() { desktop_.clear(); }
+    bool anyDesktopKeyDown() const;
+    // How often the key went down at the desktop since the trace was last cleared.
+    int desktopPresses(std::uint16_t code) const;
     // While false nothing is recorded (benchmarks).
     bool recordDesktop = true;
 
@@ -98,6 +104,7 @@ private:
         bool grabbed = false;
         int opens = 0;
         KeyBits keys{};
+        KeyBits atDesktop{};  // what the desktop holds from this keyboard
         // The key state as the reader has read it, which a SYN_DROPPED catch-up brings up to `keys`.
         KeyBits seen{};
         RingQueue<input_event> queue;
@@ -107,7 +114,7 @@ private:
     const Node* find(const std::string& node) const;
     void queue(Node& node, input_event event);
     input_event stamped(std::uint16_t type, std::uint16_t code, int value) const;
-    void toDesktop(std::uint16_t code, int value);
+    void toDesktop(KeyBits& source, std::uint16_t code, int value);
     void directoryChanged(const std::string& node, bool removed);
 
     VirtualMainLoop& loop_;
@@ -117,6 +124,7 @@ private:
     std::vector<DirectoryChange> pendingChanges_;
     bool virtualKeyboard_ = false;
     KeyBits virtualDown_{};
+    std::array<std::uint8_t, KEY_MAX + 1> desktopCount_{};
     int virtualWrites_ = 0;
     bool everyWriteReported_ = true;
     std::vector<std::pair<std::uint16_t, bool>> desktop_;

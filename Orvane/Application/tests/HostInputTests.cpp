@@ -391,11 +391,11 @@ TEST_F(HostInputWithEngine, KeysTypedDuringAStallReachTheDesktopOnceInOrder) {
     // After the watchdog let go: these reach the desktop directly.
     kernel.release(kKeyboard, KEY_B);
     kernel.tap(kKeyboard, KEY_C);
-    EXPECT_EQ(kernel.desktopTrace(), "-b +c -c");
+    EXPECT_EQ(kernel.desktopTrace(), "+c -c");
     loop.runUntilIdle();
     // A and B's press were ours alone and come now, through the engine; the rest was the
     // desktop's already.
-    EXPECT_EQ(kernel.desktopTrace(), "-b +c -c +a -a +b -b");
+    EXPECT_EQ(kernel.desktopTrace(), "+c -c +a -a +b -b");
     EXPECT_FALSE(kernel.anyVirtualKeyDown());
     EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
     hold(KEY_D);
