@@ -298,6 +298,8 @@ bool EvdevInput::readAll(Device& device, Origin origin) {
 }
 
 void EvdevInput::recoverFromTimeout() {
+    // What the engine posted since goes out first, and comes up with everything else.
+    flush();
     {
         // The watchdog let go of every key of the virtual keyboard.
         std::lock_guard lock(writeMutex_);
@@ -504,10 +506,12 @@ void EvdevInput::tryGrab(Device& device) {
     setRefused(device, false);
     if (result != InputKernel::GrabResult::done) return;
     // What waited before the grab reached the desktop too: read as such, it is typed once.
-    bool wasDraining = draining_;
-    draining_ = true;
-    readAll(device, Origin::beforeGrab);
-    draining_ = wasDraining;
+    // Its own buffer: a grab may come while another device's events are being handled.
+    for (;;) {
+        int count = kernel_.readEvents(device.fd, grabBuffer_.data(), int(grabBuffer_.size()));
+        for (int i = 0; i < count; ++i) handleInput(device, grabBuffer_[std::size_t(i)], Origin::beforeGrab);
+        if (count < int(grabBuffer_.size())) break;
+    }
     if (device.keysDown > 0) {
         // A key went down just before the grab: its release belongs to the desktop.
         ungrab(device);

@@ -149,6 +149,7 @@ private:
     bool deliveringHid_ = false;
 
     std::array<input_event, 64> readBuffer_{};
+    std::array<input_event, 64> grabBuffer_{};
     struct StallEvent {
         Device* device;
         input_event event;

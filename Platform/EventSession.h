@@ -140,6 +140,10 @@ public:
     std::optional<KeyEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;
     void post(const KeyEvent& event) override;
     bool isKeyDown(std::uint16_t keyCode) const override;
+    std::vector<std::string> keyboardsNotTapped() const override { return notTapped_; }
+    void setKeyboardsNotTappedObserver(std::function<void()> observer) override { notTappedObserver_ = std::move(observer); }
+    // Keyboards that another program holds from now on; the observer hears of it on the loop.
+    void setKeyboardsNotTapped(std::vector<std::string> keyboards);
 
     // Physical input. The key's physical state changes at once; the event is queued.
     void inject(const KeyEvent& event);
@@ -185,6 +189,8 @@ private:
     int liveTaps_ = 0;
     int posted_ = 0;
     int tapCalls_ = 0;
+    std::vector<std::string> notTapped_;
+    std::function<void()> notTappedObserver_;
 };
 
 }  // namespace platform
