@@ -71,6 +71,7 @@ public:
     std::string desktopTrace() const;
     void clearDesktopTrace() { desktop_.clear(); }
     bool anyDesktopKeyDown() const;
+    bool desktopKeyDown(std::uint16_t code) const { return code <= KEY_MAX && desktopCount_[code] > 0; }
     // How often the key went down at the desktop since the trace was last cleared.
     int desktopPresses(std::uint16_t code) const;
     // While false nothing is recorded (benchmarks).
