@@ -114,6 +114,9 @@ private:
         std::vector<std::uint16_t> held;
         // Letters released since the loop last read this keyboard.
         std::vector<std::uint16_t> unreadReleases;
+        // Its events were dropped since the loop last read it: what comes before the read is
+        // thrown away with the rest, and only the key state is caught up.
+        bool dropped = false;
     };
     struct Count {
         int certain = 0;
@@ -224,7 +227,10 @@ private:
         unreadPresses_.clear();
         unreadHeldElsewhere_.clear();
         unreadGoneReleases_.clear();
-        for (auto& [node, keyboard] : keyboards_) keyboard.unreadReleases.clear();
+        for (auto& [node, keyboard] : keyboards_) {
+            keyboard.unreadReleases.clear();
+            keyboard.dropped = false;
+        }
     }
 
     void makeTap() {
@@ -255,21 +261,27 @@ private:
         auto& keyboard = keyboards_[node];
         std::uint16_t code = chance(60) ? (engine_ ? kLayerKeys : kLetters)[roll(4)] : kOtherKeys[roll(4)];
         if (std::find(keyboard.held.begin(), keyboard.held.end(), code) != keyboard.held.end()) return;
-        // A seat's press: the letter was up on every keyboard. Held elsewhere only where the
-        // watchdog let it go at the desktop, or by a keyboard that reaches the desktop directly
-        // while the loop stands still (the desktop has that keyboard's keys at once, the rest
-        // later), the press may type it again, or not.
-        // So may a press while a release of the letter waits for the loop:
-        // the letter may still be held at the desktop when the press reaches it (directly from
-        // a keyboard not grabbed, or read first, as the loop reads each keyboard in turn).
-        if (isLetter(code) && seatCount(code) == 0 && releaseUnreadElsewhere(node, code)) {
+        // A seat's press (the letter is up on every keyboard) types it once. It may type it or
+        // not where the desktop's view and the loop's part: after a drop on its keyboard that
+        // the loop has not read yet (the kernel throws such events away), or while a release
+        // of the letter waits for the loop (the desktop may still hold the letter when the
+        // press reaches it, directly from a keyboard not grabbed, or first, as the loop reads
+        // each keyboard in turn).
+        bool letter = isLetter(code);
+        bool seatPress = letter && seatCount(code) == 0;
+        if (seatPress && (keyboard.dropped || releaseUnreadElsewhere(node, code))) {
             ++presses_[code].uncertain;
-        } else if (isLetter(code) && seatCount(code) == 0) {
+        } else if (seatPress) {
             ++presses_[code].certain;
             unreadPresses_.emplace_back(node, code);
-        } else if (isLetter(code) && (stalled_ > 0 || stale_.count(code) > 0)) {
+        } else if (letter && (stalled_ > 0 || stale_.count(code) > 0)) {
+            // Held elsewhere, it is no seat's press, but where the watchdog let it go at the
+            // desktop, or the loop stands still while the other keyboard speaks to the desktop
+            // directly, the press may type it again.
             ++presses_[code].uncertain;
-        } else if (isLetter(code)) {
+        } else if (letter) {
+            // Held elsewhere: typed again only if that keyboard's release reaches the desktop
+            // before this press is read (see release()).
             unreadHeldElsewhere_.emplace_back(node, code);
         }
         keyboard.held.push_back(code);
@@ -333,6 +345,7 @@ private:
         if (keyboards_.empty()) return;
         auto node = pickKeyboard();
         loseUnread(node);
+        keyboards_[node].dropped = true;
         kernel_.dropEvents(node);
         steps_.push_back("events dropped on " + node);
     }
