@@ -47,9 +47,8 @@ OrvaneAppServices HostServices::services() {
             return hotkeykit::HotkeyManager::shared();
         },
         updateManager_,
-        RemapEngineServices{loop_, input_, input_,
-                            modifierLocks, workspace_,
-                            platform::StderrUnifiedLog::shared(), RemapDebugLogSink::shared()},
+        localEngine(RemapEngineServices{loop_, input_, input_, modifierLocks, workspace_,
+                                        platform::StderrUnifiedLog::shared(), RemapDebugLogSink::shared()}),
     };
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the application model asks of a remap engine, wherever it runs: in this process
+// (RemapEngine) or in the input service (its client).
+
+#include "Orvane/Engine/RemapEngineConfiguration.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace orvane {
+
+class RemapEngineControl {
+public:
+    virtual ~RemapEngineControl() = default;
+    // Starts remapping; does nothing when already started.
+    virtual void start() = 0;
+    // Stops, releasing whatever the engine holds down; idempotent.
+    virtual void stop() = 0;
+    virtual void update(RemapEngineConfiguration configuration) = 0;
+    virtual bool isRunning() const = 0;
+    // Told every change of isRunning, including when the engine stops itself.
+    virtual void setRunningObserver(std::function<void(bool isRunning)> observer) = 0;
+    virtual const RemapEngineConfiguration& configuration() const = 0;
+    // Changes at every configuration update.
+    virtual std::uint64_t configurationGeneration() const = 0;
+};
+
+}  // namespace orvane

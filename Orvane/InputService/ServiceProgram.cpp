@@ -1,0 +1,188 @@
+#include "Orvane/InputService/ServiceProgram.h"
+
+#include "Orvane/InputService/InputService.h"
+#include "Platform/EvdevInput.h"
+#include "Platform/LinuxInputKernel.h"
+#include "Platform/PollMainLoop.h"
+#include "Platform/SeatSessions.h"
+
+#include <systemd/sd-daemon.h>
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::inputservice {
+
+namespace {
+
+// Connections at once, whoever makes them: the socket is open to every local user.
+constexpr std::size_t kMaxConnections = 32;
+
+void usage() {
+    std::fputs("usage: orvane-input [--connection-fd N]\n", stderr);
+}
+
+std::optional<int> parseFd(std::string_view text) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 3) return std::nullopt;
+    return value;
+}
+
+std::optional<uid_t> peerUser(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool isStreamSocket(int fd) {
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
+    int type = 0;
+    socklen_t size = sizeof type;
+    return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
+}
+
+// The socket systemd passed, or one bound here at the conventional path.
+int listeningSocket() {
+    int passed = sd_listen_fds(1);
+    if (passed == 1 && sd_is_socket_unix(SD_LISTEN_FDS_START, SOCK_STREAM, 1, nullptr, 0) > 0)
+        return SD_LISTEN_FDS_START;
+    if (passed > 1) std::fputs("orvane-input: expected one socket from systemd\n", stderr);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, kSocketPath, sizeof address.sun_path - 1);
+    // A socket left by an earlier run is replaced; anything else at the path is left alone.
+    struct stat info{};
+    if (::lstat(kSocketPath, &info) == 0 && S_ISSOCK(info.st_mode)) ::unlink(kSocketPath);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(kSocketPath, 0666) != 0 || ::listen(fd, 16) != 0) {
+        std::fprintf(stderr, "orvane-input: cannot listen on %s: %s\n", kSocketPath, std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int runServiceProgram(int argc, char** argv) {
+    std::optional<int> connectionFd;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument == "--connection-fd" && i + 1 < argc) {
+            connectionFd = parseFd(argv[++i]);
+            if (!connectionFd) {
+                usage();
+                return 2;
+            }
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (connectionFd && !isStreamSocket(*connectionFd)) {
+        std::fputs("orvane-input: the connection descriptor is no stream socket\n", stderr);
+        return 2;
+    }
+
+    ::signal(SIGPIPE, SIG_IGN);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
+    ::sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    int signalFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+
+    platform::PollMainLoop loop(platform::SystemClock::shared());
+    platform::LinuxInputKernel kernel;
+    platform::EvdevInput input(kernel, loop, platform::EvdevInput::Options{});
+
+    // Only the user of the seat's active session may drive remapping. Without a login manager a
+    // child serves the user who started it, and a system service serves nobody.
+    std::unique_ptr<platform::SeatSessions> seats = platform::LoginSeatSessions::open(loop);
+    if (!seats) {
+        std::optional<uid_t> user;
+        if (connectionFd) user = ::getuid();
+        else std::fputs("orvane-input: no login manager: no user can be admitted\n", stderr);
+        seats = std::make_unique<platform::FixedSeatSessions>(user);
+    }
+
+    InputService service(InputServiceHosts{loop, input, input, platform::HostModifierLockService::shared(), *seats,
+                                           platform::StderrUnifiedLog::shared(),
+                                           [&input] { return input.deviceCount(); }});
+
+    platform::MainLoop::Token signalWatch;
+    if (signalFd >= 0) {
+        signalWatch = loop.watchReadable(signalFd, [&] {
+            signalfd_siginfo info{};
+            while (::read(signalFd, &info, sizeof info) == ssize_t(sizeof info)) {}
+            loop.quit();
+        });
+    }
+
+    int listenFd = -1;
+    platform::MainLoop::Token listenWatch;
+    if (connectionFd) {
+        auto user = peerUser(*connectionFd);
+        if (!user) {
+            std::fputs("orvane-input: cannot tell who is at the other end of the connection\n", stderr);
+            return 2;
+        }
+        service.setIdleObserver([&loop] { loop.quit(); });
+        service.addConnection(*connectionFd, *user);
+    } else {
+        listenFd = listeningSocket();
+        if (listenFd < 0) return 1;
+        listenWatch = loop.watchReadable(listenFd, [&] {
+            for (;;) {
+                int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0) return;
+                auto user = peerUser(fd);
+                if (!user || service.connectionCount() >= kMaxConnections) {
+                    ::close(fd);
+                    continue;
+                }
+                service.addConnection(fd, *user);
+            }
+        });
+        sd_notify(0, "READY=1");
+        std::uint64_t watchdogMicros = 0;
+        if (sd_watchdog_enabled(0, &watchdogMicros) > 0 && watchdogMicros > 0) {
+            // From the loop itself: a hung loop stops the pings and systemd ends the process,
+            // and with it every grab and every key held on the virtual keyboard.
+            loop.postRepeating(std::chrono::microseconds(watchdogMicros / 2), [] { sd_notify(0, "WATCHDOG=1"); });
+        }
+    }
+
+    loop.run();
+    if (!connectionFd) sd_notify(0, "STOPPING=1");
+    loop.cancel(listenWatch);
+    loop.cancel(signalWatch);
+    if (listenFd >= 0) ::close(listenFd);
+    if (signalFd >= 0) ::close(signalFd);
+    return 0;
+}
+
+}  // namespace orvane::inputservice
