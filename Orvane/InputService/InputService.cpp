@@ -67,7 +67,9 @@ InputService::InputService(InputServiceHosts hosts)
 InputService::~InputService() {
     hosts_.seats.setObserver({});
     engine_->setRunningObserver({});
+    // Stopped and gone while the connections its last lines go to still exist.
     engine_->stop();
+    engine_.reset();
     hidManager_.reset();
     for (auto& connection : connections_) {
         hosts_.loop.cancel(connection->watch);

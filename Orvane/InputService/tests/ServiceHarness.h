@@ -98,8 +98,15 @@ protected:
     void send(Peer& peer, const Message& message) { sendRaw(peer, encode(message)); }
     // Lets the service read what `sender` wrote, runs the loop, then reads every peer's inbox.
     void pump(Peer* sender = nullptr) {
-        if (sender != nullptr && service->connectionCount() > 0) loop.signalReadable(sender->serviceFd);
+        if (sender != nullptr && service && service->connectionCount() > 0) loop.signalReadable(sender->serviceFd);
         loop.runUntilIdle();
+        // Descriptors of other parties on this loop (a client, the service's ends of its
+        // connections) are told of data too, twice over for a round trip.
+        for (int round = 0; round < 3 && !otherEnds.empty(); ++round) {
+            for (int fd : otherEnds)
+                if (loop.isWatched(fd)) loop.signalReadable(fd);
+            loop.runUntilIdle();
+        }
         for (auto& peer : peers) receive(*peer);
     }
     void receive(Peer& peer) {
@@ -151,6 +158,7 @@ protected:
     platform::CapturingUnifiedLog log;
     std::unique_ptr<InputService> service;
     std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<int> otherEnds;
 };
 
 }  // namespace orvane::inputservice::testing
