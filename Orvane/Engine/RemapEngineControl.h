@@ -27,4 +27,22 @@ public:
     virtual std::uint64_t configurationGeneration() const = 0;
 };
 
+// Hands every call on to an engine owned elsewhere.
+class RemapEngineControlReference final : public RemapEngineControl {
+public:
+    explicit RemapEngineControlReference(RemapEngineControl& target) : target_(target) {}
+    void start() override { target_.start(); }
+    void stop() override { target_.stop(); }
+    void update(RemapEngineConfiguration configuration) override { target_.update(std::move(configuration)); }
+    bool isRunning() const override { return target_.isRunning(); }
+    void setRunningObserver(std::function<void(bool)> observer) override {
+        target_.setRunningObserver(std::move(observer));
+    }
+    const RemapEngineConfiguration& configuration() const override { return target_.configuration(); }
+    std::uint64_t configurationGeneration() const override { return target_.configurationGeneration(); }
+
+private:
+    RemapEngineControl& target_;
+};
+
 }  // namespace orvane

@@ -160,7 +160,7 @@ TEST_F(AppShellTest, ThePanelOpensOnboardingAfreshAndTheInputAccessHelp) {
     ASSERT_TRUE(help);
     auto* commands = help->findChild<QLabel*>("inputAccessCommands");
     ASSERT_TRUE(commands);
-    EXPECT_TRUE(commands->text().contains("usermod -aG input"));
+    EXPECT_TRUE(commands->text().contains("systemctl enable --now orvane-input.socket"));
     EXPECT_EQ(commands->textFormat(), Qt::PlainText);
 }
 
