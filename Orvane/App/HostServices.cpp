@@ -23,6 +23,7 @@ HostServices::HostServices()
           inputservice::kSocketPath,
           platform::firstExecutable(inputservice::ServiceConnector::childProgramCandidates(
               platform::HostProcessEnvironment::shared(), platform::HostLoginItems::currentExecutablePath())),
+          {},
           [this] { return deviceAccess_.canReadKeyboardDevices() && deviceAccess_.isTrustedToPostEvents(); }}),
       input_(loop_, [this] { return inputConnector_.connect(); }, workspace_, platform::StderrUnifiedLog::shared(),
              // The lines the user switched on, about their own typing, into their private file.

@@ -15,7 +15,9 @@ int ServiceConnector::connect() {
     // A child still running holds a connection of its own and ends with it.
     if (child_ > 0 || !options_.childProgram) return -1;
     if (options_.childMayRun && !options_.childMayRun()) return -1;
-    auto child = platform::spawnWithConnection(*options_.childProgram, {"--connection-fd", "3"});
+    std::vector<std::string> arguments{"--connection-fd", "3"};
+    arguments.insert(arguments.end(), options_.childArguments.begin(), options_.childArguments.end());
+    auto child = platform::spawnWithConnection(*options_.childProgram, arguments);
     if (!child) return -1;
     child_ = child->pid;
     return child->fd;

@@ -21,6 +21,8 @@ public:
         std::string socketPath;
         // The program for child mode; nothing when there is none.
         std::optional<std::string> childProgram;
+        // Arguments for the child after its connection's.
+        std::vector<std::string> childArguments;
         // Whether this user can open the keyboards and the virtual keyboard, asked before each
         // start of a child.
         std::function<bool()> childMayRun;

@@ -15,6 +15,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#ifdef ORVANE_INPUT_SIMULATION
+#include "Platform/SimulatedInputKernel.h"
+#include "Platform/VirtualMainLoop.h"
+
+#include <poll.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,10 +91,80 @@ int listeningSocket() {
     return fd;
 }
 
+#ifdef ORVANE_INPUT_SIMULATION
+// Test builds only (the program orvane-input-testing, never installed): the service in child
+// mode over a simulated kernel with one keyboard, event3. The test drives the keyboard over a
+// stream socket at `controlPath`, one command a line: "press N", "release N", "tap N" (Linux
+// key codes) and "trace", answered with the desktop's trace of key changes on one line.
+int runSimulated(int connectionFd, const std::string& controlPath) {
+    int control = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, controlPath.c_str(), sizeof address.sun_path - 1);
+    if (control < 0 || ::connect(control, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 3;
+    auto user = peerUser(connectionFd);
+    if (!user) return 2;
+
+    platform::VirtualMainLoop loop;
+    platform::SimulatedInputKernel kernel(loop);
+    kernel.plug("event3");
+    platform::EvdevInput input(kernel, loop, platform::EvdevInput::Options{.watchdogThread = false});
+    platform::FixedSeatSessions seats(*user);
+    bool done = false;
+    InputService service(InputServiceHosts{loop, input, input, platform::HostModifierLockService::shared(), seats,
+                                           platform::StderrUnifiedLog::shared(),
+                                           [&input] { return input.deviceCount(); }});
+    service.setIdleObserver([&done] { done = true; });
+    service.addConnection(connectionFd, *user);
+    loop.runUntilIdle();
+
+    std::string commands;
+    while (!done) {
+        pollfd fds[2] = {{control, POLLIN, 0}, {connectionFd, POLLIN, 0}};
+        bool connectionOpen = loop.isWatched(connectionFd);
+        if (::poll(fds, connectionOpen ? 2 : 1, 10) < 0 && errno != EINTR) return 1;
+        if (connectionOpen && fds[1].revents != 0) loop.signalReadable(connectionFd);
+        loop.runUntilIdle();
+        if (fds[0].revents == 0) {
+            loop.advanceBy(std::chrono::milliseconds(10));
+            continue;
+        }
+        char buffer[512];
+        ssize_t got = ::read(control, buffer, sizeof buffer);
+        if (got <= 0) break;
+        commands.append(buffer, std::size_t(got));
+        std::size_t end;
+        while ((end = commands.find('\n')) != std::string::npos) {
+            std::string line = commands.substr(0, end);
+            commands.erase(0, end + 1);
+            auto space = line.find(' ');
+            std::string verb = line.substr(0, space);
+            auto code = std::uint16_t(space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1));
+            if (verb == "press") kernel.press("event3", code);
+            else if (verb == "release") kernel.release("event3", code);
+            else if (verb == "tap") {
+                kernel.press("event3", code);
+                loop.runUntilIdle();
+                kernel.release("event3", code);
+            } else if (verb == "trace") {
+                loop.runUntilIdle();
+                auto trace = kernel.desktopTrace() + "\n";
+                kernel.clearDesktopTrace();
+                if (::write(control, trace.data(), trace.size()) < 0) return 1;
+            }
+            loop.runUntilIdle();
+        }
+    }
+    ::close(control);
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int runServiceProgram(int argc, char** argv) {
     std::optional<int> connectionFd;
+    std::optional<std::string> simulatedKernel;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--connection-fd" && i + 1 < argc) {
@@ -96,6 +173,10 @@ int runServiceProgram(int argc, char** argv) {
                 usage();
                 return 2;
             }
+#ifdef ORVANE_INPUT_SIMULATION
+        } else if (argument == "--simulated-kernel" && i + 1 < argc) {
+            simulatedKernel = argv[++i];
+#endif
         } else {
             usage();
             return 2;
@@ -107,6 +188,9 @@ int runServiceProgram(int argc, char** argv) {
     }
 
     ::signal(SIGPIPE, SIG_IGN);
+#ifdef ORVANE_INPUT_SIMULATION
+    if (simulatedKernel && connectionFd) return runSimulated(*connectionFd, *simulatedKernel);
+#endif
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
