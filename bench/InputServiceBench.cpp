@@ -98,9 +98,8 @@ private:
     platform::SimulatedInputKernel kernel_{loop_};
     platform::EvdevInput input_{kernel_, loop_, platform::EvdevInput::Options{.watchdogThread = false}};
     platform::SimulatedSeatSessions seats_{loop_, kUser};
-    platform::SimulatedModifierLockService locks_;
     platform::CapturingUnifiedLog log_;
-    InputService service_{InputServiceHosts{loop_, input_, input_, locks_, seats_, log_,
+    InputService service_{InputServiceHosts{loop_, input_, input_, seats_, log_,
                                             [this] { return input_.deviceCount(); }}};
     int app_ = -1;
     int serviceEnd_ = -1;

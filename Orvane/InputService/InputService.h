@@ -38,7 +38,6 @@ struct InputServiceHosts {
     platform::MainLoop& loop;
     platform::EventSession& session;
     platform::HidService& hid;
-    platform::ModifierLockService& modifierLocks;
     platform::SeatSessions& seats;
     platform::UnifiedLog& log;
     // The keyboards that can be read now.
@@ -69,6 +68,8 @@ public:
 private:
     struct Connection;
     class FrontmostApplication;
+    class ObservedSession;
+    class CapsLock;
 
     void onReadable(Connection& connection);
     void handle(Connection& connection, std::string_view payload);
@@ -89,6 +90,8 @@ private:
 
     InputServiceHosts hosts_;
     std::unique_ptr<FrontmostApplication> frontmost_;
+    std::unique_ptr<ObservedSession> session_;
+    std::unique_ptr<CapsLock> capsLock_;
     std::unique_ptr<RemapDebugLogSink> debugSink_;
     std::unique_ptr<RemapEngine> engine_;
     std::vector<std::unique_ptr<Connection>> connections_;

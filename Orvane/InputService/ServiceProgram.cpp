@@ -111,7 +111,7 @@ int runSimulated(int connectionFd, const std::string& controlPath) {
     platform::EvdevInput input(kernel, loop, platform::EvdevInput::Options{.watchdogThread = false});
     platform::FixedSeatSessions seats(*user);
     bool done = false;
-    InputService service(InputServiceHosts{loop, input, input, platform::HostModifierLockService::shared(), seats,
+    InputService service(InputServiceHosts{loop, input, input, seats,
                                            platform::StderrUnifiedLog::shared(),
                                            [&input] { return input.deviceCount(); }});
     service.setIdleObserver([&done] { done = true; });
@@ -213,7 +213,7 @@ int runServiceProgram(int argc, char** argv) {
         seats = std::make_unique<platform::FixedSeatSessions>(user);
     }
 
-    InputService service(InputServiceHosts{loop, input, input, platform::HostModifierLockService::shared(), *seats,
+    InputService service(InputServiceHosts{loop, input, input, *seats,
                                            platform::StderrUnifiedLog::shared(),
                                            [&input] { return input.deviceCount(); }});
 

@@ -85,10 +85,9 @@ protected:
     platform::SimulatedInputKernel kernel{loop};
     platform::EvdevInput input{kernel, loop, platform::EvdevInput::Options{.watchdogThread = false}};
     platform::SimulatedSeatSessions seats{loop, kAlice};
-    platform::SimulatedModifierLockService locks;
     platform::CapturingUnifiedLog log;
     std::unique_ptr<InputService> service = std::make_unique<InputService>(
-        InputServiceHosts{loop, input, input, locks, seats, log, [this] { return input.deviceCount(); }});
+        InputServiceHosts{loop, input, input, seats, log, [this] { return input.deviceCount(); }});
     std::vector<int> ends;
 
     platform::MemoryDefaults defaults;
@@ -150,7 +149,7 @@ TEST_F(ModelOverServiceTest, AServiceThatIsGoneTakesThePermissionsAwayUntilItRet
     EXPECT_FALSE(m.permissionManager().hasAccessibility().get());
     EXPECT_FALSE(m.engineRunning().get());
     service = std::make_unique<InputService>(
-        InputServiceHosts{loop, input, input, locks, seats, log, [this] { return input.deviceCount(); }});
+        InputServiceHosts{loop, input, input, seats, log, [this] { return input.deviceCount(); }});
     loop.advanceBy(std::chrono::seconds(5));
     settle();
     EXPECT_TRUE(m.permissionManager().hasAccessibility().get());

@@ -272,3 +272,27 @@ TEST_F(ServiceTest, AKeyboardTheServiceMayNotReadIsReportedAsTheReason) {
 
 }  // namespace
 }  // namespace orvane::inputservice::testing
+
+namespace orvane::inputservice::testing {
+namespace {
+
+TEST_F(ServiceHarness, TheCapsLockStateIsReportedAndTheTriggerSwitchesALockLeftOnOffOnce) {
+    auto& alice = connect(kAlice);
+    startRemapping(alice);
+    EXPECT_FALSE(alice.last<StatusMessage>()->capsLock);
+    kernel.capsLockLight(kKeyboard, true);  // left on before the keyboard was taken
+    pump();
+    tap(KEY_A);
+    EXPECT_TRUE(alice.last<StatusMessage>()->capsLock);
+
+    kernel.clearDesktopTrace();
+    tap(KEY_CAPSLOCK);
+    tap(KEY_CAPSLOCK);
+    auto trace = kernel.desktopTrace();
+    auto first = trace.find("+capslock -capslock");
+    ASSERT_NE(first, std::string::npos) << trace;
+    EXPECT_EQ(trace.find("+capslock -capslock", first + 1), std::string::npos) << "one switch, not a toggle each time";
+}
+
+}  // namespace
+}  // namespace orvane::inputservice::testing

@@ -71,7 +71,7 @@ protected:
     ServiceHarness() {
         kernel.plug(kKeyboard);
         service = std::make_unique<InputService>(InputServiceHosts{
-            loop, input, input, locks, seats, log, [this] { return input.deviceCount(); }});
+            loop, input, input, seats, log, [this] { return input.deviceCount(); }});
     }
     ~ServiceHarness() override {
         service.reset();
@@ -154,7 +154,6 @@ protected:
     platform::SimulatedInputKernel kernel{loop};
     platform::EvdevInput input{kernel, loop, platform::EvdevInput::Options{.watchdogThread = false}};
     platform::SimulatedSeatSessions seats{loop, kAlice};
-    platform::SimulatedModifierLockService locks;
     platform::CapturingUnifiedLog log;
     std::unique_ptr<InputService> service;
     std::vector<std::unique_ptr<Peer>> peers;
