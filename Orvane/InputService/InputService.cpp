@@ -185,6 +185,11 @@ std::size_t InputService::connectionCount() const {
                                      [](const auto& c) { return !c->closed; }));
 }
 
+std::size_t InputService::connectionCount(uid_t user) const {
+    return std::size_t(std::count_if(connections_.begin(), connections_.end(),
+                                     [user](const auto& c) { return !c->closed && c->user == user; }));
+}
+
 void InputService::onReadable(Connection& connection) {
     char buffer[16 * 1024];
     for (;;) {

@@ -59,6 +59,7 @@ public:
     // Takes over `fd`, a connected stream socket whose peer runs as `user`.
     void addConnection(int fd, uid_t user);
     std::size_t connectionCount() const;
+    std::size_t connectionCount(uid_t user) const;
     // Runs on the loop when the last connection has closed.
     void setIdleObserver(std::function<void()> observer) { idleObserver_ = std::move(observer); }
 

@@ -34,8 +34,10 @@ namespace orvane::inputservice {
 
 namespace {
 
-// Connections at once, whoever makes them: the socket is open to every local user.
-constexpr std::size_t kMaxConnections = 32;
+// Connections at once: the socket is open to every local user, so no one user may take up the
+// room the seat's user needs.
+constexpr std::size_t kMaxConnections = 64;
+constexpr std::size_t kMaxConnectionsPerUser = 4;
 
 void usage() {
     std::fputs("usage: orvane-input [--connection-fd N]\n", stderr);
@@ -244,7 +246,8 @@ int runServiceProgram(int argc, char** argv) {
                 int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0) return;
                 auto user = peerUser(fd);
-                if (!user || service.connectionCount() >= kMaxConnections) {
+                if (!user || service.connectionCount() >= kMaxConnections ||
+                    service.connectionCount(*user) >= kMaxConnectionsPerUser) {
                     ::close(fd);
                     continue;
                 }
