@@ -267,7 +267,11 @@ int runServiceProgram(int argc, char** argv) {
     if (!connectionFd) sd_notify(0, "STOPPING=1");
     loop.cancel(listenWatch);
     loop.cancel(signalWatch);
-    if (listenFd >= 0) ::close(listenFd);
+    if (listenFd >= 0) {
+        // A socket this process bound goes with it; systemd's stays systemd's.
+        if (listenFd != SD_LISTEN_FDS_START) ::unlink(kSocketPath);
+        ::close(listenFd);
+    }
     if (signalFd >= 0) ::close(signalFd);
     return 0;
 }
