@@ -70,8 +70,9 @@ bool isStreamSocket(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
 }
 
-// The socket systemd passed, or one bound here at the conventional path.
-int listeningSocket() {
+// The socket systemd passed, or one bound here at the conventional path (`boundHere`).
+int listeningSocket(bool& boundHere) {
+    boundHere = false;
     int passed = sd_listen_fds(1);
     if (passed == 1 && sd_is_socket_unix(SD_LISTEN_FDS_START, SOCK_STREAM, 1, nullptr, 0) > 0)
         return SD_LISTEN_FDS_START;
@@ -90,6 +91,7 @@ int listeningSocket() {
         ::close(fd);
         return -1;
     }
+    boundHere = true;
     return fd;
 }
 
@@ -229,6 +231,7 @@ int runServiceProgram(int argc, char** argv) {
     }
 
     int listenFd = -1;
+    bool boundHere = false;
     platform::MainLoop::Token listenWatch;
     if (connectionFd) {
         auto user = peerUser(*connectionFd);
@@ -239,7 +242,7 @@ int runServiceProgram(int argc, char** argv) {
         service.setIdleObserver([&loop] { loop.quit(); });
         service.addConnection(*connectionFd, *user);
     } else {
-        listenFd = listeningSocket();
+        listenFd = listeningSocket(boundHere);
         if (listenFd < 0) return 1;
         listenWatch = loop.watchReadable(listenFd, [&] {
             for (;;) {
@@ -269,7 +272,7 @@ int runServiceProgram(int argc, char** argv) {
     loop.cancel(signalWatch);
     if (listenFd >= 0) {
         // A socket this process bound goes with it; systemd's stays systemd's.
-        if (listenFd != SD_LISTEN_FDS_START) ::unlink(kSocketPath);
+        if (boundHere) ::unlink(kSocketPath);
         ::close(listenFd);
     }
     if (signalFd >= 0) ::close(signalFd);
