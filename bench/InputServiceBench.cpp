@@ -13,6 +13,7 @@
 #include "Platform/EvdevInput.h"
 #include "Platform/HotkeyBinder.h"
 #include "Platform/LinuxKeyTable.h"
+#include "Platform/PollMainLoop.h"
 #include "Platform/SeatSessions.h"
 #include "Platform/SimulatedInputKernel.h"
 
@@ -144,6 +145,40 @@ void InputServiceStreamStopped(benchmark::State& state) { measure(state, false);
 
 BENCHMARK(InputServiceStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(InputServiceStreamStopped)->Unit(benchmark::kMillisecond);
+
+// One turn of the service's real loop as a key makes it: a device descriptor becomes readable,
+// its watch reads it and posts a flush for later in the turn, as the backend does.
+void PollMainLoopTurn(benchmark::State& state) {
+    platform::PollMainLoop loop(platform::SystemClock::shared());
+    int pipe[2];
+    if (::pipe2(pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    std::uint64_t flushes = 0;
+    auto watch = loop.watchReadable(pipe[0], [&] {
+        char byte;
+        while (::read(pipe[0], &byte, 1) == 1) {}
+        loop.postAfter(std::chrono::nanoseconds(0), [&flushes] { ++flushes; });
+    });
+    auto turn = [&] {
+        char byte = 1;
+        if (::write(pipe[1], &byte, 1) != 1) return;
+        loop.runOnce(std::chrono::nanoseconds(0));
+        loop.runOnce(std::chrono::nanoseconds(0));
+    };
+    for (int i = 0; i < 1000; ++i) turn();  // tables reach their size
+    auto allocationsBefore = orvane::bench::allocationCount();
+    for (auto _ : state) turn();
+    auto allocations = orvane::bench::allocationCount() - allocationsBefore;
+    state.counters["allocs/turn"] = double(allocations) / double(state.iterations());
+    benchmark::DoNotOptimize(flushes);
+    loop.cancel(watch);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
+BENCHMARK(PollMainLoopTurn);
 
 }  // namespace
 
