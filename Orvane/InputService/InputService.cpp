@@ -394,7 +394,8 @@ StatusMessage InputService::statusFor(const Connection& connection) const {
     status.admitted = admitted(connection);
     status.keyboards = status.admitted ? std::uint32_t(hosts_.keyboardCount()) : 0;
     status.running = status.admitted && engine_->isRunning();
-    if (status.running) status.reason = StopReason::none;
+    // Running, but a keyboard stays with another program, which remaps it or swallows it.
+    if (status.running) status.reason = hosts_.grabRefused && hosts_.grabRefused() ? StopReason::grabRefused : StopReason::none;
     else if (!status.admitted) status.reason = StopReason::inactiveSession;
     else if (!runRequested_ || !configured_) status.reason = StopReason::notRequested;
     else if (lastFailure_ != StopReason::none) status.reason = lastFailure_;

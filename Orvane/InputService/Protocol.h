@@ -55,13 +55,14 @@ struct WatchFlagsMessage {
 
 // ---- Service to app ----
 
-// Why the engine is not running.
+// Why the engine is not running, or not on every keyboard.
 enum class StopReason : std::uint8_t {
     none,             // it runs
     notRequested,     // the app has not asked it to run
     inactiveSession,  // the peer is not the user of the seat's active session
     noKeyboards,      // no keyboard can be read
-    grabRefused,      // a keyboard could not be taken (another program holds it)
+    grabRefused,      // it runs, but a keyboard could not be taken: another program (another
+                      // remapper) holds it
     noVirtualKeyboard,
 };
 std::string_view stopReasonName(StopReason reason);

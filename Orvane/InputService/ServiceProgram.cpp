@@ -1,5 +1,6 @@
 #include "Orvane/InputService/ServiceProgram.h"
 
+#include "Orvane/InputService/GrabWatch.h"
 #include "Orvane/InputService/InputService.h"
 #include "Platform/EvdevInput.h"
 #include "Platform/LinuxInputKernel.h"
@@ -204,7 +205,8 @@ int runServiceProgram(int argc, char** argv) {
     int signalFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
 
     platform::PollMainLoop loop(platform::SystemClock::shared());
-    platform::LinuxInputKernel kernel;
+    platform::LinuxInputKernel linuxKernel;
+    GrabWatch kernel(linuxKernel);
     platform::EvdevInput input(kernel, loop, platform::EvdevInput::Options{});
 
     // Only the user of the seat's active session may drive remapping. Without a login manager a
@@ -217,9 +219,9 @@ int runServiceProgram(int argc, char** argv) {
         seats = std::make_unique<platform::FixedSeatSessions>(user);
     }
 
-    InputService service(InputServiceHosts{loop, input, input, *seats,
-                                           platform::StderrUnifiedLog::shared(),
-                                           [&input] { return input.deviceCount(); }});
+    InputService service(InputServiceHosts{loop, input, input, *seats, platform::StderrUnifiedLog::shared(),
+                                           [&input] { return input.deviceCount(); },
+                                           [&kernel] { return kernel.anyGrabRefused(); }});
 
     platform::MainLoop::Token signalWatch;
     if (signalFd >= 0) {
