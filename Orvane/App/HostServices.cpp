@@ -29,6 +29,7 @@ HostServices::HostServices()
              // The lines the user switched on, about their own typing, into their private file.
              [](std::string line) { RemapDebugLogSink::shared().write(std::move(line)); },
              inputservice::InputServiceClient::Options{}),
+      hotkeys_(input_, x11_ ? x11_->hotkeys() : platform::HostHotkeyBinder::shared()),
       updater_(defaults_),
       updateManager_(updater_, loop_) {
     input_.connect();
@@ -40,7 +41,7 @@ OrvaneAppServices HostServices::services() {
     auto& loop = loop_;
     // Hot keys come from the service, which reads every keyboard: they work under Wayland and
     // on the console as well as in X11 windows.
-    platform::HotkeyBinder& hotkeys = input_;
+    platform::HotkeyBinder& hotkeys = hotkeys_;
     return OrvaneAppServices{
         defaults_,
         input_,

@@ -15,6 +15,7 @@
 #include "Orvane/Settings/SettingsServices.h"
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
+#include "Orvane/InputService/FallbackHotkeyBinder.h"
 #include "Orvane/InputService/InputServiceClient.h"
 #include "Orvane/InputService/ServiceConnector.h"
 #include "Platform/HostWorkspace.h"
@@ -55,13 +56,16 @@ private:
     platform::HostAccessTrust deviceAccess_;
     platform::HostLoginItems loginItems_;
     platform::HostWorkspace workspace_;
-    // The frontmost application; null without an X display.
+    // The frontmost application, and hot keys while the input service is not there; null
+    // without an X display.
     std::unique_ptr<platform::X11Hosts> x11_;
     // The keyboards are read, remapped and written by the input service, a process of its own:
     // no stall of this one delays a key. Its client is the engine, the hot-key binder and the
     // two input permissions.
     inputservice::ServiceConnector inputConnector_;
     inputservice::InputServiceClient input_;
+    // Hot keys from the service; from the display while the service is not there.
+    inputservice::FallbackHotkeyBinder hotkeys_;
     platform::UnconfiguredSoftwareUpdater updater_;
     OrvaneUpdateManager updateManager_;
     componentkit::QtSystemAppearance appearance_;

@@ -175,6 +175,7 @@ void InputServiceClient::setStatus(std::optional<StatusMessage> status) {
     bool hadReading = canReadKeyboardDevices();
     status_ = std::move(status);
     if (isRunning() != wasRunning && runningObserver_) runningObserver_(isRunning());
+    if (isTrustedToPostEvents() != hadPosting && admissionObserver_) admissionObserver_(isTrustedToPostEvents());
     if ((isTrustedToPostEvents() != hadPosting || canReadKeyboardDevices() != hadReading) && accessObserver_)
         accessObserver_();
 }

@@ -65,6 +65,10 @@ public:
     void promptForPostingTrust() override {}
     void setChangeObserver(std::function<void()> onChange) override { accessObserver_ = std::move(onChange); }
 
+    // Told when the service starts or stops admitting this user (a second observer, for the
+    // hot-key binder that falls back to the display's while the service is not there).
+    void setAdmissionObserver(std::function<void(bool admitted)> observer) { admissionObserver_ = std::move(observer); }
+
 private:
     class RemoteHotkeyClient;
     class RemoteFlagsTap;
@@ -120,6 +124,7 @@ private:
     bool frontmostKnown_ = false;
     std::function<void(bool)> runningObserver_;
     std::function<void()> accessObserver_;
+    std::function<void(bool)> admissionObserver_;
 
     std::vector<Binding> bindings_;
     std::uint32_t nextWireId_ = 1;

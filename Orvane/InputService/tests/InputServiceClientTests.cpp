@@ -260,3 +260,69 @@ TEST_F(ClientTest, AStalledAppDelaysNoKey) {
 
 }  // namespace
 }  // namespace orvane::inputservice::testing
+
+#include "Orvane/InputService/FallbackHotkeyBinder.h"
+
+namespace orvane::inputservice::testing {
+namespace {
+
+// The display's binder stands in while the service is not there; a binding is on one side only.
+TEST_F(ClientTest, HotKeysFallBackToTheDisplaysBinderWhileTheServiceIsAway) {
+    platform::SimulatedHotkeyBinder display{loop};
+    FallbackHotkeyBinder binder{client, display};
+    refuse = true;
+    client.connect();
+    pump();
+    auto hotkeys = binder.createClient();
+    std::vector<bool> presses;
+    ASSERT_EQ(hotkeys->installHandler([&](std::uint32_t, bool pressed) { presses.push_back(pressed); }),
+              platform::kHotkeyNoError);
+    ASSERT_EQ(hotkeys->bind(1, 40, platform::hotkeymods::control), platform::kHotkeyNoError);
+    EXPECT_EQ(display.bindings().size(), 1u);
+    display.press(40, platform::hotkeymods::control);
+    display.release(40, platform::hotkeymods::control);
+    loop.runUntilIdle();
+    EXPECT_EQ(presses, (std::vector<bool>{true, false}));
+
+    refuse = false;
+    loop.advanceBy(5s);
+    pump();
+    ASSERT_TRUE(binder.usesService());
+    EXPECT_TRUE(display.bindings().empty()) << "never bound on both sides";
+    press(KEY_LEFTCTRL);
+    tap(KEY_K);
+    release(KEY_LEFTCTRL);
+    EXPECT_EQ(presses, (std::vector<bool>{true, false, true, false}));
+
+    service.reset();
+    pump();
+    EXPECT_FALSE(binder.usesService());
+    EXPECT_EQ(display.bindings().size(), 1u);
+    EXPECT_EQ(hotkeys->unbind(1), platform::kHotkeyNoError);
+    EXPECT_TRUE(display.bindings().empty());
+}
+
+}  // namespace
+}  // namespace orvane::inputservice::testing
+
+namespace orvane::inputservice::testing {
+namespace {
+
+// No display: a binding made before the service lets this user in waits for it.
+TEST_F(ClientTest, WithoutADisplayABindingWaitsForTheService) {
+    FallbackHotkeyBinder binder{client, platform::HostHotkeyBinder::shared()};
+    auto hotkeys = binder.createClient();
+    std::vector<bool> presses;
+    ASSERT_EQ(hotkeys->installHandler([&](std::uint32_t, bool pressed) { presses.push_back(pressed); }),
+              platform::kHotkeyNoError);
+    ASSERT_EQ(hotkeys->bind(1, 40, platform::hotkeymods::control), platform::kHotkeyNoError);
+    connectAndSettle();
+    ASSERT_TRUE(binder.usesService());
+    press(KEY_LEFTCTRL);
+    tap(KEY_K);
+    release(KEY_LEFTCTRL);
+    EXPECT_EQ(presses, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace orvane::inputservice::testing
