@@ -89,8 +89,8 @@ void InputServiceClient::attempt() {
     reader_ = FrameReader();
     backlog_.clear();
     watch_ = loop_.watchReadable(fd_, [this] { onReadable(); });
+    // Everything is sent once the service says it lets this user in.
     frontmostKnown_ = false;
-    pushEverything();
     frontmostToken_ = loop_.postRepeating(options_.frontmostPeriod, [this] { pollFrontmost(); });
 }
 
@@ -110,6 +110,7 @@ void InputServiceClient::disconnect(const char* why) {
     ::close(fd_);
     fd_ = -1;
     backlog_.clear();
+    admitted_ = false;
     setStatus(std::nullopt);
     scheduleAttempt();
 }
@@ -146,10 +147,12 @@ void InputServiceClient::onReadable() {
 
 void InputServiceClient::handle(Message message) {
     if (auto* m = std::get_if<StatusMessage>(&message)) {
-        bool wasAdmitted = status_ && status_->admitted;
+        bool wasAdmitted = admitted_;
+        admitted_ = m->admitted;
+        // Everything first, so that the engine runs as the app wants before anyone hears of
+        // the admission. After a session switch back to this user the service had forgotten it.
+        if (admitted_ && !wasAdmitted) pushEverything();
         setStatus(*m);
-        // A session switch back to this user: the service forgot everything, so say it again.
-        if (m->admitted && !wasAdmitted) pushEverything();
     } else if (auto* m = std::get_if<HotkeyMessage>(&message)) {
         for (const auto& binding : bindings_) {
             if (binding.wireId != m->id) continue;
@@ -181,7 +184,8 @@ void InputServiceClient::setStatus(std::optional<StatusMessage> status) {
 }
 
 void InputServiceClient::send(const Message& message) {
-    if (fd_ < 0) return;
+    // A service that does not let this user in would refuse it; it is all sent on admission.
+    if (fd_ < 0 || !admitted_) return;
     auto frame = encode(message);
     if (backlog_.empty()) {
         ssize_t sent = ::send(fd_, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);

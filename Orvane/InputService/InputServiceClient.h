@@ -115,6 +115,8 @@ private:
     FrameReader reader_;
     std::string backlog_;
     std::optional<StatusMessage> status_;
+    // The service lets this user in: what the app sets is sent, not refused.
+    bool admitted_ = false;
 
     RemapEngineConfiguration configuration_ = RemapEngineConfiguration::initial();
     bool configured_ = false;

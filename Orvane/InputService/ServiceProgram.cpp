@@ -9,6 +9,7 @@
 
 #include <systemd/sd-daemon.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -246,6 +247,8 @@ int runServiceProgram(int argc, char** argv) {
     } else {
         listenFd = listeningSocket(boundHere);
         if (listenFd < 0) return 1;
+        // systemd hands the socket over blocking; the accept loop below runs until there is none.
+        ::fcntl(listenFd, F_SETFL, ::fcntl(listenFd, F_GETFL) | O_NONBLOCK);
         listenWatch = loop.watchReadable(listenFd, [&] {
             for (;;) {
                 int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

@@ -225,12 +225,14 @@ TEST_F(ClientTest, AStalledAppDelaysNoKey) {
     platform::SimulatedWorkspace appWorkspace;
     std::vector<std::string> lines;
     int serviceEnd = -1;
+    int appEnd = -1;
     InputServiceClient app{appLoop,
                            [&] {
                                int pair[2];
                                ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
                                service->addConnection(pair[0], kAlice);
                                serviceEnd = pair[0];
+                               appEnd = pair[1];
                                return pair[1];
                            },
                            appWorkspace,
@@ -240,6 +242,9 @@ TEST_F(ClientTest, AStalledAppDelaysNoKey) {
     app.connect();
     app.update(enabledConfiguration(true));
     app.start();
+    loop.runUntilIdle();
+    appLoop.signalReadable(appEnd);  // admitted: the app sends its setup
+    appLoop.runUntilIdle();
     loop.signalReadable(serviceEnd);
     loop.runUntilIdle();
     ASSERT_TRUE(service->engineRunning());
