@@ -33,12 +33,32 @@ QLabel* plainText(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-std::unique_ptr<QWidget> makeInputAccessHelp() {
+std::string inputAccessMissingText(bool hasAccessibility, bool hasInputMonitoring) {
+    constexpr const char* accessibility =
+        "Accessibility: the input service does not answer, or it serves another user's session "
+        "on this seat";
+    constexpr const char* inputMonitoring = "Input Monitoring: the input service can read no keyboard";
+    if (!hasAccessibility && !hasInputMonitoring)
+        return std::string("Missing now: ") + accessibility + "; and " + inputMonitoring + ".";
+    if (!hasAccessibility) return std::string("Missing now: ") + accessibility + ".";
+    if (!hasInputMonitoring)
+        return std::string("Missing now: ") + inputMonitoring +
+               ". Check that a keyboard is plugged in; the installed service reads keyboards as "
+               "the \"input\" group.";
+    return {};
+}
+
+std::unique_ptr<QWidget> makeInputAccessHelp(const std::string& missing) {
     auto page = std::make_unique<QWidget>();
     page->setObjectName("inputAccessHelp");
     auto* layout = new QVBoxLayout(page.get());
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
+    if (!missing.empty()) {
+        auto* status = plainText(QString::fromStdString(missing), page.get());
+        status->setObjectName("inputAccessMissing");
+        layout->addWidget(status);
+    }
     layout->addWidget(plainText(kExplanation, page.get()));
     auto* commands = plainText(kCommands, page.get());
     commands->setObjectName("inputAccessCommands");
