@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -16,6 +17,9 @@ public:
     virtual bool canReadKeyboardDevices() const = 0;
     // Asks the system to show its own request for posting trust when the process lacks it.
     virtual void promptForPostingTrust() = 0;
+    // `onChange` runs on the main loop when either answer may have changed by itself (a
+    // service that grants them came or went). Most hosts never call it. One observer.
+    virtual void setChangeObserver(std::function<void()> onChange) { (void)onChange; }
 };
 
 class SimulatedAccessTrust final : public AccessTrust {

@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth adwaita-icon-theme
-  libevdev-dev libx11-dev libxtst-dev
+  libevdev-dev libx11-dev libxtst-dev libsystemd-dev
 )
 
 missing=()

@@ -2,8 +2,9 @@
 
 #include "HotkeyKit/HotkeyManager.h"
 #include "Orvane/Engine/RemapDebugLogSink.h"
+#include "Orvane/InputService/ServiceProgram.h"
 #include "Platform/HotkeyBinder.h"
-#include "Platform/ModifierLockService.h"
+#include "Platform/LocalService.h"
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/StandardOutput.h"
 #include "Platform/UnifiedLog.h"
@@ -14,24 +15,36 @@ namespace orvane {
 HostServices::HostServices()
     : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain), platform::StderrUnifiedLog::shared()),
       loop_(platform::SystemClock::shared()),
-      input_(inputKernel_, loop_, platform::EvdevInput::Options{.log = &platform::StderrUnifiedLog::shared()}),
       loginItems_(platform::HostLoginItems::defaultAutostartDirectory(),
                   platform::HostLoginItems::currentExecutablePath(), platform::StderrUnifiedLog::shared()),
       x11_(platform::X11Hosts::open(loop_, workspace_, platform::StderrUnifiedLog::shared(),
                                     platform::HostProcessEnvironment::shared())),
+      inputConnector_(inputservice::ServiceConnector::Options{
+          inputservice::kSocketPath,
+          platform::firstExecutable(inputservice::ServiceConnector::childProgramCandidates(
+              platform::HostProcessEnvironment::shared(), platform::HostLoginItems::currentExecutablePath())),
+          {},
+          [this] { return deviceAccess_.canReadKeyboardDevices() && deviceAccess_.isTrustedToPostEvents(); }}),
+      input_(loop_, [this] { return inputConnector_.connect(); }, workspace_, platform::StderrUnifiedLog::shared(),
+             // The lines the user switched on, about their own typing, into their private file.
+             [](std::string line) { RemapDebugLogSink::shared().write(std::move(line)); },
+             inputservice::InputServiceClient::Options{}),
+      hotkeys_(input_, x11_ ? x11_->hotkeys() : platform::HostHotkeyBinder::shared()),
       updater_(defaults_),
-      updateManager_(updater_, loop_) {}
+      updateManager_(updater_, loop_) {
+    input_.connect();
+}
 
 HostServices::~HostServices() { hotkeykit::HotkeyManager::resetShared(); }
 
 OrvaneAppServices HostServices::services() {
     auto& loop = loop_;
-    platform::HotkeyBinder& hotkeys = x11_ ? x11_->hotkeys() : platform::HostHotkeyBinder::shared();
-    platform::ModifierLockService& modifierLocks =
-        x11_ ? x11_->modifierLocks() : platform::HostModifierLockService::shared();
+    // Hot keys come from the service, which reads every keyboard: they work under Wayland and
+    // on the console as well as in X11 windows.
+    platform::HotkeyBinder& hotkeys = hotkeys_;
     return OrvaneAppServices{
         defaults_,
-        accessTrust_,
+        input_,
         loginItems_,
         workspace_,
         loop_,
@@ -47,9 +60,7 @@ OrvaneAppServices HostServices::services() {
             return hotkeykit::HotkeyManager::shared();
         },
         updateManager_,
-        RemapEngineServices{loop_, input_, input_,
-                            modifierLocks, workspace_,
-                            platform::StderrUnifiedLog::shared(), RemapDebugLogSink::shared()},
+        [this] { return std::make_unique<RemapEngineControlReference>(input_); },
     };
 }
 

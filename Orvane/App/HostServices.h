@@ -15,9 +15,10 @@
 #include "Orvane/Settings/SettingsServices.h"
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
-#include "Platform/EvdevInput.h"
+#include "Orvane/InputService/FallbackHotkeyBinder.h"
+#include "Orvane/InputService/InputServiceClient.h"
+#include "Orvane/InputService/ServiceConnector.h"
 #include "Platform/HostWorkspace.h"
-#include "Platform/LinuxInputKernel.h"
 #include "Platform/LoginItems.h"
 #include "Platform/SoftwareUpdater.h"
 
@@ -51,15 +52,20 @@ public:
 private:
     platform::FileDefaults defaults_;
     QtMainLoop loop_;
-    // Every keyboard, read on the loop: the engine's event session and its HID service.
-    platform::LinuxInputKernel inputKernel_;
-    platform::EvdevInput input_;
-    platform::HostAccessTrust accessTrust_;
+    // Whether this user could run the input service as a child: can open the devices.
+    platform::HostAccessTrust deviceAccess_;
     platform::HostLoginItems loginItems_;
     platform::HostWorkspace workspace_;
-    // Global shortcuts, the Caps Lock state and the frontmost application; null without an X
-    // display, when the refusing hosts stand in.
+    // The frontmost application, and hot keys while the input service is not there; null
+    // without an X display.
     std::unique_ptr<platform::X11Hosts> x11_;
+    // The keyboards are read, remapped and written by the input service, a process of its own:
+    // no stall of this one delays a key. Its client is the engine, the hot-key binder and the
+    // two input permissions.
+    inputservice::ServiceConnector inputConnector_;
+    inputservice::InputServiceClient input_;
+    // Hot keys from the service; from the display while the service is not there.
+    inputservice::FallbackHotkeyBinder hotkeys_;
     platform::UnconfiguredSoftwareUpdater updater_;
     OrvaneUpdateManager updateManager_;
     componentkit::QtSystemAppearance appearance_;

@@ -48,11 +48,13 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
 
     SceneDescription help;
     help.title = kInputAccessHelpTitle;
-    help.defaultSize = QSize(560, 260);
-    help.minimumSize = QSize(420, 220);
+    help.defaultSize = QSize(560, 360);
+    help.minimumSize = QSize(420, 300);
     help.centred = true;
-    help.makeContent = [&appearance] {
-        auto root = makeInputAccessHelp();
+    help.makeContent = [&appearance, &model] {
+        auto& permissions = model.permissionManager();
+        auto root = makeInputAccessHelp(
+            inputAccessMissingText(permissions.hasAccessibility().get(), permissions.hasInputMonitoring().get()));
         prepareSceneRoot(*root, appearance);
         return root;
     };

@@ -32,7 +32,7 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
       launchAtLoginManager_(services.loginItems),
       configuration_(defaultConfiguration()),
       onboardingSessionID_(platform::Uuid::random()),
-      remapEngine_(std::make_unique<RemapEngine>(services.engine)) {
+      remapEngine_(services.engine()) {
     remapEngine_->setRunningObserver([this](bool running) { engineRunning_.set(running); });
     services_.engine.session.setKeyboardsNotTappedObserver(
         [this] { keyboardsNotRemapped_.set(services_.engine.session.keyboardsNotTapped()); });
@@ -49,9 +49,14 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
     refreshLaunchAtLoginStatus();
     syncEngineState();
     scheduleToggleHotkeyRegistration();
+    services_.accessTrust.setChangeObserver([this] {
+        permissionManager_.refresh();
+        syncEngineState();
+    });
 }
 
 OrvaneAppModel::~OrvaneAppModel() {
+    services_.accessTrust.setChangeObserver({});
     services_.defaults.removeObserver(settingsObserver_);
     remapEngine_->setRunningObserver({});
     services_.engine.session.setKeyboardsNotTappedObserver({});

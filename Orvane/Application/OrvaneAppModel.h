@@ -19,6 +19,7 @@
 #include "Orvane/Configuration/RemapConfiguration.h"
 #include "Orvane/Engine/PhysicalTriggerKey.h"
 #include "Orvane/Engine/RemapEngine.h"
+#include "Orvane/Engine/RemapEngineControl.h"
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
 #include "Platform/LoginItems.h"
@@ -50,8 +51,14 @@ struct OrvaneAppServices {
     // environment is set (the library reads it when its logger is first made).
     std::function<hotkeykit::HotkeyManager&()> hotkeyManager;
     OrvaneUpdateManager& updateManager;
-    RemapEngineServices engine;
+    // Makes the engine the model drives: one in this process, or the input service's client.
+    std::function<std::unique_ptr<RemapEngineControl>()> engine;
 };
+
+// An engine in this process over `services`.
+inline std::function<std::unique_ptr<RemapEngineControl>()> localEngine(RemapEngineServices services) {
+    return [services] { return std::make_unique<RemapEngine>(services); };
+}
 
 // Why a shortcut was not stored as the toggle hotkey.
 struct ToggleHotkeyError {
@@ -82,7 +89,7 @@ public:
     // ---- Services ----
     PermissionManager& permissionManager() { return permissionManager_; }
     LaunchAtLoginManager& launchAtLoginManager() { return launchAtLoginManager_; }
-    RemapEngine& remapEngine() { return *remapEngine_; }
+    RemapEngineControl& remapEngine() { return *remapEngine_; }
     OrvaneUpdateManager& updateManager() { return services_.updateManager; }
     platform::MainLoop& loop() { return services_.loop; }
 
@@ -199,7 +206,7 @@ private:
     Observable<std::vector<std::string>> keyboardsNotRemapped_;
     Observable<bool> settingsSaveFailed_{false};
     platform::Defaults::ObserverId settingsObserver_ = 0;
-    std::unique_ptr<RemapEngine> remapEngine_;
+    std::unique_ptr<RemapEngineControl> remapEngine_;
     bool registrationQueued_ = false;
     // Loop items and hotkey actions hold this weakly and do nothing once the model is gone.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -119,7 +119,15 @@ RemapDebugLogSink& RemapDebugLogSink::shared() {
     return sink;
 }
 
+RemapDebugLogSink::RemapDebugLogSink(std::function<void(std::string)> forward, std::string description)
+    : clock_(platform::SystemClock::shared()), forward_(std::move(forward)), user_(getuid()),
+      filePath_(std::move(description)) {}
+
 void RemapDebugLogSink::write(std::string message) {
+    if (forward_) {
+        forward_(std::move(message));
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(message));

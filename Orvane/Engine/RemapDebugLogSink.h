@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -31,6 +32,10 @@ public:
 
     // Chooses the file.
     RemapDebugLogSink(const platform::ProcessEnvironment& environment, const platform::Clock& clock);
+    // No file: every line goes to `forward` on the writer's thread (the input service hands
+    // them to the user's own app, which keeps the private file). `description` stands in for
+    // the file's path.
+    RemapDebugLogSink(std::function<void(std::string)> forward, std::string description);
     // Writes what is queued, then stops the worker (started by the first write).
     ~RemapDebugLogSink();
     RemapDebugLogSink(const RemapDebugLogSink&) = delete;
@@ -51,6 +56,7 @@ private:
     void append(const std::string& message);
 
     const platform::Clock& clock_;
+    std::function<void(std::string)> forward_;
     const uid_t user_;
     const std::string filePath_;
     std::mutex mutex_;

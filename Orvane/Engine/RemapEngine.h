@@ -10,6 +10,7 @@
 #include "Orvane/Engine/RemapBehaviorProcessor.h"
 #include "Orvane/Engine/RemapDebugLogSink.h"
 #include "Orvane/Engine/RemapEngineConfiguration.h"
+#include "Orvane/Engine/RemapEngineControl.h"
 #include "Orvane/Engine/RemapProcessorHost.h"
 #include "Orvane/Engine/SyntheticKey.h"
 #include "Platform/EventSession.h"
@@ -36,7 +37,7 @@ class ActiveRuleCache;
 // The rule mapping, symbol-hold and shift-hold processors, in registry order.
 std::vector<std::unique_ptr<RemapBehaviorProcessor>> standardBehaviorProcessors();
 
-class RemapEngine final : private RemapProcessorHost, private platform::EventTapClient {
+class RemapEngine final : public RemapEngineControl, private RemapProcessorHost, private platform::EventTapClient {
 public:
     using RemapProcessorHost::eventTypeName;
     using RemapProcessorHost::flagsDescription;
@@ -55,16 +56,18 @@ public:
     // ---- Lifecycle ----
 
     // Installs the tap and starts the trigger monitor; does nothing when already started.
-    void start();
+    void start() override;
     // Tears everything down, releasing whatever the engine holds down; idempotent.
-    void stop();
-    void update(RemapEngineConfiguration configuration);
-    bool isRunning() const { return isRunning_; }
+    void stop() override;
+    void update(RemapEngineConfiguration configuration) override;
+    bool isRunning() const override { return isRunning_; }
     // Told every change of isRunning, including when the engine stops itself.
-    void setRunningObserver(std::function<void(bool isRunning)> observer) { runningObserver_ = std::move(observer); }
+    void setRunningObserver(std::function<void(bool isRunning)> observer) override {
+        runningObserver_ = std::move(observer);
+    }
 
-    using RemapProcessorHost::configuration;
-    using RemapProcessorHost::configurationGeneration;
+    const RemapEngineConfiguration& configuration() const override { return RemapProcessorHost::configuration(); }
+    std::uint64_t configurationGeneration() const override { return RemapProcessorHost::configurationGeneration(); }
     const std::string& debugLogFilePath() const { return services_.debugLogSink.filePath(); }
 
     // The body of the tap's callback: pass, or drop (and post in its place). The benchmark

@@ -26,6 +26,8 @@ struct RemapEngineConfiguration {
     // isEnabled from remapperEnabled, the trigger looked up by name (Caps Lock when the name is
     // no supported trigger), the rest copied.
     static RemapEngineConfiguration from(const RemapConfiguration& configuration);
+
+    friend bool operator==(const RemapEngineConfiguration&, const RemapEngineConfiguration&) = default;
 };
 
 // "config updated enabled=true holdMode=injectAndLayer thresholdMs=200 groups=1 trigger=capslock includeShift=true"

@@ -1,6 +1,7 @@
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/SymbolRegistry.h"
 #include "ComponentKit/Tokens.h"
+#include "Orvane/App/InputAccessHelp.h"
 #include "Orvane/App/OrvaneApp.h"
 #include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
@@ -160,8 +161,29 @@ TEST_F(AppShellTest, ThePanelOpensOnboardingAfreshAndTheInputAccessHelp) {
     ASSERT_TRUE(help);
     auto* commands = help->findChild<QLabel*>("inputAccessCommands");
     ASSERT_TRUE(commands);
-    EXPECT_TRUE(commands->text().contains("usermod -aG input"));
+    EXPECT_TRUE(commands->text().contains("systemctl enable --now orvane-input.socket"));
     EXPECT_EQ(commands->textFormat(), Qt::PlainText);
+    auto* missing = help->findChild<QLabel*>("inputAccessMissing");
+    ASSERT_TRUE(missing) << "a permission is missing in this fixture";
+    EXPECT_EQ(missing->text().toStdString(),
+              inputAccessMissingText(model->permissionManager().hasAccessibility().get(),
+                                     model->permissionManager().hasInputMonitoring().get()));
+}
+
+TEST(InputAccessHelpText, SaysWhichPermissionIsMissing) {
+    struct Case {
+        bool accessibility;
+        bool inputMonitoring;
+        bool namesAccessibility;
+        bool namesInputMonitoring;
+    };
+    for (const auto& c : {Case{false, false, true, true}, Case{false, true, true, false},
+                          Case{true, false, false, true}, Case{true, true, false, false}}) {
+        auto text = inputAccessMissingText(c.accessibility, c.inputMonitoring);
+        EXPECT_EQ(text.find("Accessibility:") != std::string::npos, c.namesAccessibility) << text;
+        EXPECT_EQ(text.find("Input Monitoring:") != std::string::npos, c.namesInputMonitoring) << text;
+    }
+    EXPECT_TRUE(inputAccessMissingText(true, true).empty());
 }
 
 TEST(AppShellTray, TheIconStandsOutOnLightAndDarkPanels) {

@@ -42,7 +42,7 @@ protected:
         model = std::make_unique<OrvaneAppModel>(OrvaneAppServices{
             defaults, trust, loginItems, workspace, loop, environment, output,
             [this]() -> hotkeykit::HotkeyManager& { return hotkeys; }, updates,
-            RemapEngineServices{loop, session, hid, locks, workspace, engineLog, *debugSink}});
+            localEngine(RemapEngineServices{loop, session, hid, locks, workspace, engineLog, *debugSink})});
         return *model;
     }
     // Launch, and let the queued toggle-hotkey registration run.

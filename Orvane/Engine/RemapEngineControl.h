@@ -1,0 +1,48 @@
+#pragma once
+
+// What the application model asks of a remap engine, wherever it runs: in this process
+// (RemapEngine) or in the input service (its client).
+
+#include "Orvane/Engine/RemapEngineConfiguration.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace orvane {
+
+class RemapEngineControl {
+public:
+    virtual ~RemapEngineControl() = default;
+    // Starts remapping; does nothing when already started.
+    virtual void start() = 0;
+    // Stops, releasing whatever the engine holds down; idempotent.
+    virtual void stop() = 0;
+    virtual void update(RemapEngineConfiguration configuration) = 0;
+    virtual bool isRunning() const = 0;
+    // Told every change of isRunning, including when the engine stops itself.
+    virtual void setRunningObserver(std::function<void(bool isRunning)> observer) = 0;
+    virtual const RemapEngineConfiguration& configuration() const = 0;
+    // Changes at every configuration update.
+    virtual std::uint64_t configurationGeneration() const = 0;
+};
+
+// Hands every call on to an engine owned elsewhere.
+class RemapEngineControlReference final : public RemapEngineControl {
+public:
+    explicit RemapEngineControlReference(RemapEngineControl& target) : target_(target) {}
+    void start() override { target_.start(); }
+    void stop() override { target_.stop(); }
+    void update(RemapEngineConfiguration configuration) override { target_.update(std::move(configuration)); }
+    bool isRunning() const override { return target_.isRunning(); }
+    void setRunningObserver(std::function<void(bool)> observer) override {
+        target_.setRunningObserver(std::move(observer));
+    }
+    const RemapEngineConfiguration& configuration() const override { return target_.configuration(); }
+    std::uint64_t configurationGeneration() const override { return target_.configurationGeneration(); }
+
+private:
+    RemapEngineControl& target_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,476 @@
+#include "Orvane/InputService/InputService.h"
+
+#include "Platform/HotkeyBinder.h"
+#include "Platform/LinuxKeyTable.h"
+
+#include <linux/input.h>
+#include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace orvane::inputservice {
+
+namespace linuxinput = platform::linuxinput;
+
+// The frontmost application as the active user's app last reported it.
+class InputService::FrontmostApplication final : public platform::Workspace {
+public:
+    std::optional<std::string> frontmostApplicationBundleIdentifier() const override { return identifier; }
+    bool readFrontmostApplicationBundleIdentifier(std::string& into) const override {
+        if (!identifier) return false;
+        into.assign(*identifier);
+        return true;
+    }
+    std::vector<platform::RunningApplication> runningApplications() const override { return {}; }
+    std::vector<platform::InstalledApplication> installedApplications() const override { return {}; }
+    bool openAddress(const std::string&) override { return false; }
+
+    std::optional<std::string> identifier;
+};
+
+// The engine's session, seen through on the way: the Caps Lock lock that each tapped event
+// carries is the lock's state, known only while the engine taps.
+class InputService::ObservedSession final : public platform::EventSession, private platform::EventTapClient {
+public:
+    ObservedSession(platform::EventSession& inner, std::function<void()> onCapsLockChange)
+        : inner_(inner), onCapsLockChange_(std::move(onCapsLockChange)) {}
+
+    std::unique_ptr<platform::EventTap> createTap(platform::EventTapClient& client) override {
+        client_ = &client;
+        capsLock.reset();
+        return inner_.createTap(*this);
+    }
+    std::optional<platform::KeyEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override {
+        return inner_.createKeyboardEvent(keyCode, keyDown);
+    }
+    void post(const platform::KeyEvent& event) override { inner_.post(event); }
+    bool isKeyDown(std::uint16_t keyCode) const override { return inner_.isKeyDown(keyCode); }
+
+    // Nothing while unknown.
+    std::optional<bool> capsLock;
+
+private:
+    platform::TapAction handleTapEvent(platform::KeyEvent& event) override {
+        // Caps Lock's own event carries its key's state instead, and notices carry none.
+        if (event.keyCode != kCapsLockKey && (event.type == platform::KeyEventType::keyDown ||
+                                              event.type == platform::KeyEventType::keyUp ||
+                                              event.type == platform::KeyEventType::flagsChanged)) {
+            bool on = (event.flags & platform::eventflags::capsLock) != 0;
+            if (capsLock != on) {
+                capsLock = on;
+                onCapsLockChange_();
+            }
+        }
+        return client_->handleTapEvent(event);
+    }
+
+    static constexpr std::uint16_t kCapsLockKey = 57;
+    platform::EventSession& inner_;
+    std::function<void()> onCapsLockChange_;
+    platform::EventTapClient* client_ = nullptr;
+};
+
+// The engine's Caps Lock service: the lock as the tapped events show it, switched by a press of
+// Caps Lock on the virtual keyboard. A press toggles, so nothing is switched while the state is
+// unknown, and after a switch the state counts as unknown until an event shows it again, and
+// no second switch follows within kSettle (the desktop's light reaches the keyboards a moment
+// later): never a toggle on a stale state.
+class InputService::CapsLock final : public platform::ModifierLockService {
+public:
+    static constexpr std::int64_t kSettle = 1'000'000'000;
+
+    CapsLock(ObservedSession& session, const platform::Clock& clock) : session_(session), clock_(clock) {}
+    std::unique_ptr<platform::ModifierLockConnection> connect() override { return std::make_unique<Connection>(*this); }
+
+private:
+    class Connection final : public platform::ModifierLockConnection {
+    public:
+        explicit Connection(CapsLock& owner) : owner_(owner) {}
+        platform::ModifierLockStatus setCapsLockState(bool on) override { return owner_.set(on); }
+        bool capsLockState() const override { return owner_.session_.capsLock.value_or(false); }
+
+    private:
+        CapsLock& owner_;
+    };
+
+    platform::ModifierLockStatus set(bool on) {
+        auto& state = session_.capsLock;
+        auto now = clock_.monotonicNanos();
+        if (!state || *state == on || (switchedAt_ && now - *switchedAt_ < kSettle)) return platform::kModifierLockSuccess;
+        for (bool down : {true, false}) {
+            auto event = session_.createKeyboardEvent(57, down);
+            if (!event) return platform::kModifierLockFailedStatus;
+            session_.post(*event);
+        }
+        state.reset();
+        switchedAt_ = now;
+        return platform::kModifierLockSuccess;
+    }
+
+    ObservedSession& session_;
+    const platform::Clock& clock_;
+    std::optional<std::int64_t> switchedAt_;
+};
+
+struct InputService::Connection {
+    int fd = -1;
+    uid_t user = 0;
+    platform::MainLoop::Token watch;
+    platform::MainLoop::Token retry;
+    FrameReader reader;
+    std::string backlog;
+    std::optional<StatusMessage> lastStatus;
+    std::vector<WatchedHotkey> hotkeys;
+    bool watchFlags = false;
+    // The hot key reported pressed, whose release is still to be reported.
+    std::optional<WatchedHotkey> pressed;
+    bool closed = false;
+};
+
+InputService::InputService(InputServiceHosts hosts)
+    : hosts_(std::move(hosts)),
+      frontmost_(std::make_unique<FrontmostApplication>()),
+      session_(std::make_unique<ObservedSession>(hosts_.session, [this] { broadcastStatus(); })),
+      capsLock_(std::make_unique<CapsLock>(*session_, hosts_.loop.clock())) {
+    debugSink_ = std::make_unique<RemapDebugLogSink>([this](std::string line) { forwardDebugLine(std::move(line)); },
+                                                     "the app's debug log");
+    engine_ = std::make_unique<RemapEngine>(RemapEngineServices{hosts_.loop, *session_, hosts_.hid, *capsLock_,
+                                                                *frontmost_, hosts_.log, *debugSink_});
+    engine_->setRunningObserver([this](bool) { broadcastStatus(); });
+    for (const auto& entry : linuxinput::keyTable()) {
+        if (entry.usagePage == platform::kHidKeyboardUsagePage && entry.usage < linuxKeyOfUsage_.size())
+            linuxKeyOfUsage_[entry.usage] = entry.linuxKey;
+        else if (entry.linuxKey == KEY_FN)
+            fnLinuxKey_ = entry.linuxKey;
+    }
+    activeUser_ = hosts_.seats.activeUser();
+    hosts_.seats.setObserver([this] { onSessionChanged(); });
+}
+
+InputService::~InputService() {
+    hosts_.seats.setObserver({});
+    engine_->setRunningObserver({});
+    // Stopped and gone while the connections its last lines go to still exist.
+    engine_->stop();
+    engine_.reset();
+    hidManager_.reset();
+    for (auto& connection : connections_) {
+        hosts_.loop.cancel(connection->watch);
+        hosts_.loop.cancel(connection->retry);
+        if (connection->fd >= 0) ::close(connection->fd);
+    }
+}
+
+// ---- Connections ----
+
+void InputService::addConnection(int fd, uid_t user) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    connection->user = user;
+    Connection* raw = connection.get();
+    connection->watch = hosts_.loop.watchReadable(fd, [this, raw] { onReadable(*raw); });
+    connections_.push_back(std::move(connection));
+    reconcile();
+    broadcastStatus();
+}
+
+std::size_t InputService::connectionCount() const {
+    return std::size_t(std::count_if(connections_.begin(), connections_.end(),
+                                     [](const auto& c) { return !c->closed; }));
+}
+
+std::size_t InputService::connectionCount(uid_t user) const {
+    return std::size_t(std::count_if(connections_.begin(), connections_.end(),
+                                     [user](const auto& c) { return !c->closed && c->user == user; }));
+}
+
+void InputService::onReadable(Connection& connection) {
+    char buffer[16 * 1024];
+    for (;;) {
+        if (connection.closed) return;
+        ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0) {
+            // A frame cut short by the peer's end was never whole: nothing of it applies.
+            close(connection, "peer closed");
+            return;
+        }
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            close(connection, "read failed");
+            return;
+        }
+        connection.reader.append(buffer, std::size_t(got));
+        std::string_view payload;
+        for (;;) {
+            auto result = connection.reader.next(payload);
+            if (result == FrameReader::Result::needMore) break;
+            if (result == FrameReader::Result::broken) {
+                send(connection, ErrorMessage{connection.reader.error()});
+                close(connection, "broken stream");
+                return;
+            }
+            handle(connection, payload);
+            if (connection.closed) return;
+        }
+        if (std::size_t(got) < sizeof buffer) return;
+    }
+}
+
+void InputService::handle(Connection& connection, std::string_view payload) {
+    auto decoded = decodePayload(payload);
+    if (!decoded.message) {
+        send(connection, ErrorMessage{"refused: " + decoded.error});
+        return;
+    }
+    if (!admitted(connection)) {
+        send(connection, ErrorMessage{"refused: this user does not hold the seat's active session"});
+        return;
+    }
+    apply(connection, std::move(*decoded.message));
+}
+
+void InputService::apply(Connection& connection, Message message) {
+    if (auto* m = std::get_if<ConfigurationMessage>(&message)) {
+        engine_->update(std::move(m->configuration));
+        configured_ = true;
+    } else if (auto* m = std::get_if<RunMessage>(&message)) {
+        runRequested_ = m->run;
+    } else if (auto* m = std::get_if<FrontmostMessage>(&message)) {
+        frontmost_->identifier = std::move(m->bundleIdentifier);
+        return;
+    } else if (auto* m = std::get_if<HotkeysMessage>(&message)) {
+        connection.hotkeys = std::move(m->hotkeys);
+        return;
+    } else if (auto* m = std::get_if<WatchFlagsMessage>(&message)) {
+        connection.watchFlags = m->watch;
+        if (m->watch) send(connection, FlagsMessage{modifierFlags_});
+        return;
+    } else {
+        send(connection, ErrorMessage{"refused: the service does not take this message"});
+        return;
+    }
+    reconcile();
+    broadcastStatus();
+}
+
+void InputService::send(Connection& connection, const Message& message, bool droppable) {
+    if (connection.closed) return;
+    if (droppable && connection.backlog.size() > kDebugBacklogLimit) return;
+    auto frame = encode(message);
+    if (!connection.backlog.empty()) {
+        connection.backlog += frame;
+    } else {
+        ssize_t sent = ::send(connection.fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            close(connection, "write failed");
+            return;
+        }
+        std::size_t done = sent > 0 ? std::size_t(sent) : 0;
+        if (done < frame.size()) connection.backlog.assign(frame, done);
+    }
+    if (connection.backlog.size() > kBacklogLimit) {
+        close(connection, "peer stopped reading");
+        return;
+    }
+    if (!connection.backlog.empty() && !connection.retry) {
+        Connection* raw = &connection;
+        connection.retry = hosts_.loop.postAfter(std::chrono::milliseconds(10), [this, raw] {
+            raw->retry = {};
+            flushBacklog(*raw);
+        });
+    }
+}
+
+void InputService::flushBacklog(Connection& connection) {
+    if (connection.closed || connection.backlog.empty()) return;
+    ssize_t sent = ::send(connection.fd, connection.backlog.data(), connection.backlog.size(),
+                          MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        close(connection, "write failed");
+        return;
+    }
+    if (sent > 0) connection.backlog.erase(0, std::size_t(sent));
+    if (!connection.backlog.empty()) {
+        Connection* raw = &connection;
+        connection.retry = hosts_.loop.postAfter(std::chrono::milliseconds(10), [this, raw] {
+            raw->retry = {};
+            flushBacklog(*raw);
+        });
+    }
+}
+
+void InputService::close(Connection& connection, const char* why) {
+    if (connection.closed) return;
+    connection.closed = true;
+    hosts_.loop.cancel(connection.watch);
+    hosts_.loop.cancel(connection.retry);
+    ::close(connection.fd);
+    connection.fd = -1;
+    hosts_.log.write("com.plexwyn.Orvane", "InputService", platform::LogLevel::info,
+                   std::string("connection of user ") + std::to_string(connection.user) + " closed: " + why);
+    if (!sweepQueued_) {
+        sweepQueued_ = true;
+        hosts_.loop.post([this] { sweep(); });
+    }
+    // The user's last app went away: nothing of theirs stays held or remapped.
+    if (!anyAdmitted()) forgetUser();
+    reconcile();
+}
+
+void InputService::sweep() {
+    sweepQueued_ = false;
+    std::erase_if(connections_, [](const auto& c) { return c->closed; });
+    broadcastStatus();
+    if (connections_.empty() && idleObserver_) idleObserver_();
+}
+
+// ---- Who may control ----
+
+bool InputService::admitted(const Connection& connection) const {
+    return !connection.closed && activeUser_ && *activeUser_ == connection.user;
+}
+
+bool InputService::anyAdmitted() const {
+    return std::any_of(connections_.begin(), connections_.end(), [this](const auto& c) { return admitted(*c); });
+}
+
+void InputService::onSessionChanged() {
+    auto user = hosts_.seats.activeUser();
+    if (user == activeUser_) return;
+    activeUser_ = user;
+    forgetUser();
+    for (auto& connection : connections_) {
+        connection->hotkeys.clear();
+        connection->watchFlags = false;
+        connection->pressed.reset();
+    }
+    reconcile();
+    broadcastStatus();
+}
+
+void InputService::forgetUser() {
+    // Stopping releases every key the engine holds and lets every keyboard go.
+    engine_->stop();
+    engine_->update(RemapEngineConfiguration::initial());
+    runRequested_ = false;
+    configured_ = false;
+    frontmost_->identifier.reset();
+}
+
+void InputService::reconcile() {
+    bool admittedPeer = anyAdmitted();
+    // Keyboards are read for hot keys and modifiers only while someone may hear them.
+    if (admittedPeer && !hidManager_) {
+        hidManager_ = hosts_.hid.createManager();
+        if (hidManager_->open([this](const platform::HidValue& value) { onHidValue(value); }) != platform::kHidSuccess)
+            hidManager_.reset();
+        modifierFlags_ = 0;
+        heldModifierCount_ = 0;
+    } else if (!admittedPeer && hidManager_) {
+        hidManager_.reset();
+    }
+    bool shouldRun = admittedPeer && runRequested_ && configured_;
+    if (shouldRun && !engine_->isRunning()) {
+        engine_->start();
+        if (!engine_->isRunning())
+            lastFailure_ = hosts_.keyboardCount() == 0 ? StopReason::noKeyboards : StopReason::noVirtualKeyboard;
+    } else if (!shouldRun && engine_->isRunning()) {
+        engine_->stop();
+    }
+    if (engine_->isRunning()) lastFailure_ = StopReason::none;
+}
+
+// ---- What the peers hear ----
+
+StatusMessage InputService::statusFor(const Connection& connection) const {
+    StatusMessage status;
+    status.admitted = admitted(connection);
+    status.keyboards = status.admitted ? std::uint32_t(hosts_.keyboardCount()) : 0;
+    status.running = status.admitted && engine_->isRunning();
+    // Running, but a keyboard stays with another program, which remaps it or swallows it.
+    if (status.running) status.reason = hosts_.grabRefused && hosts_.grabRefused() ? StopReason::grabRefused : StopReason::none;
+    else if (!status.admitted) status.reason = StopReason::inactiveSession;
+    else if (!runRequested_ || !configured_) status.reason = StopReason::notRequested;
+    else if (lastFailure_ != StopReason::none) status.reason = lastFailure_;
+    else status.reason = status.keyboards == 0 ? StopReason::noKeyboards : StopReason::noVirtualKeyboard;
+    status.capsLock = status.running && session_->capsLock.value_or(false);
+    return status;
+}
+
+void InputService::broadcastStatus() {
+    for (auto& connection : connections_) {
+        if (connection->closed) continue;
+        auto status = statusFor(*connection);
+        if (connection->lastStatus == status) continue;
+        connection->lastStatus = status;
+        send(*connection, status);
+    }
+}
+
+void InputService::forwardDebugLine(std::string line) {
+    if (line.size() > kMaxDebugLineBytes) line.resize(kMaxDebugLineBytes);
+    // Typed keys go to the active user's own app only, and only while that user has debug
+    // logging switched on (the engine writes no line otherwise).
+    for (auto& connection : connections_)
+        if (admitted(*connection)) send(*connection, DebugLineMessage{line}, true);
+}
+
+void InputService::onHidValue(const platform::HidValue& value) {
+    std::uint16_t linuxKey = 0;
+    if (value.usagePage == platform::kHidKeyboardUsagePage && value.usage < linuxKeyOfUsage_.size())
+        linuxKey = linuxKeyOfUsage_[value.usage];
+    else if (value.usagePage == 0xFF && value.usage == 0x03)
+        linuxKey = fnLinuxKey_;
+    if (linuxKey == 0) return;
+    bool pressed = value.integerValue != 0;
+    auto role = linuxinput::modifierRole(linuxKey);
+    if (role && linuxKey != KEY_CAPSLOCK) {
+        auto begin = heldModifiers_.begin();
+        auto end = begin + std::ptrdiff_t(heldModifierCount_);
+        auto found = std::find(begin, end, linuxKey);
+        if (pressed && found == end && heldModifierCount_ < heldModifiers_.size())
+            heldModifiers_[heldModifierCount_++] = linuxKey;
+        else if (!pressed && found != end) {
+            *found = heldModifiers_[--heldModifierCount_];
+        }
+        auto flags = linuxinput::flagsForHeldKeys(
+            std::span<const std::uint16_t>(heldModifiers_.data(), heldModifierCount_), false);
+        if (flags == modifierFlags_) return;
+        modifierFlags_ = flags;
+        for (auto& connection : connections_)
+            if (connection->watchFlags && admitted(*connection)) send(*connection, FlagsMessage{flags});
+        return;
+    }
+    auto virtualKey = linuxinput::virtualKeyForLinux(linuxKey);
+    if (!virtualKey) return;
+    std::uint32_t modifiers = 0;
+    if (modifierFlags_ & platform::eventflags::command) modifiers |= platform::hotkeymods::command;
+    if (modifierFlags_ & platform::eventflags::shift) modifiers |= platform::hotkeymods::shift;
+    if (modifierFlags_ & platform::eventflags::option) modifiers |= platform::hotkeymods::option;
+    if (modifierFlags_ & platform::eventflags::control) modifiers |= platform::hotkeymods::control;
+    for (auto& connection : connections_) {
+        if (!admitted(*connection)) continue;
+        if (!pressed) {
+            if (connection->pressed && connection->pressed->keyCode == *virtualKey) {
+                send(*connection, HotkeyMessage{connection->pressed->id, false});
+                connection->pressed.reset();
+            }
+            continue;
+        }
+        for (const auto& hotkey : connection->hotkeys) {
+            if (hotkey.keyCode != *virtualKey || hotkey.modifiers != modifiers) continue;
+            connection->pressed = hotkey;
+            send(*connection, HotkeyMessage{hotkey.id, true});
+            break;
+        }
+    }
+}
+
+}  // namespace orvane::inputservice

@@ -1,0 +1,128 @@
+#pragma once
+
+// What the app and the input service say to each other over their stream socket. Every
+// message is one frame: an 8-byte header ('O', 'I', the protocol version, 0, and the payload's
+// length as 32 bits little-endian) and a JSON object of at most kMaxPayloadBytes. A frame
+// whose header is wrong cannot be resynchronised from, so the reader stops there; a frame
+// whose payload is wrong is refused on its own and changes nothing.
+
+#include "Orvane/Engine/RemapEngineConfiguration.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace orvane::inputservice {
+
+inline constexpr std::uint8_t kProtocolVersion = 1;
+inline constexpr std::size_t kHeaderBytes = 8;
+inline constexpr std::size_t kMaxPayloadBytes = 256 * 1024;
+inline constexpr std::size_t kMaxWatchedHotkeys = 64;
+inline constexpr std::size_t kMaxBundleIdentifierBytes = 1024;
+inline constexpr std::size_t kMaxDebugLineBytes = 4096;
+
+// ---- App to service ----
+
+// The whole remap configuration, debug logging included.
+struct ConfigurationMessage {
+    RemapEngineConfiguration configuration;
+};
+// Whether the app wants the engine running.
+struct RunMessage {
+    bool run = false;
+};
+struct FrontmostMessage {
+    std::optional<std::string> bundleIdentifier;
+};
+struct WatchedHotkey {
+    std::uint32_t id = 0;
+    std::uint16_t keyCode = 0;     // virtual key code
+    std::uint32_t modifiers = 0;  // hotkeymods bits
+    friend bool operator==(const WatchedHotkey&, const WatchedHotkey&) = default;
+};
+// The whole set of hot keys to report, replacing the last one.
+struct HotkeysMessage {
+    std::vector<WatchedHotkey> hotkeys;
+};
+// Whether modifier-flag changes (Fn among them) are reported.
+struct WatchFlagsMessage {
+    bool watch = false;
+};
+
+// ---- Service to app ----
+
+// Why the engine is not running, or not on every keyboard.
+enum class StopReason : std::uint8_t {
+    none,             // it runs
+    notRequested,     // the app has not asked it to run
+    inactiveSession,  // the peer is not the user of the seat's active session
+    noKeyboards,      // no keyboard can be read
+    grabRefused,      // it runs, but a keyboard could not be taken: another program (another
+                      // remapper) holds it
+    noVirtualKeyboard,
+};
+std::string_view stopReasonName(StopReason reason);
+
+struct StatusMessage {
+    bool admitted = false;  // this peer may control remapping
+    bool running = false;
+    StopReason reason = StopReason::notRequested;
+    std::uint32_t keyboards = 0;  // keyboards the service can read
+    bool capsLock = false;
+    friend bool operator==(const StatusMessage&, const StatusMessage&) = default;
+};
+struct HotkeyMessage {
+    std::uint32_t id = 0;
+    bool pressed = false;
+};
+struct FlagsMessage {
+    std::uint64_t flags = 0;
+};
+struct DebugLineMessage {
+    std::string line;
+};
+// A refusal of what the peer sent, in words for a log.
+struct ErrorMessage {
+    std::string message;
+};
+
+using Message = std::variant<ConfigurationMessage, RunMessage, FrontmostMessage, HotkeysMessage, WatchFlagsMessage,
+                             StatusMessage, HotkeyMessage, FlagsMessage, DebugLineMessage, ErrorMessage>;
+
+// The frame for one message; the payload is cut to fit nowhere: a message that would exceed
+// the limit is a programming error and encodes as an error message instead.
+std::string encode(const Message& message);
+
+// A payload read back: the message, or why it was refused.
+struct Decoded {
+    std::optional<Message> message;
+    std::string error;
+};
+Decoded decodePayload(std::string_view payload);
+
+// Splits a byte stream into frame payloads. Holds at most one frame.
+class FrameReader {
+public:
+    enum class Result { frame, needMore, broken };
+
+    FrameReader();
+    // Appends received bytes. Returns false when the stream is already broken.
+    bool append(const char* data, std::size_t size);
+    // The next whole frame's payload (valid until the next call), or needMore, or broken with
+    // error() saying why. Once broken it stays so.
+    Result next(std::string_view& payload);
+    const std::string& error() const { return error_; }
+    // Bytes of an unfinished frame.
+    std::size_t pending() const { return buffer_.size() - consumed_; }
+
+private:
+    std::string buffer_;
+    std::size_t consumed_ = 0;
+    std::string error_;
+};
+
+}  // namespace orvane::inputservice

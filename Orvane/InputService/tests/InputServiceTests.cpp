@@ -1,0 +1,298 @@
+#include "ServiceHarness.h"
+
+#include "Platform/HotkeyBinder.h"
+
+using namespace std::chrono_literals;
+
+namespace orvane::inputservice::testing {
+namespace {
+
+using ServiceTest = ServiceHarness;
+
+TEST_F(ServiceTest, APeerOfTheActiveUserIsAdmittedAndToldWhyNothingRunsYet) {
+    auto& alice = connect(kAlice);
+    auto status = alice.last<StatusMessage>();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->admitted);
+    EXPECT_FALSE(status->running);
+    EXPECT_EQ(status->reason, StopReason::notRequested);
+    EXPECT_EQ(status->keyboards, 1u);
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+}
+
+TEST_F(ServiceTest, ConfigurationAndRunRemapAndStoppingLetsTheKeyboardGo) {
+    auto& alice = connect(kAlice);
+    startRemapping(alice);
+    ASSERT_TRUE(service->engineRunning());
+    EXPECT_TRUE(alice.last<StatusMessage>()->running);
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    tap(KEY_CAPSLOCK);
+    EXPECT_TRUE(kernel.desktopTrace().ends_with("+esc -esc")) << kernel.desktopTrace();
+
+    send(alice, RunMessage{false});
+    EXPECT_FALSE(service->engineRunning());
+    EXPECT_EQ(alice.last<StatusMessage>()->reason, StopReason::notRequested);
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    kernel.clearDesktopTrace();
+    tap(KEY_A);
+    EXPECT_EQ(kernel.desktopTrace(), "+a -a");
+}
+
+TEST_F(ServiceTest, ADisabledConfigurationPassesEveryKey) {
+    auto& alice = connect(kAlice);
+    auto configuration = enabledConfiguration();
+    configuration.isEnabled = false;
+    send(alice, ConfigurationMessage{configuration});
+    send(alice, RunMessage{true});
+    kernel.clearDesktopTrace();
+    tap(KEY_CAPSLOCK);
+    EXPECT_EQ(kernel.desktopTrace(), "+capslock -capslock");
+    EXPECT_FALSE(service->engineConfiguration().isEnabled);
+}
+
+TEST_F(ServiceTest, TheFrontmostApplicationDecidesAScopedBehaviour) {
+    auto& alice = connect(kAlice);
+    auto configuration = enabledConfiguration();
+    for (auto& behavior : configuration.behaviors)
+        behavior.setAppScope(AppScope{AppScopeMode::excludeListedApps, {"org.example.editor"}});
+    send(alice, ConfigurationMessage{configuration});
+    send(alice, RunMessage{true});
+    auto capsH = [&] {
+        kernel.clearDesktopTrace();
+        press(KEY_CAPSLOCK);
+        loop.advanceBy(300ms);
+        tap(KEY_H);
+        release(KEY_CAPSLOCK);
+        return kernel.desktopTrace().find("+left ") != std::string::npos;
+    };
+    EXPECT_TRUE(capsH());
+    send(alice, FrontmostMessage{"org.example.editor"});
+    EXPECT_FALSE(capsH()) << "the behaviour is off in the excluded application";
+    send(alice, FrontmostMessage{std::nullopt});
+    EXPECT_TRUE(capsH());
+}
+
+TEST_F(ServiceTest, WatchedHotKeysAreReportedPressedAndReleasedWhetherOrNotTheEngineRuns) {
+    auto& alice = connect(kAlice);
+    constexpr std::uint16_t kVirtualK = 40;
+    send(alice, HotkeysMessage{{WatchedHotkey{7, kVirtualK, platform::hotkeymods::command | platform::hotkeymods::shift}}});
+    press(KEY_LEFTMETA);
+    press(KEY_LEFTSHIFT);
+    tap(KEY_K);
+    release(KEY_LEFTSHIFT);
+    tap(KEY_K);  // without Shift: another combination
+    release(KEY_LEFTMETA);
+    auto reports = alice.all<HotkeyMessage>();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].id, 7u);
+    EXPECT_TRUE(reports[0].pressed);
+    EXPECT_FALSE(reports[1].pressed);
+
+    startRemapping(alice);
+    press(KEY_LEFTMETA);
+    press(KEY_LEFTSHIFT);
+    tap(KEY_K);
+    EXPECT_EQ(alice.all<HotkeyMessage>().size(), 4u) << "the engine's grab hides nothing from the watch";
+    release(KEY_LEFTSHIFT);
+    release(KEY_LEFTMETA);
+}
+
+TEST_F(ServiceTest, ModifierChangesIncludingFnReachOnlyAPeerThatWatchesThem) {
+    auto& alice = connect(kAlice);
+    tap(KEY_FN);
+    EXPECT_TRUE(alice.all<FlagsMessage>().empty());
+    send(alice, WatchFlagsMessage{true});
+    ASSERT_EQ(alice.all<FlagsMessage>().size(), 1u) << "the current flags first";
+    press(KEY_FN);
+    ASSERT_TRUE(alice.last<FlagsMessage>());
+    EXPECT_TRUE(alice.last<FlagsMessage>()->flags & platform::eventflags::function);
+    release(KEY_FN);
+    EXPECT_FALSE(alice.last<FlagsMessage>()->flags & platform::eventflags::function);
+    tap(KEY_A);
+    EXPECT_EQ(alice.all<FlagsMessage>().size(), 3u) << "a letter changes no flag";
+}
+
+TEST_F(ServiceTest, DebugLinesGoOnlyToTheActiveUsersAppAndOnlyWhileSwitchedOn) {
+    auto& alice = connect(kAlice);
+    auto& bob = connect(kBob);
+    startRemapping(alice, false);
+    tap(KEY_A);
+    EXPECT_TRUE(alice.all<DebugLineMessage>().empty());
+    send(alice, ConfigurationMessage{enabledConfiguration(true)});
+    tap(KEY_A);
+    auto lines = alice.all<DebugLineMessage>();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(bob.all<DebugLineMessage>().empty());
+    for (const auto& record : log.messages()) EXPECT_EQ(record.find("keyCode"), std::string::npos) << record;
+    send(alice, ConfigurationMessage{enabledConfiguration(false)});
+    auto before = alice.all<DebugLineMessage>().size();
+    tap(KEY_A);
+    EXPECT_EQ(alice.all<DebugLineMessage>().size(), before);
+}
+
+TEST_F(ServiceTest, APeerThatIsNotTheActiveUserChangesNothingAndHearsNothing) {
+    auto& bob = connect(kBob);
+    EXPECT_FALSE(bob.last<StatusMessage>()->admitted);
+    EXPECT_EQ(bob.last<StatusMessage>()->reason, StopReason::inactiveSession);
+    EXPECT_EQ(bob.last<StatusMessage>()->keyboards, 0u) << "not even the keyboards are told";
+    send(bob, ConfigurationMessage{enabledConfiguration()});
+    send(bob, RunMessage{true});
+    send(bob, HotkeysMessage{{WatchedHotkey{1, 40, 0}}});
+    EXPECT_FALSE(service->engineRunning());
+    EXPECT_TRUE(forgotten(service->engineConfiguration()));
+    EXPECT_EQ(bob.all<ErrorMessage>().size(), 3u);
+    tap(KEY_K);
+    EXPECT_TRUE(bob.all<HotkeyMessage>().empty());
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+}
+
+struct BadMessage {
+    const char* name;
+    std::string bytes;
+    bool disconnects;
+};
+
+std::string header(std::uint8_t version, std::uint32_t size) {
+    std::string out = {'O', 'I', char(version), 0};
+    for (int i = 0; i < 4; ++i) out.push_back(char((size >> (8 * i)) & 0xFF));
+    return out;
+}
+std::string framed(const std::string& payload) { return header(kProtocolVersion, std::uint32_t(payload.size())) + payload; }
+
+TEST_F(ServiceTest, BadMessagesAreRefusedWithAnErrorAndChangeNothing) {
+    const BadMessage cases[] = {
+        {"too long", header(kProtocolVersion, kMaxPayloadBytes + 1), true},
+        {"wrong version", header(kProtocolVersion + 1, 2) + "{}", true},
+        {"garbage", "GET / HTTP/1.1\r\n\r\n", true},
+        {"not JSON", framed("{\"type\":"), false},
+        {"not an object", framed("[1,2]"), false},
+        {"unknown type", framed(R"({"type":"format"})"), false},
+        {"extra member", framed(R"({"type":"run","run":true,"as":"root"})"), false},
+        {"wrong field type", framed(R"({"type":"run","run":"yes"})"), false},
+        {"bad configuration", framed(R"({"type":"configuration","configuration":{"holdMode":"sideways"}})"), false},
+        {"too many hot keys", framed(R"({"type":"hotkeys","hotkeys":[)" + [] {
+             std::string list;
+             for (std::size_t i = 0; i <= kMaxWatchedHotkeys; ++i)
+                 list += std::string(i ? "," : "") + R"({"id":1,"keyCode":1,"modifiers":0})";
+             return list;
+         }() + "]}"), false},
+        {"a message only the service sends", encode(StatusMessage{}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& alice = connect(kAlice);
+        sendRaw(alice, c.bytes);
+        ASSERT_EQ(alice.all<ErrorMessage>().size(), 1u);
+        EXPECT_FALSE(alice.last<ErrorMessage>()->message.empty());
+        EXPECT_EQ(alice.closedByService, c.disconnects);
+        EXPECT_FALSE(service->engineRunning());
+        EXPECT_TRUE(forgotten(service->engineConfiguration()));
+        hangUp(alice);
+    }
+}
+
+TEST_F(ServiceTest, ATruncatedMessageIsNeverApplied) {
+    auto& alice = connect(kAlice);
+    auto frame = encode(ConfigurationMessage{enabledConfiguration()});
+    sendRaw(alice, frame.substr(0, frame.size() - 1));
+    hangUp(alice);
+    EXPECT_TRUE(forgotten(service->engineConfiguration()));
+    EXPECT_EQ(service->connectionCount(), 0u);
+}
+
+TEST_F(ServiceTest, ASessionSwitchReleasesEverythingAndTheNewUserIsLeftAloneUntilTheirAppPushes) {
+    auto& alice = connect(kAlice);
+    auto& bob = connect(kBob);
+    startRemapping(alice);
+    send(alice, HotkeysMessage{{WatchedHotkey{1, 40, 0}}});
+    press(KEY_CAPSLOCK);
+    loop.advanceBy(300ms);
+    press(KEY_H);
+    ASSERT_TRUE(kernel.anyVirtualKeyDown());
+
+    seats.activate(kBob);
+    pump();
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_FALSE(service->engineRunning());
+    EXPECT_TRUE(forgotten(service->engineConfiguration())) << "Alice's setup is forgotten";
+    EXPECT_FALSE(alice.last<StatusMessage>()->admitted);
+    EXPECT_TRUE(bob.last<StatusMessage>()->admitted);
+    release(KEY_H);
+    release(KEY_CAPSLOCK);
+
+    kernel.clearDesktopTrace();
+    tap(KEY_CAPSLOCK);
+    tap(KEY_K);
+    EXPECT_EQ(kernel.desktopTrace(), "+capslock -capslock +k -k") << "nothing remapped for Bob yet";
+    EXPECT_TRUE(alice.all<HotkeyMessage>().empty()) << "Alice hears nothing of Bob's typing";
+
+    send(alice, RunMessage{true});
+    EXPECT_FALSE(service->engineRunning()) << "Alice can no longer start it";
+    startRemapping(bob);
+    EXPECT_TRUE(service->engineRunning());
+}
+
+TEST_F(ServiceTest, AnAppThatVanishesMidHoldLeavesNothingDown) {
+    auto& alice = connect(kAlice);
+    startRemapping(alice);
+    press(KEY_CAPSLOCK);
+    loop.advanceBy(300ms);
+    press(KEY_H);
+    ASSERT_TRUE(kernel.anyVirtualKeyDown());
+    hangUp(alice);
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_FALSE(service->engineRunning());
+    EXPECT_TRUE(forgotten(service->engineConfiguration()));
+    release(KEY_H);
+    release(KEY_CAPSLOCK);
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+}
+
+TEST_F(ServiceTest, TheLastConnectionClosingTellsTheIdleObserver) {
+    int idle = 0;
+    service->setIdleObserver([&] { ++idle; });
+    auto& alice = connect(kAlice);
+    auto& again = connect(kAlice);
+    hangUp(alice);
+    EXPECT_EQ(idle, 0);
+    hangUp(again);
+    EXPECT_EQ(idle, 1);
+}
+
+TEST_F(ServiceTest, AKeyboardTheServiceMayNotReadIsReportedAsTheReason) {
+    kernel.deny(kKeyboard);
+    auto& alice = connect(kAlice);
+    startRemapping(alice);
+    EXPECT_FALSE(alice.last<StatusMessage>()->running);
+    EXPECT_EQ(alice.last<StatusMessage>()->reason, StopReason::noKeyboards);
+    EXPECT_EQ(alice.last<StatusMessage>()->keyboards, 0u);
+}
+
+}  // namespace
+}  // namespace orvane::inputservice::testing
+
+namespace orvane::inputservice::testing {
+namespace {
+
+TEST_F(ServiceHarness, TheCapsLockStateIsReportedAndTheTriggerSwitchesALockLeftOnOffOnce) {
+    auto& alice = connect(kAlice);
+    startRemapping(alice);
+    EXPECT_FALSE(alice.last<StatusMessage>()->capsLock);
+    kernel.capsLockLight(kKeyboard, true);  // left on before the keyboard was taken
+    pump();
+    tap(KEY_A);
+    EXPECT_TRUE(alice.last<StatusMessage>()->capsLock);
+
+    kernel.clearDesktopTrace();
+    tap(KEY_CAPSLOCK);
+    tap(KEY_CAPSLOCK);
+    auto trace = kernel.desktopTrace();
+    auto first = trace.find("+capslock -capslock");
+    ASSERT_NE(first, std::string::npos) << trace;
+    EXPECT_EQ(trace.find("+capslock -capslock", first + 1), std::string::npos) << "one switch, not a toggle each time";
+}
+
+}  // namespace
+}  // namespace orvane::inputservice::testing

@@ -1,0 +1,99 @@
+#include "Orvane/InputService/Protocol.h"
+
+#include "Orvane/Configuration/RemapConfiguration.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::inputservice {
+namespace {
+
+Message roundTrip(const Message& message) {
+    FrameReader reader;
+    auto frame = encode(message);
+    // Byte by byte: a frame is whole only once its last byte is in.
+    std::string_view payload;
+    for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
+        reader.append(&frame[i], 1);
+        EXPECT_EQ(reader.next(payload), FrameReader::Result::needMore) << i;
+    }
+    reader.append(&frame.back(), 1);
+    EXPECT_EQ(reader.next(payload), FrameReader::Result::frame);
+    auto decoded = decodePayload(payload);
+    EXPECT_TRUE(decoded.message) << decoded.error;
+    return decoded.message.value_or(Message{ErrorMessage{}});
+}
+
+TEST(ProtocolTest, EveryMessageReadsBackAsSent) {
+    auto configuration = RemapEngineConfiguration::from(RemapConfiguration::defaultConfiguration().normalized());
+    configuration.debugLoggingEnabled = true;
+    configuration.dualRoleThresholdMs = 250;
+    auto back = roundTrip(ConfigurationMessage{configuration});
+    EXPECT_EQ(std::get<ConfigurationMessage>(back).configuration, configuration);
+
+    EXPECT_TRUE(std::get<RunMessage>(roundTrip(RunMessage{true})).run);
+    EXPECT_EQ(std::get<FrontmostMessage>(roundTrip(FrontmostMessage{"org.example.app"})).bundleIdentifier,
+              "org.example.app");
+    EXPECT_FALSE(std::get<FrontmostMessage>(roundTrip(FrontmostMessage{})).bundleIdentifier);
+    std::vector<WatchedHotkey> hotkeys{{1, 40, 0x300}, {2, 0, 0}};
+    EXPECT_EQ(std::get<HotkeysMessage>(roundTrip(HotkeysMessage{hotkeys})).hotkeys, hotkeys);
+    EXPECT_TRUE(std::get<WatchFlagsMessage>(roundTrip(WatchFlagsMessage{true})).watch);
+    StatusMessage status{true, false, StopReason::noKeyboards, 3, true};
+    EXPECT_EQ(std::get<StatusMessage>(roundTrip(status)), status);
+    auto hotkey = std::get<HotkeyMessage>(roundTrip(HotkeyMessage{9, true}));
+    EXPECT_EQ(hotkey.id, 9u);
+    EXPECT_TRUE(hotkey.pressed);
+    EXPECT_EQ(std::get<FlagsMessage>(roundTrip(FlagsMessage{0x800000})).flags, 0x800000u);
+    EXPECT_EQ(std::get<DebugLineMessage>(roundTrip(DebugLineMessage{"keyDown h"})).line, "keyDown h");
+}
+
+TEST(ProtocolTest, TwoFramesInOneReadComeOutOneAtATime) {
+    FrameReader reader;
+    auto bytes = encode(RunMessage{true}) + encode(RunMessage{false});
+    reader.append(bytes.data(), bytes.size());
+    std::string_view payload;
+    ASSERT_EQ(reader.next(payload), FrameReader::Result::frame);
+    EXPECT_TRUE(std::get<RunMessage>(*decodePayload(payload).message).run);
+    ASSERT_EQ(reader.next(payload), FrameReader::Result::frame);
+    EXPECT_FALSE(std::get<RunMessage>(*decodePayload(payload).message).run);
+    EXPECT_EQ(reader.next(payload), FrameReader::Result::needMore);
+}
+
+struct BrokenHeader {
+    const char* name;
+    std::string bytes;
+    const char* says;
+};
+
+TEST(ProtocolTest, ABrokenHeaderBreaksTheStreamForGood) {
+    const BrokenHeader cases[] = {
+        {"garbage", "hello", "not a frame"},
+        {"wrong version", std::string{'O', 'I', 9, 0}, "version 9"},
+        {"reserved byte", std::string{'O', 'I', 1, 1}, "not a frame"},
+        {"too long", std::string{'O', 'I', 1, 0, 0, 0, 0x10, 0}, "exceeds the limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameReader reader;
+        reader.append(c.bytes.data(), c.bytes.size());
+        std::string_view payload;
+        EXPECT_EQ(reader.next(payload), FrameReader::Result::broken);
+        EXPECT_NE(reader.error().find(c.says), std::string::npos) << reader.error();
+        auto good = encode(RunMessage{true});
+        EXPECT_FALSE(reader.append(good.data(), good.size()));
+        EXPECT_EQ(reader.next(payload), FrameReader::Result::broken);
+    }
+}
+
+TEST(ProtocolTest, OverlongFieldsAreRefused) {
+    std::string longIdentifier(kMaxBundleIdentifierBytes + 1, 'a');
+    auto decoded = decodePayload(R"({"type":"frontmost","bundleIdentifier":")" + longIdentifier + "\"}");
+    EXPECT_FALSE(decoded.message);
+    EXPECT_NE(decoded.error.find("bundleIdentifier"), std::string::npos) << decoded.error;
+    decoded = decodePayload(R"({"type":"hotkeys","hotkeys":[{"id":-1,"keyCode":1,"modifiers":0}]})");
+    EXPECT_FALSE(decoded.message);
+    decoded = decodePayload(R"({"type":"hotkeys","hotkeys":[{"id":1,"keyCode":70000,"modifiers":0}]})");
+    EXPECT_FALSE(decoded.message);
+}
+
+}  // namespace
+}  // namespace orvane::inputservice

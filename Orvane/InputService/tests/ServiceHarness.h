@@ -1,0 +1,163 @@
+#pragma once
+
+// The input service in this process over the simulated kernel, with peers on socket pairs.
+// The loop is virtual: a peer's bytes reach the service when pump() tells the loop its end is
+// readable.
+
+#include "Orvane/Configuration/RemapConfiguration.h"
+#include "Orvane/InputService/InputService.h"
+#include "Orvane/InputService/Protocol.h"
+#include "Platform/EvdevInput.h"
+#include "Platform/ModifierLockService.h"
+#include "Platform/SeatSessions.h"
+#include "Platform/SimulatedInputKernel.h"
+#include "Platform/UnifiedLog.h"
+#include "Platform/VirtualMainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvane::inputservice::testing {
+
+inline constexpr uid_t kAlice = 1000;
+inline constexpr uid_t kBob = 1001;
+inline constexpr const char* kKeyboard = "event3";
+
+struct Peer {
+    int fd = -1;         // the peer's end
+    int serviceFd = -1;  // the service's end
+    FrameReader reader;
+    std::vector<Message> received;
+    bool closedByService = false;
+
+    template <typename T>
+    std::vector<T> all() const {
+        std::vector<T> out;
+        for (const auto& m : received)
+            if (auto* x = std::get_if<T>(&m)) out.push_back(*x);
+        return out;
+    }
+    template <typename T>
+    std::optional<T> last() const {
+        auto list = all<T>();
+        if (list.empty()) return std::nullopt;
+        return list.back();
+    }
+};
+
+inline RemapEngineConfiguration enabledConfiguration(bool debugLogging = false) {
+    auto configuration = RemapConfiguration::defaultConfiguration().normalized();
+    configuration.debugLoggingEnabled = debugLogging;
+    return RemapEngineConfiguration::from(configuration);
+}
+
+// The service holds what a new engine holds: no user's configuration.
+inline bool forgotten(const RemapEngineConfiguration& configuration) {
+    auto initial = RemapEngineConfiguration::initial();
+    return configurationLine(configuration) == configurationLine(initial) &&
+           configuration.debugLoggingEnabled == initial.debugLoggingEnabled &&
+           configuration.behaviors.size() == initial.behaviors.size();
+}
+
+class ServiceHarness : public ::testing::Test {
+protected:
+    ServiceHarness() {
+        kernel.plug(kKeyboard);
+        service = std::make_unique<InputService>(InputServiceHosts{
+            loop, input, input, seats, log, [this] { return input.deviceCount(); }});
+    }
+    ~ServiceHarness() override {
+        service.reset();
+        for (auto& peer : peers)
+            if (peer->fd >= 0) ::close(peer->fd);
+    }
+
+    Peer& connect(uid_t user) {
+        int pair[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        ::fcntl(pair[1], F_SETFL, O_NONBLOCK);
+        auto peer = std::make_unique<Peer>();
+        peer->fd = pair[1];
+        peer->serviceFd = pair[0];
+        service->addConnection(pair[0], user);
+        peers.push_back(std::move(peer));
+        pump();
+        return *peers.back();
+    }
+    void sendRaw(Peer& peer, const std::string& bytes) {
+        ASSERT_EQ(::write(peer.fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        pump(&peer);
+    }
+    void send(Peer& peer, const Message& message) { sendRaw(peer, encode(message)); }
+    // Lets the service read what `sender` wrote, runs the loop, then reads every peer's inbox.
+    void pump(Peer* sender = nullptr) {
+        if (sender != nullptr && service && service->connectionCount() > 0) loop.signalReadable(sender->serviceFd);
+        loop.runUntilIdle();
+        // Descriptors of other parties on this loop (a client, the service's ends of its
+        // connections) are told of data too, twice over for a round trip.
+        for (int round = 0; round < 3 && !otherEnds.empty(); ++round) {
+            for (int fd : otherEnds)
+                if (loop.isWatched(fd)) loop.signalReadable(fd);
+            loop.runUntilIdle();
+        }
+        for (auto& peer : peers) receive(*peer);
+    }
+    void receive(Peer& peer) {
+        if (peer.fd < 0) return;
+        char buffer[65536];
+        for (;;) {
+            ssize_t got = ::read(peer.fd, buffer, sizeof buffer);
+            if (got == 0) peer.closedByService = true;
+            if (got <= 0) break;
+            peer.reader.append(buffer, std::size_t(got));
+            std::string_view payload;
+            while (peer.reader.next(payload) == FrameReader::Result::frame) {
+                auto decoded = decodePayload(payload);
+                ASSERT_TRUE(decoded.message) << decoded.error;
+                peer.received.push_back(*decoded.message);
+            }
+        }
+    }
+    void hangUp(Peer& peer) {
+        ::close(peer.fd);
+        peer.fd = -1;
+        loop.signalReadable(peer.serviceFd);
+        loop.runUntilIdle();
+    }
+    // The peer pushes the default configuration and asks the engine to run.
+    void startRemapping(Peer& peer, bool debugLogging = false) {
+        send(peer, ConfigurationMessage{enabledConfiguration(debugLogging)});
+        send(peer, RunMessage{true});
+        kernel.clearDesktopTrace();
+    }
+    void press(std::uint16_t key) {
+        kernel.press(kKeyboard, key);
+        pump();
+    }
+    void release(std::uint16_t key) {
+        kernel.release(kKeyboard, key);
+        pump();
+    }
+    void tap(std::uint16_t key) {
+        press(key);
+        release(key);
+    }
+
+    platform::VirtualMainLoop loop;
+    platform::SimulatedInputKernel kernel{loop};
+    platform::EvdevInput input{kernel, loop, platform::EvdevInput::Options{.watchdogThread = false}};
+    platform::SimulatedSeatSessions seats{loop, kAlice};
+    platform::CapturingUnifiedLog log;
+    std::unique_ptr<InputService> service;
+    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<int> otherEnds;
+};
+
+}  // namespace orvane::inputservice::testing
