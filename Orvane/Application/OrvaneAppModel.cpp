@@ -34,8 +34,8 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
       onboardingSessionID_(platform::Uuid::random()),
       remapEngine_(services.engine()) {
     remapEngine_->setRunningObserver([this](bool running) { engineRunning_.set(running); });
-    services_.engine.session.setKeyboardsNotTappedObserver(
-        [this] { keyboardsNotRemapped_.set(services_.engine.session.keyboardsNotTapped()); });
+    remapEngine_->setKeyboardsNotRemappedObserver(
+        [this] { keyboardsNotRemapped_.set(remapEngine_->keyboardsNotRemapped()); });
     settingsSaveFailed_.set(!services_.defaults.lastWriteSucceeded());
     settingsObserver_ = services_.defaults.addObserver(
         [this] { settingsSaveFailed_.set(!services_.defaults.lastWriteSucceeded()); });
@@ -59,7 +59,7 @@ OrvaneAppModel::~OrvaneAppModel() {
     services_.accessTrust.setChangeObserver({});
     services_.defaults.removeObserver(settingsObserver_);
     remapEngine_->setRunningObserver({});
-    services_.engine.session.setKeyboardsNotTappedObserver({});
+    remapEngine_->setKeyboardsNotRemappedObserver({});
 }
 
 void OrvaneAppModel::setRemapConfiguration(RemapConfiguration configuration) {

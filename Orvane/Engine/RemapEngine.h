@@ -68,6 +68,10 @@ public:
 
     const RemapEngineConfiguration& configuration() const override { return RemapProcessorHost::configuration(); }
     std::uint64_t configurationGeneration() const override { return RemapProcessorHost::configurationGeneration(); }
+    std::vector<std::string> keyboardsNotRemapped() const override { return services_.session.keyboardsNotTapped(); }
+    void setKeyboardsNotRemappedObserver(std::function<void()> observer) override {
+        services_.session.setKeyboardsNotTappedObserver(std::move(observer));
+    }
     const std::string& debugLogFilePath() const { return services_.debugLogSink.filePath(); }
 
     // The body of the tap's callback: pass, or drop (and post in its place). The benchmark

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -25,6 +26,10 @@ public:
     virtual const RemapEngineConfiguration& configuration() const = 0;
     // Changes at every configuration update.
     virtual std::uint64_t configurationGeneration() const = 0;
+    // The keyboards whose keys are not remapped although the engine runs (another program holds
+    // them), by name; the observer hears every change.
+    virtual std::vector<std::string> keyboardsNotRemapped() const = 0;
+    virtual void setKeyboardsNotRemappedObserver(std::function<void()> observer) = 0;
 };
 
 // Hands every call on to an engine owned elsewhere.
@@ -40,6 +45,10 @@ public:
     }
     const RemapEngineConfiguration& configuration() const override { return target_.configuration(); }
     std::uint64_t configurationGeneration() const override { return target_.configurationGeneration(); }
+    std::vector<std::string> keyboardsNotRemapped() const override { return target_.keyboardsNotRemapped(); }
+    void setKeyboardsNotRemappedObserver(std::function<void()> observer) override {
+        target_.setKeyboardsNotRemappedObserver(std::move(observer));
+    }
 
 private:
     RemapEngineControl& target_;

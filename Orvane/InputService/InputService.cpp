@@ -148,9 +148,11 @@ InputService::InputService(InputServiceHosts hosts)
     }
     activeUser_ = hosts_.seats.activeUser();
     hosts_.seats.setObserver([this] { onSessionChanged(); });
+    hosts_.session.setKeyboardsNotTappedObserver([this] { broadcastStatus(); });
 }
 
 InputService::~InputService() {
+    hosts_.session.setKeyboardsNotTappedObserver({});
     hosts_.seats.setObserver({});
     engine_->setRunningObserver({});
     // Stopped and gone while the connections its last lines go to still exist.
@@ -395,7 +397,13 @@ StatusMessage InputService::statusFor(const Connection& connection) const {
     status.keyboards = status.admitted ? std::uint32_t(hosts_.keyboardCount()) : 0;
     status.running = status.admitted && engine_->isRunning();
     // Running, but a keyboard stays with another program, which remaps it or swallows it.
-    if (status.running) status.reason = hosts_.grabRefused && hosts_.grabRefused() ? StopReason::grabRefused : StopReason::none;
+    if (status.running) {
+        status.keyboardsNotRemapped = hosts_.session.keyboardsNotTapped();
+        if (status.keyboardsNotRemapped.size() > kMaxNamedKeyboards) status.keyboardsNotRemapped.resize(kMaxNamedKeyboards);
+        for (auto& name : status.keyboardsNotRemapped)
+            if (name.size() > kMaxKeyboardNameBytes) name.resize(kMaxKeyboardNameBytes);
+        status.reason = status.keyboardsNotRemapped.empty() ? StopReason::none : StopReason::grabRefused;
+    }
     else if (!status.admitted) status.reason = StopReason::inactiveSession;
     else if (!runRequested_ || !configured_) status.reason = StopReason::notRequested;
     else if (lastFailure_ != StopReason::none) status.reason = lastFailure_;

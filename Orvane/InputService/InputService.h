@@ -42,8 +42,6 @@ struct InputServiceHosts {
     platform::UnifiedLog& log;
     // The keyboards that can be read now.
     std::function<std::size_t()> keyboardCount;
-    // Whether a keyboard refused to be taken (GrabWatch); none when not known.
-    std::function<bool()> grabRefused = {};
 };
 
 class InputService {

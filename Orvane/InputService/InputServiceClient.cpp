@@ -176,8 +176,10 @@ void InputServiceClient::setStatus(std::optional<StatusMessage> status) {
     bool wasRunning = isRunning();
     bool hadPosting = isTrustedToPostEvents();
     bool hadReading = canReadKeyboardDevices();
+    auto notRemapped = keyboardsNotRemapped();
     status_ = std::move(status);
     if (isRunning() != wasRunning && runningObserver_) runningObserver_(isRunning());
+    if (keyboardsNotRemapped() != notRemapped && notRemappedObserver_) notRemappedObserver_();
     if (isTrustedToPostEvents() != hadPosting && admissionObserver_) admissionObserver_(isTrustedToPostEvents());
     if ((isTrustedToPostEvents() != hadPosting || canReadKeyboardDevices() != hadReading) && accessObserver_)
         accessObserver_();

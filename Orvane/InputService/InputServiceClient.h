@@ -53,6 +53,12 @@ public:
     void setRunningObserver(std::function<void(bool)> observer) override { runningObserver_ = std::move(observer); }
     const RemapEngineConfiguration& configuration() const override { return configuration_; }
     std::uint64_t configurationGeneration() const override { return generation_; }
+    std::vector<std::string> keyboardsNotRemapped() const override {
+        return status_ ? status_->keyboardsNotRemapped : std::vector<std::string>{};
+    }
+    void setKeyboardsNotRemappedObserver(std::function<void()> observer) override {
+        notRemappedObserver_ = std::move(observer);
+    }
 
     // ---- HotkeyBinder ----
     std::unique_ptr<platform::HotkeyClient> createClient() override;
@@ -125,6 +131,7 @@ private:
     std::optional<std::string> frontmostSent_;
     bool frontmostKnown_ = false;
     std::function<void(bool)> runningObserver_;
+    std::function<void()> notRemappedObserver_;
     std::function<void()> accessObserver_;
     std::function<void(bool)> admissionObserver_;
 

@@ -54,7 +54,8 @@ Json payloadOf(const Message& message) {
             [](const StatusMessage& m) {
                 return Json{{"type", "status"},         {"admitted", m.admitted},
                             {"running", m.running},     {"reason", stopReasonName(m.reason)},
-                            {"keyboards", m.keyboards}, {"capsLock", m.capsLock}};
+                            {"keyboards", m.keyboards}, {"capsLock", m.capsLock},
+                            {"keyboardsNotRemapped", m.keyboardsNotRemapped}};
             },
             [](const HotkeyMessage& m) { return Json{{"type", "hotkey"}, {"id", m.id}, {"pressed", m.pressed}}; },
             [](const FlagsMessage& m) { return Json{{"type", "flags"}, {"flags", m.flags}}; },
@@ -137,7 +138,8 @@ Message decodeObject(const Json& object) {
         return WatchFlagsMessage{json::readBool(member("watch"), root.key("watch"))};
     }
     if (type == "status") {
-        requireOnly(object, {"type", "admitted", "running", "reason", "keyboards", "capsLock"}, root);
+        requireOnly(object, {"type", "admitted", "running", "reason", "keyboards", "capsLock", "keyboardsNotRemapped"},
+                    root);
         StatusMessage message;
         message.admitted = json::readBool(member("admitted"), root.key("admitted"));
         message.running = json::readBool(member("running"), root.key("running"));
@@ -148,6 +150,12 @@ Message decodeObject(const Json& object) {
         message.reason = StopReason(found - std::begin(kReasonNames));
         message.keyboards = json::readInteger<std::uint32_t>(member("keyboards"), root.key("keyboards"));
         message.capsLock = json::readBool(member("capsLock"), root.key("capsLock"));
+        auto namesPath = root.key("keyboardsNotRemapped");
+        const Json& names = json::requireArray(member("keyboardsNotRemapped"), namesPath);
+        if (names.size() > kMaxNamedKeyboards)
+            json::fail(json::DecodingError::Kind::dataCorrupted, namesPath, "Too many keyboards.");
+        for (std::size_t i = 0; i < names.size(); ++i)
+            message.keyboardsNotRemapped.push_back(boundedString(names[i], namesPath.index(i), kMaxKeyboardNameBytes));
         return message;
     }
     if (type == "hotkey") {

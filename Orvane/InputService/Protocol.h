@@ -24,6 +24,8 @@ inline constexpr std::size_t kMaxPayloadBytes = 256 * 1024;
 inline constexpr std::size_t kMaxWatchedHotkeys = 64;
 inline constexpr std::size_t kMaxBundleIdentifierBytes = 1024;
 inline constexpr std::size_t kMaxDebugLineBytes = 4096;
+inline constexpr std::size_t kMaxNamedKeyboards = 32;
+inline constexpr std::size_t kMaxKeyboardNameBytes = 256;
 
 // ---- App to service ----
 
@@ -73,6 +75,9 @@ struct StatusMessage {
     StopReason reason = StopReason::notRequested;
     std::uint32_t keyboards = 0;  // keyboards the service can read
     bool capsLock = false;
+    // While it runs: the keyboards another program holds, by device name (the first
+    // kMaxNamedKeyboards, each cut to kMaxKeyboardNameBytes).
+    std::vector<std::string> keyboardsNotRemapped;
     friend bool operator==(const StatusMessage&, const StatusMessage&) = default;
 };
 struct HotkeyMessage {

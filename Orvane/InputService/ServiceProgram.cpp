@@ -1,6 +1,5 @@
 #include "Orvane/InputService/ServiceProgram.h"
 
-#include "Orvane/InputService/GrabWatch.h"
 #include "Orvane/InputService/InputService.h"
 #include "Platform/EvdevInput.h"
 #include "Platform/LinuxInputKernel.h"
@@ -206,9 +205,8 @@ int runServiceProgram(int argc, char** argv) {
     int signalFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
 
     platform::PollMainLoop loop(platform::SystemClock::shared());
-    platform::LinuxInputKernel linuxKernel;
-    GrabWatch kernel(linuxKernel);
-    platform::EvdevInput input(kernel, loop, platform::EvdevInput::Options{});
+    platform::LinuxInputKernel kernel;
+    platform::EvdevInput input(kernel, loop, platform::EvdevInput::Options{.log = &platform::StderrUnifiedLog::shared()});
 
     // Only the user of the seat's active session may drive remapping. Without a login manager a
     // child serves the user who started it, and a system service serves nobody.
@@ -221,8 +219,7 @@ int runServiceProgram(int argc, char** argv) {
     }
 
     InputService service(InputServiceHosts{loop, input, input, *seats, platform::StderrUnifiedLog::shared(),
-                                           [&input] { return input.deviceCount(); },
-                                           [&kernel] { return kernel.anyGrabRefused(); }});
+                                           [&input] { return input.deviceCount(); }});
 
     platform::MainLoop::Token signalWatch;
     if (signalFd >= 0) {

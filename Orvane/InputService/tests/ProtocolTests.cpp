@@ -37,7 +37,7 @@ TEST(ProtocolTest, EveryMessageReadsBackAsSent) {
     std::vector<WatchedHotkey> hotkeys{{1, 40, 0x300}, {2, 0, 0}};
     EXPECT_EQ(std::get<HotkeysMessage>(roundTrip(HotkeysMessage{hotkeys})).hotkeys, hotkeys);
     EXPECT_TRUE(std::get<WatchFlagsMessage>(roundTrip(WatchFlagsMessage{true})).watch);
-    StatusMessage status{true, false, StopReason::noKeyboards, 3, true};
+    StatusMessage status{true, true, StopReason::grabRefused, 3, true, {"Desk Keyboard", "Pad"}};
     EXPECT_EQ(std::get<StatusMessage>(roundTrip(status)), status);
     auto hotkey = std::get<HotkeyMessage>(roundTrip(HotkeyMessage{9, true}));
     EXPECT_EQ(hotkey.id, 9u);
@@ -93,6 +93,11 @@ TEST(ProtocolTest, OverlongFieldsAreRefused) {
     EXPECT_FALSE(decoded.message);
     decoded = decodePayload(R"({"type":"hotkeys","hotkeys":[{"id":1,"keyCode":70000,"modifiers":0}]})");
     EXPECT_FALSE(decoded.message);
+
+    StatusMessage status{true, true, StopReason::grabRefused, 1, false, {std::string(kMaxKeyboardNameBytes + 1, 'k')}};
+    EXPECT_FALSE(decodePayload(encode(status).substr(kHeaderBytes)).message);
+    status.keyboardsNotRemapped.assign(kMaxNamedKeyboards + 1, "Pad");
+    EXPECT_FALSE(decodePayload(encode(status).substr(kHeaderBytes)).message);
 }
 
 }  // namespace
