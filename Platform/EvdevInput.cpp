@@ -319,8 +319,8 @@ void EvdevInput::deliverKey(bool grabbed, std::uint16_t code, int value) {
     if (entry != nullptr && value != 2) reportHid(*entry, value != 0);
     // An ungrabbed keyboard reaches the desktop directly.
     if (!grabbed) return;
-    if (entry == nullptr || tap_ == nullptr || !tap_->sees()) {
-        // Keys the tap has no name for, and keys while it looks away, go on as they are.
+    if (tap_ == nullptr || !tap_->sees()) {
+        // Keys while the tap looks away go on as they are.
         writeKey(code, value);
         return;
     }
@@ -329,7 +329,9 @@ void EvdevInput::deliverKey(bool grabbed, std::uint16_t code, int value) {
     if (role && value == 2) return;
     KeyEvent event;
     event.type = role ? KeyEventType::flagsChanged : (value != 0 ? KeyEventType::keyDown : KeyEventType::keyUp);
-    event.keyCode = entry->virtualKey;
+    // A key the table lacks is still a key to the engine: "some other key".
+    if (entry == nullptr) lastOtherKey_ = code;
+    event.keyCode = entry != nullptr ? entry->virtualKey : unnamedkey::other;
     event.flags = currentFlags();
     // Caps Lock's own event says whether the key went down, whatever the lock's light shows.
     if (code == KEY_CAPSLOCK) event.flags = value != 0 ? event.flags | eventflags::capsLock : event.flags & ~eventflags::capsLock;
@@ -361,8 +363,16 @@ EventFlags EvdevInput::currentFlags() const {
     return flags;
 }
 
+std::optional<std::uint16_t> EvdevInput::otherKey(std::uint16_t physicalKey) const {
+    // The physical event itself names its key; what the engine posts under the shared code is
+    // the last such key it saw.
+    if (physicalKey != 0 && linuxinput::entryForLinux(physicalKey) == nullptr) return physicalKey;
+    if (lastOtherKey_ != 0) return lastOtherKey_;
+    return std::nullopt;
+}
+
 bool EvdevInput::isKeyDown(std::uint16_t keyCode) const {
-    auto code = linuxinput::linuxKeyForVirtual(keyCode);
+    auto code = keyCode == unnamedkey::other ? otherKey(0) : linuxinput::linuxKeyForVirtual(keyCode);
     if (!code) return false;
     InputKernel::KeyBits keys{};
     for (const auto& device : devices_)
@@ -444,7 +454,7 @@ void EvdevInput::post(const KeyEvent& event) {
 
 void EvdevInput::writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue) {
     if (isNotice(event.type)) return;
-    auto code = linuxinput::linuxKeyForVirtual(event.keyCode);
+    auto code = event.keyCode == unnamedkey::other ? otherKey(physicalKey) : linuxinput::linuxKeyForVirtual(event.keyCode);
     if (!code) return;
     int value = 0;
     switch (event.type) {

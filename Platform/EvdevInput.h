@@ -86,6 +86,7 @@ private:
     void tryGrab(Device& device);
     EventFlags currentFlags() const;
     void writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue);
+    std::optional<std::uint16_t> otherKey(std::uint16_t physicalKey) const;
     void writeKey(std::uint16_t code, int value);
     void writeAligned(std::uint16_t code, int value, EventFlags flags);
     void releaseVirtualKeys();
@@ -111,6 +112,8 @@ private:
     std::array<input_event, 64> readBuffer_{};
     std::array<std::uint8_t, linuxinput::kMaxLinuxKey + 1> heldCount_{};
     bool capsLockOn_ = false;
+    // The last key outside the key table that the tap saw, as unnamedkey::other.
+    std::uint16_t lastOtherKey_ = 0;
 
     bool virtualKeyboard_ = false;
     InputKernel::KeyBits virtualDown_{};

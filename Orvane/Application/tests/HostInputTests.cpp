@@ -328,3 +328,35 @@ TEST_F(HostInput, RefusedWithoutReadableKeyboardsOrAVirtualKeyboard) {
     EXPECT_EQ(input->createTap(client), nullptr);
     EXPECT_EQ(input->createManager()->open([](const HidValue&) {}), kHidSuccess);
 }
+
+TEST_F(HostInputWithEngine, KeysBeyondTheTableGoThroughTheEngineAndUseTheTrigger) {
+    struct Case {
+        const char* label;
+        std::uint16_t key;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"ISO key beside left Shift", KEY_102ND, "102nd"},
+        {"Menu", KEY_COMPOSE, "compose"},
+        {"Print Screen", KEY_SYSRQ, "sysrq"},
+        {"Pause", KEY_PAUSE, "pause"},
+        {"Scroll Lock", KEY_SCROLLLOCK, "scrolllock"},
+        {"JIS Henkan", KEY_HENKAN, "henkan"},
+        {"Korean Hangul", KEY_HANGEUL, "hangeul"},
+        {"a key no table names", KEY_PLAYPAUSE, "playpause"},
+    };
+    for (const auto& c : cases) {
+        kernel.clearDesktopTrace();
+        hold(KEY_CAPSLOCK);
+        loop.advanceBy(50ms);
+        hold(c.key);
+        release(c.key);
+        release(KEY_CAPSLOCK);
+        auto trace = kernel.desktopTrace();
+        // The key reached the desktop once, and the trigger counted as used: no Escape.
+        EXPECT_NE(trace.find(std::string("+") + c.name + " "), std::string::npos) << c.label << ": " << trace;
+        EXPECT_NE(trace.find(std::string("-") + c.name), std::string::npos) << c.label << ": " << trace;
+        EXPECT_EQ(trace.find("esc"), std::string::npos) << c.label << ": " << trace;
+        EXPECT_FALSE(kernel.anyVirtualKeyDown()) << c.label;
+    }
+}
