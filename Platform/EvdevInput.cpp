@@ -1,5 +1,7 @@
 #include "Platform/EvdevInput.h"
 
+#include "Platform/InputDevices.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -127,6 +129,7 @@ EvdevInput::EvdevInput(InputKernel& kernel, MainLoop& loop, Options options)
     // Room for the outputs of the biggest batch (a trigger tap with its modifier dance).
     output_.reserve(512);
     changes_.reserve(8);
+    ensureVirtualKeyboard();
 }
 
 EvdevInput::~EvdevInput() {
@@ -140,6 +143,7 @@ EvdevInput::~EvdevInput() {
     }
     loop_.cancel(flushToken_);
     loop_.cancel(directoryWatch_);
+    loop_.cancel(lightsWatch_);
     for (auto& device : devices_) {
         loop_.cancel(device->watch);
         if (device->grabbed) kernel_.grab(device->fd, false);
@@ -292,7 +296,9 @@ void EvdevInput::recoverFromTimeout() {
 
 void EvdevInput::handleInput(Device& device, const input_event& event) {
     if (event.type == EV_LED && event.code == LED_CAPSL) {
-        capsLockOn_ = event.value != 0;
+        // With a virtual keyboard its light is the one to trust: a keyboard's own may be an
+        // echo of a copy made before the last change.
+        if (!virtualKeyboard_) capsLockOn_ = event.value != 0;
         return;
     }
     if (event.type != EV_KEY || event.code > linuxinput::kMaxLinuxKey) return;
@@ -423,14 +429,73 @@ void EvdevInput::tryGrab(Device& device) {
         return;
     }
     device.grabPending = false;
-    if (kernel_.grab(device.fd, true)) device.grabbed = true;
+    if (kernel_.grab(device.fd, true)) {
+        device.grabbed = true;
+        // The desktop's light writes no longer reach it: it shows the lights it last had.
+        copyLights(device, lightsKnown_);
+    }
 }
 
 // ---- Writing ----
 
 bool EvdevInput::ensureVirtualKeyboard() {
-    if (!virtualKeyboard_) virtualKeyboard_ = kernel_.createVirtualKeyboard();
+    if (virtualKeyboard_) return true;
+    virtualKeyboard_ = kernel_.createVirtualKeyboard(virtualKeyboardDescription());
+    if (virtualKeyboard_) {
+        int fd = kernel_.virtualKeyboardFd();
+        if (fd >= 0) lightsWatch_ = loop_.watchReadable(fd, [this] { readLights(); });
+    }
     return virtualKeyboard_;
+}
+
+// ---- Lights and Caps Lock ----
+
+void EvdevInput::readLights() {
+    std::uint16_t changed = 0;
+    for (;;) {
+        int count = kernel_.readVirtual(readBuffer_.data(), int(readBuffer_.size()));
+        for (int i = 0; i < count; ++i) {
+            const auto& event = readBuffer_[std::size_t(i)];
+            if (event.type != EV_LED || event.code > LED_MAX) continue;
+            auto bit = std::uint16_t(1u << event.code);
+            lightsKnown_ |= bit;
+            changed |= bit;
+            lights_ = event.value != 0 ? lights_ | bit : lights_ & ~bit;
+            if (event.code == LED_CAPSL) capsLockOn_ = event.value != 0;
+        }
+        if (count < int(readBuffer_.size())) break;
+    }
+    if (changed == 0) return;
+    std::lock_guard lock(devicesMutex_);
+    for (auto& device : devices_)
+        if (device->grabbed) copyLights(*device, changed);
+}
+
+void EvdevInput::copyLights(Device& device, std::uint16_t mask) {
+    std::array<input_event, LED_CNT + 1> batch{};
+    std::size_t count = 0;
+    for (std::uint16_t led = 0; led <= LED_MAX; ++led) {
+        if ((mask & (1u << led)) == 0) continue;
+        batch[count].type = EV_LED;
+        batch[count].code = led;
+        batch[count].value = (lights_ >> led) & 1u;
+        ++count;
+    }
+    if (count == 0) return;
+    batch[count].type = EV_SYN;
+    batch[count].code = SYN_REPORT;
+    kernel_.writeDevice(device.fd, batch.data(), count + 1);
+}
+
+bool EvdevInput::setCapsLock(bool on) {
+    if (!virtualKeyboard_) return false;
+    if (capsLockOn_ == on) return true;
+    // A desktop switches its lock on each press of Caps Lock; its light confirms the change.
+    writeKey(KEY_CAPSLOCK, 1);
+    writeKey(KEY_CAPSLOCK, 0);
+    capsLockOn_ = on;
+    scheduleFlush();
+    return true;
 }
 
 std::optional<KeyEvent> EvdevInput::createKeyboardEvent(std::uint16_t keyCode, bool keyDown) {
@@ -443,7 +508,11 @@ std::optional<KeyEvent> EvdevInput::createKeyboardEvent(std::uint16_t keyCode, b
 void EvdevInput::post(const KeyEvent& event) {
     if (!ensureVirtualKeyboard()) return;
     writeEvent(event, 0, -1);
-    // Outside a drain, what is posted in one turn goes out together on the next.
+    scheduleFlush();
+}
+
+void EvdevInput::scheduleFlush() {
+    // Outside a drain, what is written in one turn goes out together on the next.
     if (!draining_ && !flushToken_) {
         flushToken_ = loop_.postAfter(Nanoseconds(0), [this] {
             flushToken_ = {};

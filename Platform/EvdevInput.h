@@ -4,7 +4,10 @@
 // device is read on the main loop, grabbed while an attached, enabled tap exists, and what the
 // tap passes, replaces or posts is written to one virtual keyboard. A watchdog releases the
 // grab when the loop stops draining the devices, so a hung process never leaves the keyboard
-// dead.
+// dead. The virtual keyboard is made with the backend, before any grab, so the desktop has
+// opened it by the time the first key arrives; the lights the desktop writes to it are the
+// desktop's Caps Lock state, and are copied to the grabbed keyboards, whose own lights the
+// desktop can no longer reach.
 
 #include "Platform/EventSession.h"
 #include "Platform/HidManager.h"
@@ -56,6 +59,14 @@ public:
 
     std::size_t deviceCount() const;
 
+    // The desktop's Caps Lock lock, as the light it last wrote to the virtual keyboard shows.
+    bool capsLockOn() const { return capsLockOn_; }
+    // Switches the desktop's lock with a tap of Caps Lock on the virtual keyboard, which goes out
+    // with the current batch. No system call when the lock is already so. False without a
+    // virtual keyboard.
+    bool setCapsLock(bool on);
+    bool hasVirtualKeyboard() const { return virtualKeyboard_; }
+
 private:
     class Tap;
     class Manager;
@@ -91,6 +102,9 @@ private:
     void writeAligned(std::uint16_t code, int value, EventFlags flags);
     void releaseVirtualKeys();
     void flush();
+    void scheduleFlush();
+    void readLights();
+    void copyLights(Device& device, std::uint16_t mask);
 
     InputKernel& kernel_;
     MainLoop& loop_;
@@ -116,6 +130,11 @@ private:
     std::uint16_t lastOtherKey_ = 0;
 
     bool virtualKeyboard_ = false;
+    MainLoop::Token lightsWatch_;
+    // The lights the desktop last wrote to the virtual keyboard (bit per LED_*), and which of
+    // them it has written at all.
+    std::uint16_t lights_ = 0;
+    std::uint16_t lightsKnown_ = 0;
     InputKernel::KeyBits virtualDown_{};
     std::vector<input_event> output_;
     bool draining_ = false;

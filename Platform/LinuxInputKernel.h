@@ -3,6 +3,7 @@
 // The input kernel of this machine: event device nodes under /dev/input read through libevdev,
 // one uinput virtual keyboard, and inotify on the device directory.
 
+#include "Platform/InputDevices.h"
 #include "Platform/InputKernel.h"
 
 #include <map>
@@ -15,10 +16,8 @@ namespace platform {
 
 class LinuxInputKernel final : public InputKernel {
 public:
-    // The name the virtual keyboard shows to the desktop; a device of this name is never read.
-    static constexpr const char* kVirtualKeyboardName = "Orvane virtual keyboard";
-
-    explicit LinuxInputKernel(std::string inputDirectory = "/dev/input");
+    explicit LinuxInputKernel(std::string inputDirectory = "/dev/input", std::string sysfsDirectory = "/sys/class/input",
+                              DeviceSelection selection = {});
     ~LinuxInputKernel() override;
     LinuxInputKernel(const LinuxInputKernel&) = delete;
     LinuxInputKernel& operator=(const LinuxInputKernel&) = delete;
@@ -30,8 +29,11 @@ public:
     bool hasPendingInput(int fd) override;
     bool grab(int fd, bool exclusive) override;
     bool keyState(int fd, KeyBits& keys) override;
-    bool createVirtualKeyboard() override;
+    bool writeDevice(int fd, const input_event* events, std::size_t count) override;
+    bool createVirtualKeyboard(const VirtualKeyboardDescription& description) override;
     bool writeVirtual(const input_event* events, std::size_t count) override;
+    int virtualKeyboardFd() override;
+    int readVirtual(input_event* events, int capacity) override;
     int watchDeviceDirectory() override;
     void readDirectoryChanges(std::vector<DirectoryChange>& changes) override;
 
@@ -42,8 +44,11 @@ private:
     };
 
     std::string inputDirectory_;
+    std::string sysfsDirectory_;
+    DeviceSelection selection_;
     std::map<int, Open> open_;
     libevdev_uinput* virtualKeyboard_ = nullptr;
+    int uinputFd_ = -1;
     std::string virtualNode_;
     int inotifyFd_ = -1;
 };

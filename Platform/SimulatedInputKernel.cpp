@@ -10,11 +10,24 @@ namespace platform {
 SimulatedInputKernel::SimulatedInputKernel(VirtualMainLoop& loop) : loop_(loop) {}
 
 void SimulatedInputKernel::plug(const std::string& node, bool keyboard) {
+    plug(node, keyboard ? DeviceProperties::keyboard() : mouse());
+}
+
+void SimulatedInputKernel::plug(const std::string& node, const DeviceProperties& properties) {
     auto& entry = nodes_[node];
     entry = Node{};
-    entry.keyboard = keyboard;
+    entry.properties = properties;
     entry.queue.reserve(256);
     directoryChanged(node, false);
+}
+
+DeviceProperties SimulatedInputKernel::mouse() {
+    DeviceProperties device;
+    device.name = "Mouse";
+    for (std::uint16_t button : {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE})
+        device.keys[button / 8] |= std::uint8_t(1u << (button % 8));
+    device.relativeAxes.set(REL_X).set(REL_Y).set(REL_WHEEL);
+    return device;
 }
 
 void SimulatedInputKernel::unplug(const std::string& node) {
@@ -59,16 +72,6 @@ void SimulatedInputKernel::key(const std::string& name, std::uint16_t code, int 
     queue(node, report);
 }
 
-void SimulatedInputKernel::capsLockLight(const std::string& name, bool on) {
-    auto& node = nodes_.at(name);
-    if (node.fd < 0) return;
-    input_event event{};
-    event.type = EV_LED;
-    event.code = LED_CAPSL;
-    event.value = on ? 1 : 0;
-    queue(node, event);
-}
-
 void SimulatedInputKernel::queue(Node& node, const input_event& event) {
     bool wasEmpty = node.queue.empty();
     node.queue.push(event);
@@ -77,6 +80,48 @@ void SimulatedInputKernel::queue(Node& node, const input_event& event) {
 
 void SimulatedInputKernel::toDesktop(std::uint16_t code, int value) {
     if (recordDesktop && value != 2) desktop_.emplace_back(code, value != 0);
+    if (code == KEY_CAPSLOCK && value == 1) setDesktopCapsLock(!desktopCapsLock_);
+}
+
+void SimulatedInputKernel::setDesktopCapsLock(bool on) {
+    if (on == desktopCapsLock_) return;
+    desktopCapsLock_ = on;
+    // The desktop writes the light to every keyboard it has: ours hears it on its descriptor;
+    // a grabbed device takes no light from anyone but its grabber.
+    if (virtualKeyboard_) {
+        input_event led{};
+        led.type = EV_LED;
+        led.code = LED_CAPSL;
+        led.value = on ? 1 : 0;
+        input_event report{};
+        report.type = EV_SYN;
+        report.code = SYN_REPORT;
+        bool wasEmpty = virtualQueue_.empty();
+        virtualQueue_.push(led);
+        virtualQueue_.push(report);
+        if (wasEmpty) loop_.signalReadable(kVirtualKeyboardFd);
+    }
+    for (auto& [name, node] : nodes_) {
+        if (!node.present || node.grabbed || (virtualKeyboard_ && name == virtualKeyboardNode)) continue;
+        setLight(node, LED_CAPSL, on);
+    }
+}
+
+void SimulatedInputKernel::setLight(Node& node, std::uint16_t led, bool on) {
+    if (node.leds.test(led) == on) return;
+    node.leds.set(led, on);
+    // Every reader of the device hears the change.
+    if (node.fd < 0) return;
+    input_event event{};
+    event.type = EV_LED;
+    event.code = led;
+    event.value = on ? 1 : 0;
+    queue(node, event);
+}
+
+bool SimulatedInputKernel::light(const std::string& node, std::uint16_t led) const {
+    const auto* entry = find(node);
+    return entry != nullptr && entry->leds.test(led);
 }
 
 bool SimulatedInputKernel::isOpen(const std::string& node) const {
@@ -138,8 +183,8 @@ InputKernel::OpenResult SimulatedInputKernel::openKeyboard(const std::string& na
     if (found == nodes_.end() || !found->second.present) return OpenResult::gone;
     auto& node = found->second;
     if (node.denied) return OpenResult::denied;
-    if (!node.keyboard) return OpenResult::notKeyboard;
-    if (virtualKeyboard_ && name == virtualKeyboardNode) return OpenResult::ours;
+    auto selected = selectDevice(node.properties, selection);
+    if (selected != OpenResult::keyboard) return selected;
     ++node.opens;
     node.fd = fd = nextFd_++;
     return OpenResult::keyboard;
@@ -174,6 +219,9 @@ bool SimulatedInputKernel::grab(int fd, bool exclusive) {
     auto* node = nodeOfFd(fd);
     if (node == nullptr || !node->present) return false;
     node->grabbed = exclusive;
+    if (exclusive)
+        for (auto& [name, entry] : nodes_)
+            if (&entry == node) creationsAndGrabs_.push_back("grab " + name);
     return true;
 }
 
@@ -185,12 +233,40 @@ bool SimulatedInputKernel::keyState(int fd, KeyBits& keys) {
     return true;
 }
 
-bool SimulatedInputKernel::createVirtualKeyboard() {
+bool SimulatedInputKernel::writeDevice(int fd, const input_event* events, std::size_t count) {
+    ++calls_;
+    auto* node = nodeOfFd(fd);
+    if (node == nullptr || !node->present) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (events[i].type == EV_LED && events[i].code < LED_CNT) setLight(*node, events[i].code, events[i].value != 0);
+    return true;
+}
+
+bool SimulatedInputKernel::createVirtualKeyboard(const VirtualKeyboardDescription& description) {
     ++calls_;
     if (refuseVirtualKeyboard) return false;
     virtualKeyboard_ = true;
-    plug(virtualKeyboardNode, true);
+    virtualDescription_ = description;
+    virtualQueue_.reserve(64);
+    creationsAndGrabs_.push_back("virtual");
+    DeviceProperties properties;
+    properties.name = description.name;
+    properties.bus = description.bus;
+    properties.vendor = description.vendor;
+    properties.product = description.product;
+    properties.keys = description.keys;
+    properties.programmed = true;
+    plug(virtualKeyboardNode, properties);
     return true;
+}
+
+int SimulatedInputKernel::virtualKeyboardFd() { return virtualKeyboard_ ? kVirtualKeyboardFd : -1; }
+
+int SimulatedInputKernel::readVirtual(input_event* events, int capacity) {
+    ++calls_;
+    int count = 0;
+    while (count < capacity && !virtualQueue_.empty()) events[count++] = virtualQueue_.pop();
+    return count;
 }
 
 bool SimulatedInputKernel::writeVirtual(const input_event* events, std::size_t count) {

@@ -3,7 +3,6 @@
 #include "HotkeyKit/HotkeyManager.h"
 #include "Orvane/Engine/RemapDebugLogSink.h"
 #include "Platform/HotkeyBinder.h"
-#include "Platform/ModifierLockService.h"
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/StandardOutput.h"
 #include "Platform/UnifiedLog.h"
@@ -27,8 +26,6 @@ HostServices::~HostServices() { hotkeykit::HotkeyManager::resetShared(); }
 OrvaneAppServices HostServices::services() {
     auto& loop = loop_;
     platform::HotkeyBinder& hotkeys = x11_ ? x11_->hotkeys() : platform::HostHotkeyBinder::shared();
-    platform::ModifierLockService& modifierLocks =
-        x11_ ? x11_->modifierLocks() : platform::HostModifierLockService::shared();
     return OrvaneAppServices{
         defaults_,
         accessTrust_,
@@ -48,7 +45,7 @@ OrvaneAppServices HostServices::services() {
         },
         updateManager_,
         RemapEngineServices{loop_, input_, input_,
-                            modifierLocks, workspace_,
+                            capsLock_, workspace_,
                             platform::StderrUnifiedLog::shared(), RemapDebugLogSink::shared()},
     };
 }

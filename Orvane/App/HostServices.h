@@ -16,6 +16,7 @@
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
 #include "Platform/EvdevInput.h"
+#include "Platform/EvdevModifierLockService.h"
 #include "Platform/HostWorkspace.h"
 #include "Platform/LinuxInputKernel.h"
 #include "Platform/LoginItems.h"
@@ -54,11 +55,13 @@ private:
     // Every keyboard, read on the loop: the engine's event session and its HID service.
     platform::LinuxInputKernel inputKernel_;
     platform::EvdevInput input_;
+    // The Caps Lock state through the virtual keyboard's light, under X11 and Wayland alike.
+    platform::EvdevModifierLockService capsLock_{input_};
     platform::HostAccessTrust accessTrust_;
     platform::HostLoginItems loginItems_;
     platform::HostWorkspace workspace_;
-    // Global shortcuts, the Caps Lock state and the frontmost application; null without an X
-    // display, when the refusing hosts stand in.
+    // Global shortcuts and the frontmost application; null without an X display, when the
+    // refusing hosts stand in.
     std::unique_ptr<platform::X11Hosts> x11_;
     platform::UnconfiguredSoftwareUpdater updater_;
     OrvaneUpdateManager updateManager_;

@@ -58,7 +58,7 @@ TEST_F(LinuxInputKernelFolder, ListsEventNodesAndHearsThemComeAndGo) {
 TEST(LinuxInputKernel, VirtualKeyboardIsNeverReadAsAKeyboard) {
     if (::access("/dev/uinput", W_OK) != 0) GTEST_SKIP() << "no writable /dev/uinput here";
     LinuxInputKernel kernel;
-    ASSERT_TRUE(kernel.createVirtualKeyboard());
+    ASSERT_TRUE(kernel.createVirtualKeyboard(platform::virtualKeyboardDescription()));
     bool found = false;
     for (const auto& node : kernel.deviceNodes()) {
         int fd = -1;

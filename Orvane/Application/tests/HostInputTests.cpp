@@ -4,6 +4,7 @@
 #include "Orvane/Engine/RemapEngine.h"
 #include "Orvane/Engine/RemapEngineConfiguration.h"
 #include "Platform/EvdevInput.h"
+#include "Platform/EvdevModifierLockService.h"
 #include "Platform/ModifierLockService.h"
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/SimulatedInputKernel.h"
@@ -235,7 +236,8 @@ TEST_F(HostInput, TapSeesFlagsRepeatsAndModifiersAsFlagsChanged) {
     kernel.press(kKeyboard, KEY_LEFTSHIFT);
     kernel.key(kKeyboard, KEY_LEFTSHIFT, 2);
     kernel.press(kKeyboard, KEY_RIGHTALT);
-    kernel.capsLockLight(kKeyboard, true);
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
     kernel.press(kKeyboard, KEY_A);
     kernel.key(kKeyboard, KEY_A, 2);
     kernel.release(kKeyboard, KEY_A);
@@ -324,9 +326,13 @@ TEST_F(HostInput, RefusedWithoutReadableKeyboardsOrAVirtualKeyboard) {
         denied.deny("event3", false);
         EXPECT_EQ(refusing.createManager()->open([](const HidValue&) {}), kHidSuccess);
     }
-    kernel.refuseVirtualKeyboard = true;
-    EXPECT_EQ(input->createTap(client), nullptr);
-    EXPECT_EQ(input->createManager()->open([](const HidValue&) {}), kHidSuccess);
+    VirtualMainLoop otherLoop;
+    SimulatedInputKernel noUinput{otherLoop};
+    noUinput.plug("event3");
+    noUinput.refuseVirtualKeyboard = true;
+    EvdevInput withoutVirtualKeyboard(noUinput, otherLoop, {.watchdogThread = false});
+    EXPECT_EQ(withoutVirtualKeyboard.createTap(client), nullptr);
+    EXPECT_EQ(withoutVirtualKeyboard.createManager()->open([](const HidValue&) {}), kHidSuccess);
 }
 
 TEST_F(HostInputWithEngine, KeysBeyondTheTableGoThroughTheEngineAndUseTheTrigger) {
@@ -359,4 +365,46 @@ TEST_F(HostInputWithEngine, KeysBeyondTheTableGoThroughTheEngineAndUseTheTrigger
         EXPECT_EQ(trace.find("esc"), std::string::npos) << c.label << ": " << trace;
         EXPECT_FALSE(kernel.anyVirtualKeyDown()) << c.label;
     }
+}
+
+TEST_F(HostInput, CapsLockTriggerKeepsTheDesktopsLockOffWithoutX) {
+    EvdevModifierLockService capsLock(*input);
+    CapturingUnifiedLog engineLog;
+    SimulatedWorkspace workspace;
+    SimulatedProcessEnvironment environment;
+    VirtualClock sinkClock;
+    orvane::RemapDebugLogSink sink{environment, sinkClock};
+    // The lock is on when the engine starts: it is switched off by a tap of the virtual keyboard.
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
+    orvane::RemapEngine engine(orvane::RemapEngineServices{loop, *input, *input, capsLock, workspace, engineLog, sink});
+    engine.update(orvane::RemapEngineConfiguration::from(orvane::RemapConfiguration::defaultConfiguration().normalized()));
+    engine.start();
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.desktopCapsLock());
+    EXPECT_FALSE(kernel.light(kKeyboard, LED_CAPSL));
+    EXPECT_EQ(kernel.desktopTrace(), "+capslock -capslock");
+
+    // A Caps tap types Escape and leaves the lock off, with no tap of Caps Lock of its own.
+    kernel.clearDesktopTrace();
+    int writes = kernel.virtualWrites();
+    kernel.tap(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.desktopTrace().ends_with("+esc -esc")) << kernel.desktopTrace();
+    EXPECT_EQ(kernel.desktopTrace().find("capslock"), std::string::npos) << kernel.desktopTrace();
+    EXPECT_EQ(kernel.virtualWrites() - writes, 1);
+    EXPECT_FALSE(kernel.desktopCapsLock());
+
+    // Switched on elsewhere while the trigger is held: off again at its release.
+    kernel.press(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.light(kKeyboard, LED_CAPSL));
+    kernel.release(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.desktopCapsLock());
+    EXPECT_FALSE(kernel.light(kKeyboard, LED_CAPSL));
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    engine.stop();
 }
