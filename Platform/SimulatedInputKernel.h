@@ -77,7 +77,7 @@ public:
     // While false nothing is recorded (benchmarks).
     bool recordDesktop = true;
 
-    // System calls made through this kernel.
+    // Calls into this kernel (each stands for at least one system call of the machine's).
     std::uint64_t systemCalls() const { return calls_; }
 
     // ---- InputKernel ----

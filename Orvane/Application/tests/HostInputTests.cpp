@@ -336,6 +336,20 @@ TEST_F(HostInput, RefusedWithoutReadableKeyboardsOrAVirtualKeyboard) {
 }
 
 TEST_F(HostInputWithEngine, KeysBeyondTheTableGoThroughTheEngineAndUseTheTrigger) {
+    // Typed while the trigger is held, as X is: the trigger counts as used (no Escape at its
+    // release) and the key reaches the desktop once, under the same modifiers as X.
+    auto typeUnderTrigger = [&](std::uint16_t key) {
+        kernel.clearDesktopTrace();
+        hold(KEY_CAPSLOCK);
+        loop.advanceBy(50ms);
+        hold(key);
+        release(key);
+        release(KEY_CAPSLOCK);
+        EXPECT_FALSE(kernel.anyVirtualKeyDown()) << key;
+        return kernel.desktopTrace();
+    };
+    const std::string asX = typeUnderTrigger(KEY_X);
+    ASSERT_EQ(asX.find("esc"), std::string::npos) << asX;
     struct Case {
         const char* label;
         std::uint16_t key;
@@ -348,22 +362,15 @@ TEST_F(HostInputWithEngine, KeysBeyondTheTableGoThroughTheEngineAndUseTheTrigger
         {"Pause", KEY_PAUSE, "pause"},
         {"Scroll Lock", KEY_SCROLLLOCK, "scrolllock"},
         {"JIS Henkan", KEY_HENKAN, "henkan"},
+        {"JIS Yen", KEY_YEN, "yen"},
         {"Korean Hangul", KEY_HANGEUL, "hangeul"},
         {"a key no table names", KEY_PLAYPAUSE, "playpause"},
     };
     for (const auto& c : cases) {
-        kernel.clearDesktopTrace();
-        hold(KEY_CAPSLOCK);
-        loop.advanceBy(50ms);
-        hold(c.key);
-        release(c.key);
-        release(KEY_CAPSLOCK);
-        auto trace = kernel.desktopTrace();
-        // The key reached the desktop once, and the trigger counted as used: no Escape.
-        EXPECT_NE(trace.find(std::string("+") + c.name + " "), std::string::npos) << c.label << ": " << trace;
-        EXPECT_NE(trace.find(std::string("-") + c.name), std::string::npos) << c.label << ": " << trace;
-        EXPECT_EQ(trace.find("esc"), std::string::npos) << c.label << ": " << trace;
-        EXPECT_FALSE(kernel.anyVirtualKeyDown()) << c.label;
+        std::string expected = asX;
+        expected.replace(expected.find("+x"), 2, std::string("+") + c.name);
+        expected.replace(expected.find("-x"), 2, std::string("-") + c.name);
+        EXPECT_EQ(typeUnderTrigger(c.key), expected) << c.label;
     }
 }
 
