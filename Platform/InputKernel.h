@@ -44,6 +44,8 @@ public:
     virtual OpenResult openKeyboard(const std::string& node, int& fd) = 0;
     virtual void closeDevice(int fd) = 0;
     // Fills `events` with what is waiting: the count, 0 when nothing is, -1 when the device is gone.
+    // When the kernel dropped events, a SYN_DROPPED report comes, followed by key events that
+    // bring the reader's key state up to the device's.
     virtual int readEvents(int fd, input_event* events, int capacity) = 0;
     // Whether events wait to be read. Safe to call from another thread.
     virtual bool hasPendingInput(int fd) = 0;

@@ -49,12 +49,13 @@ public:
 
 private:
     struct Open {
+        std::string name;
         KeyBits keys{};  // as the events read so far leave them
         std::vector<input_event> differences;  // made after a drop, handed out first
         std::size_t handedOut = 0;
     };
     bool readProperties(int fd, const std::string& node, DeviceProperties& properties);
-    void resynchronise(int fd, Open& open);
+    void resynchronise(int fd, Open& open, const input_event& drop);
     int takeDifferences(Open& open, input_event* events, int capacity);
 
     Options options_;

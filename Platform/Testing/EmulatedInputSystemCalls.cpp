@@ -209,6 +209,7 @@ int EmulatedInputSystemCalls::ioctl(int fd, unsigned long request, void* argumen
         }
         return 0;
     }
+    if (request == EVIOCSCLOCKID) return 0;
     if (request == EVIOCGID) {
         input_id id{};
         id.bustype = device->properties.bus;

@@ -146,7 +146,10 @@ TEST_F(LinuxInputKernelOverEvdev, OneReadPerBatchAndDroppedEventsComeBackAsTheDe
     calls.key("/dev/input/event3", KEY_A, 0);
     calls.key("/dev/input/event3", KEY_C, 1);
     count = kernel->readEvents(fd, events, 64);
-    // Differences come in key-code order.
+    // The drop is reported, then the differences in key-code order.
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(events[0].type, EV_SYN);
+    EXPECT_EQ(events[0].code, SYN_DROPPED);
     EXPECT_EQ(keys(events, count), (std::vector<std::pair<int, int>>{{KEY_A, 0}, {KEY_C, 1}, {KEY_B, 1}}));
     EXPECT_EQ(events[count - 1].type, EV_SYN);
     EXPECT_EQ(kernel->readEvents(fd, events, 64), 0);
