@@ -1,7 +1,5 @@
 #include "Platform/EvdevInput.h"
 
-#include "Platform/InputDevices.h"
-
 #include <algorithm>
 
 namespace platform {
@@ -437,66 +435,6 @@ void EvdevInput::tryGrab(Device& device) {
 }
 
 // ---- Writing ----
-
-bool EvdevInput::ensureVirtualKeyboard() {
-    if (virtualKeyboard_) return true;
-    virtualKeyboard_ = kernel_.createVirtualKeyboard(virtualKeyboardDescription());
-    if (virtualKeyboard_) {
-        int fd = kernel_.virtualKeyboardFd();
-        if (fd >= 0) lightsWatch_ = loop_.watchReadable(fd, [this] { readLights(); });
-    }
-    return virtualKeyboard_;
-}
-
-// ---- Lights and Caps Lock ----
-
-void EvdevInput::readLights() {
-    std::uint16_t changed = 0;
-    for (;;) {
-        int count = kernel_.readVirtual(readBuffer_.data(), int(readBuffer_.size()));
-        for (int i = 0; i < count; ++i) {
-            const auto& event = readBuffer_[std::size_t(i)];
-            if (event.type != EV_LED || event.code > LED_MAX) continue;
-            auto bit = std::uint16_t(1u << event.code);
-            lightsKnown_ |= bit;
-            changed |= bit;
-            lights_ = event.value != 0 ? lights_ | bit : lights_ & ~bit;
-            if (event.code == LED_CAPSL) capsLockOn_ = event.value != 0;
-        }
-        if (count < int(readBuffer_.size())) break;
-    }
-    if (changed == 0) return;
-    std::lock_guard lock(devicesMutex_);
-    for (auto& device : devices_)
-        if (device->grabbed) copyLights(*device, changed);
-}
-
-void EvdevInput::copyLights(Device& device, std::uint16_t mask) {
-    std::array<input_event, LED_CNT + 1> batch{};
-    std::size_t count = 0;
-    for (std::uint16_t led = 0; led <= LED_MAX; ++led) {
-        if ((mask & (1u << led)) == 0) continue;
-        batch[count].type = EV_LED;
-        batch[count].code = led;
-        batch[count].value = (lights_ >> led) & 1u;
-        ++count;
-    }
-    if (count == 0) return;
-    batch[count].type = EV_SYN;
-    batch[count].code = SYN_REPORT;
-    kernel_.writeDevice(device.fd, batch.data(), count + 1);
-}
-
-bool EvdevInput::setCapsLock(bool on) {
-    if (!virtualKeyboard_) return false;
-    if (capsLockOn_ == on) return true;
-    // A desktop switches its lock on each press of Caps Lock; its light confirms the change.
-    writeKey(KEY_CAPSLOCK, 1);
-    writeKey(KEY_CAPSLOCK, 0);
-    capsLockOn_ = on;
-    scheduleFlush();
-    return true;
-}
 
 std::optional<KeyEvent> EvdevInput::createKeyboardEvent(std::uint16_t keyCode, bool keyDown) {
     KeyEvent event;
