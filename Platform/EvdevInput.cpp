@@ -38,6 +38,13 @@ bool anySet(const InputKernel::KeyBits& bits) {
     return std::any_of(bits.begin(), bits.end(), [](std::uint8_t byte) { return byte != 0; });
 }
 
+// The family a modifier key belongs to; null for every other key (Caps Lock and Fn included).
+const Family* familyOf(std::uint16_t code) {
+    for (const auto& family : kFamilies)
+        if (family.left == code || family.right == code) return &family;
+    return nullptr;
+}
+
 bool isNotice(KeyEventType type) {
     return type == KeyEventType::tapDisabledByTimeout || type == KeyEventType::tapDisabledByUserInput;
 }
@@ -142,13 +149,16 @@ EvdevInput::~EvdevInput() {
     loop_.cancel(flushToken_);
     loop_.cancel(directoryWatch_);
     loop_.cancel(lightsWatch_);
+    loop_.cancel(notTappedToken_);
+    loop_.cancel(retryToken_);
+    tap_ = nullptr;
+    // Nothing stays down at the desktop, whatever the keyboards still hold.
+    releaseVirtualKeys();
     for (auto& device : devices_) {
         loop_.cancel(device->watch);
         if (device->grabbed) kernel_.grab(device->fd, false);
         kernel_.closeDevice(device->fd);
     }
-    if (tap_ != nullptr) tap_ = nullptr;
-    releaseVirtualKeys();
 }
 
 bool EvdevInput::start() {
@@ -190,29 +200,31 @@ InputKernel::OpenResult EvdevInput::openNode(const std::string& node) {
     auto device = std::make_unique<Device>();
     device->fd = fd;
     device->node = node;
+    device->name = kernel_.deviceName(fd);
     Device* raw = device.get();
     device->watch = loop_.watchReadable(fd, [this, raw] { drain(*raw); });
     {
         std::lock_guard lock(devicesMutex_);
         devices_.push_back(std::move(device));
     }
-    if (wantsGrab()) {
-        std::lock_guard lock(devicesMutex_);
-        tryGrab(*raw);
-    }
+    if (wantsGrab()) tryGrab(*raw);
     return result;
 }
 
 void EvdevInput::removeDevice(Device& device) {
     // Whatever is still down on a keyboard that went away is let go, as if released.
+    input_event release{};
+    release.type = EV_KEY;
+    auto now = loop_.clock().monotonicNanos();
+    release.input_event_sec = decltype(release.input_event_sec)(now / 1'000'000'000);
+    release.input_event_usec = decltype(release.input_event_usec)(now % 1'000'000'000 / 1'000);
     for (std::uint16_t code = 0; code <= linuxinput::kMaxLinuxKey; ++code) {
         if (!isSet(device.down, code)) continue;
-        setBit(device.down, code, false);
-        --device.keysDown;
-        if (heldCount_[code] > 0) --heldCount_[code];
-        deliverKey(device.grabbed, code, 0);
+        release.code = code;
+        handleInput(device, release, Origin::live);
     }
     flush();
+    bool wasRefused = device.refused;
     // Out of the watchdog's sight before its descriptor closes and may be reused.
     std::unique_ptr<Device> gone;
     {
@@ -224,6 +236,7 @@ void EvdevInput::removeDevice(Device& device) {
     }
     loop_.cancel(gone->watch);
     kernel_.closeDevice(gone->fd);
+    if (wasRefused) announceNotTapped();
 }
 
 std::size_t EvdevInput::deviceCount() const {
@@ -253,38 +266,78 @@ void EvdevInput::onDirectoryChanged() {
 
 void EvdevInput::drain(Device& device) {
     drains_.fetch_add(1, std::memory_order_relaxed);
-    if (timedOut_.load()) recoverFromTimeout();
+    if (timedOut_.load()) {
+        // Recovery reads this device too, and may find it gone.
+        int fd = device.fd;
+        recoverFromTimeout();
+        bool present = std::any_of(devices_.begin(), devices_.end(), [&](const auto& d) { return d->fd == fd; });
+        if (!present) return;
+    }
     draining_ = true;
-    for (;;) {
-        int count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
-        if (count < 0) {
-            draining_ = false;
-            removeDevice(device);
-            return;
-        }
-        for (int i = 0; i < count; ++i) handleInput(device, readBuffer_[std::size_t(i)]);
-        if (count < int(readBuffer_.size())) break;
-    }
+    bool present = readAll(device, Origin::live);
     draining_ = false;
-    if (device.grabPending && device.keysDown == 0 && wantsGrab()) {
-        std::lock_guard lock(devicesMutex_);
-        tryGrab(device);
+    if (!present) {
+        removeDevice(device);
+        return;
     }
+    // A keyboard's keys are up: the grab it waited for can be taken, or let go.
+    if (device.ungrabPending && device.roadKeysDown == 0) {
+        device.ungrabPending = false;
+        ungrab(device);
+        releaseUnheldVirtualKeys();
+    }
+    if (device.grabPending && !device.refused && device.keysDown == 0 && wantsGrab()) tryGrab(device);
     flush();
 }
 
-void EvdevInput::recoverFromTimeout() {
-    timedOut_ = false;
-    // Input that waited through the stall went to the desktop or nowhere: the HID side hears
-    // it, the tap does not.
-    draining_ = true;
-    for (auto& device : devices_) {
-        int count;
-        while ((count = kernel_.readEvents(device->fd, readBuffer_.data(), int(readBuffer_.size()))) > 0)
-            for (int i = 0; i < count; ++i) handleInput(*device, readBuffer_[std::size_t(i)]);
+bool EvdevInput::readAll(Device& device, Origin origin) {
+    for (;;) {
+        int count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
+        if (count < 0) return false;
+        for (int i = 0; i < count; ++i) handleInput(device, readBuffer_[std::size_t(i)], origin);
+        if (count < int(readBuffer_.size())) return true;
     }
+}
+
+void EvdevInput::recoverFromTimeout() {
+    // What the engine posted since goes out first, and comes up with everything else.
+    flush();
+    {
+        // The watchdog let go of every key of the virtual keyboard.
+        std::lock_guard lock(writeMutex_);
+        timedOut_ = false;
+    }
+    forgetVirtualKeys();
+    // What was typed while the loop stood still was ours alone: it goes through the tap now, in
+    // order. What came after the watchdog let the keyboards go reached the desktop directly.
+    // The keyboards' queues are merged by the events' own times, so that keys typed on two
+    // keyboards keep their order.
+    stallEvents_.clear();
+    for (std::size_t i = 0; i < devices_.size();) {
+        auto& device = *devices_[i];
+        int count;
+        do {
+            count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
+            for (int k = 0; k < count; ++k) stallEvents_.push_back({&device, readBuffer_[std::size_t(k)]});
+        } while (count == int(readBuffer_.size()));
+        if (count >= 0) {
+            ++i;
+            continue;
+        }
+        // A keyboard unplugged during the stall lets go of its keys before the others' are
+        // replayed: a key it held must not hide the same key typed on another.
+        std::erase_if(stallEvents_, [&](const StallEvent& queued) { return queued.device == &device; });
+        removeDevice(device);
+    }
+    std::stable_sort(stallEvents_.begin(), stallEvents_.end(), [](const StallEvent& a, const StallEvent& b) {
+        return eventNanos(a.event) < eventNanos(b.event);
+    });
+    draining_ = true;
+    for (const auto& queued : stallEvents_) handleInput(*queued.device, queued.event, Origin::live);
     draining_ = false;
-    releaseVirtualKeys();
+    stallEvents_.clear();
+    for (auto& device : devices_) device->releasedAt = -1;
+    flush();
     if (tap_ != nullptr && tap_->attached()) {
         tap_->setEnabled(false);
         KeyEvent notice{KeyEventType::tapDisabledByTimeout, 0, 0, 0, false};
@@ -292,7 +345,7 @@ void EvdevInput::recoverFromTimeout() {
     }
 }
 
-void EvdevInput::handleInput(Device& device, const input_event& event) {
+void EvdevInput::handleInput(Device& device, const input_event& event, Origin origin) {
     if (event.type == EV_LED && event.code == LED_CAPSL) {
         // With a virtual keyboard its light is the one to trust: a keyboard's own may be an
         // echo of a copy made before the last change.
@@ -301,31 +354,55 @@ void EvdevInput::handleInput(Device& device, const input_event& event) {
     }
     if (event.type != EV_KEY || event.code > linuxinput::kMaxLinuxKey) return;
     auto code = std::uint16_t(event.code);
+    auto nanos = eventNanos(event);
     bool wasDown = isSet(device.down, code);
     if (event.value == 2) {
-        if (!wasDown) return;
-    } else {
-        bool down = event.value != 0;
-        if (down == wasDown) return;
-        setBit(device.down, code, down);
-        device.keysDown += down ? 1 : -1;
-        if (down)
-            ++heldCount_[code];
-        else if (heldCount_[code] > 0)
-            --heldCount_[code];
+        // A repeat goes where its press went.
+        if (isSet(device.road, code)) deliverKey(code, 2, nanos);
+        return;
     }
-    deliverKey(device.grabbed, code, event.value);
+    bool down = event.value != 0;
+    if (down == wasDown) return;
+    setBit(device.down, code, down);
+    device.keysDown += down ? 1 : -1;
+    if (down) {
+        ++heldCount_[code];
+        // Through the tap when the grab made it ours alone: the device is grabbed now, or was
+        // when the key went down and the watchdog let it go since.
+        bool road = origin == Origin::live && (device.grabbed || nanos < device.releasedAt.load());
+        // A keyboard that speaks to the desktop directly drives nothing of ours while a tap
+        // wants the keyboards: its keys are not the engine's to see.
+        bool hid = road || !wantsGrab();
+        if (hid) {
+            setBit(device.hid, code, true);
+            if (hidCount_[code]++ == 0) reportHid(code, true, nanos);
+        }
+        if (road) {
+            setBit(device.road, code, true);
+            ++device.roadKeysDown;
+            if (roadCount_[code]++ == 0) deliverKey(code, 1, nanos);
+        }
+        return;
+    }
+    if (heldCount_[code] > 0) --heldCount_[code];
+    // A release goes where its press went, whatever the grab says now.
+    if (isSet(device.hid, code)) {
+        setBit(device.hid, code, false);
+        if (--hidCount_[code] == 0) reportHid(code, false, nanos);
+    }
+    if (isSet(device.road, code)) {
+        setBit(device.road, code, false);
+        --device.roadKeysDown;
+        if (--roadCount_[code] == 0) deliverKey(code, 0, nanos);
+    }
 }
 
-void EvdevInput::deliverKey(bool grabbed, std::uint16_t code, int value) {
+void EvdevInput::deliverKey(std::uint16_t code, int value, std::int64_t nanos) {
+    (void)nanos;
     const auto* entry = linuxinput::entryForLinux(code);
-    // The HID side hears every change, grabbed or not, before the tap does.
-    if (entry != nullptr && value != 2) reportHid(*entry, value != 0);
-    // An ungrabbed keyboard reaches the desktop directly.
-    if (!grabbed) return;
     if (tap_ == nullptr || !tap_->sees()) {
         // Keys while the tap looks away go on as they are.
-        writeKey(code, value);
+        writeRaw(code, value);
         return;
     }
     auto role = modifierRole(code);
@@ -347,9 +424,11 @@ void EvdevInput::deliverKey(bool grabbed, std::uint16_t code, int value) {
     }
 }
 
-void EvdevInput::reportHid(const linuxinput::KeyEntry& entry, bool pressed) {
+void EvdevInput::reportHid(std::uint16_t code, bool pressed, std::int64_t nanos) {
     if (managers_.empty()) return;
-    HidValue value{entry.usagePage, entry.usage, pressed ? 1 : 0};
+    const auto* entry = linuxinput::entryForLinux(code);
+    if (entry == nullptr) return;
+    HidValue value{entry->usagePage, entry->usage, pressed ? 1 : 0, nanos};
     deliveringHid_ = true;
     for (std::size_t i = 0; i < managers_.size(); ++i)
         if (managers_[i] != nullptr) managers_[i]->deliver(value);
@@ -399,24 +478,24 @@ bool EvdevInput::wantsGrab() const { return tap_ != nullptr && tap_->sees() && !
 
 void EvdevInput::updateGrabs() {
     bool want = wantsGrab();
-    bool released = false;
-    {
-        std::lock_guard lock(devicesMutex_);
-        for (auto& device : devices_) {
-            if (want && !device->grabbed) {
-                tryGrab(*device);
-            } else if (!want) {
-                device->grabPending = false;
-                if (device->grabbed) {
-                    kernel_.grab(device->fd, false);
-                    device->grabbed = false;
-                    released = true;
-                }
-            }
+    for (std::size_t i = 0; i < devices_.size(); ++i) {
+        auto& device = *devices_[i];
+        if (want) {
+            device.ungrabPending = false;
+            if (!device.grabbed && !device.refused) tryGrab(device);
+            continue;
         }
+        device.grabPending = false;
+        setRefused(device, false);
+        if (!device.grabbed) continue;
+        // Keys that went down through the virtual keyboard must come up there: the keyboard is
+        // let go once they are up.
+        if (device.roadKeysDown > 0)
+            device.ungrabPending = true;
+        else
+            ungrab(device);
     }
-    // The keyboards now speak to the desktop themselves: nothing stays down on ours.
-    if (released) releaseVirtualKeys();
+    if (!want) releaseUnheldVirtualKeys();
 }
 
 void EvdevInput::tryGrab(Device& device) {
@@ -426,12 +505,88 @@ void EvdevInput::tryGrab(Device& device) {
         device.grabPending = true;
         return;
     }
-    device.grabPending = false;
-    if (kernel_.grab(device.fd, true)) {
-        device.grabbed = true;
-        // The desktop's light writes no longer reach it: it shows the lights it last had.
-        copyLights(device, lightsKnown_);
+    InputKernel::GrabResult result;
+    {
+        std::lock_guard lock(devicesMutex_);
+        result = kernel_.grab(device.fd, true);
+        if (result == InputKernel::GrabResult::done) device.grabbed = true;
     }
+    if (result == InputKernel::GrabResult::busy) {
+        device.grabPending = true;
+        setRefused(device, true);
+        return;
+    }
+    device.grabPending = false;
+    setRefused(device, false);
+    if (result != InputKernel::GrabResult::done) return;
+    // The desktop's light writes no longer reach it: it shows the lights it last had.
+    copyLights(device, lightsKnown_);
+    // What waited before the grab reached the desktop too: read as such, it is typed once.
+    // Its own buffer: a grab may come while another device's events are being handled.
+    for (;;) {
+        int count = kernel_.readEvents(device.fd, grabBuffer_.data(), int(grabBuffer_.size()));
+        for (int i = 0; i < count; ++i) handleInput(device, grabBuffer_[std::size_t(i)], Origin::beforeGrab);
+        if (count < int(grabBuffer_.size())) break;
+    }
+    if (device.keysDown > 0) {
+        // A key went down just before the grab: its release belongs to the desktop.
+        ungrab(device);
+        device.grabPending = true;
+    }
+}
+
+void EvdevInput::ungrab(Device& device) {
+    std::lock_guard lock(devicesMutex_);
+    if (!device.grabbed) return;
+    kernel_.grab(device.fd, false);
+    device.grabbed = false;
+}
+
+void EvdevInput::setRefused(Device& device, bool refused) {
+    if (device.refused == refused) return;
+    device.refused = refused;
+    if (refused) {
+        if (options_.log != nullptr)
+            options_.log->write("com.plexwyn.Orvane", "Input", LogLevel::error,
+                                "keyboard \"" + device.name + "\" (" + device.node +
+                                    ") is held by another program; its keys are not remapped");
+        if (!retryToken_) retryToken_ = loop_.postRepeating(kGrabRetryPeriod, [this] { retryRefusedGrabs(); });
+    }
+    announceNotTapped();
+}
+
+void EvdevInput::retryRefusedGrabs() {
+    bool anyRefused = false;
+    for (std::size_t i = 0; i < devices_.size(); ++i) {
+        auto& device = *devices_[i];
+        if (!device.refused) continue;
+        // Still refused, it stays quiet: that was said once.
+        if (wantsGrab() && device.keysDown == 0) tryGrab(device);
+        if (device.refused) anyRefused = true;
+    }
+    if (!anyRefused) {
+        loop_.cancel(retryToken_);
+        retryToken_ = {};
+    }
+}
+
+std::vector<std::string> EvdevInput::keyboardsNotTapped() const {
+    std::vector<std::string> names;
+    for (const auto& device : devices_)
+        if (device->refused) names.push_back(device->name.empty() ? device->node : device->name);
+    return names;
+}
+
+void EvdevInput::setKeyboardsNotTappedObserver(std::function<void()> observer) {
+    notTappedObserver_ = std::move(observer);
+}
+
+void EvdevInput::announceNotTapped() {
+    if (!notTappedObserver_ || notTappedToken_) return;
+    notTappedToken_ = loop_.postAfter(Nanoseconds(0), [this] {
+        notTappedToken_ = {};
+        if (notTappedObserver_) notTappedObserver_();
+    });
 }
 
 // ---- Writing ----
@@ -475,35 +630,72 @@ void EvdevInput::writeEvent(const KeyEvent& event, std::uint16_t physicalKey, in
     }
     // Desktops make their own repeats and drop the kernel's, so a repeat needs no modifiers.
     if (modifierRole(*code) || value == 2)
-        writeKey(*code, value);
+        writeRaw(*code, value);
     else
         writeAligned(*code, value, event.flags);
 }
 
-void EvdevInput::writeAligned(std::uint16_t code, int value, EventFlags flags) {
-    // The desktop reads modifiers from the keys held, not from the event: while this key
-    // changes, the virtual keyboard holds exactly the event's modifiers.
-    std::uint16_t pressed[8];
-    std::uint16_t released[8];
-    int pressedCount = 0;
-    int releasedCount = 0;
-    for (const auto& family : kFamilies) {
-        bool want = (flags & family.flag) != 0;
-        bool left = isSet(virtualDown_, family.left);
-        bool right = isSet(virtualDown_, family.right);
-        if (want && !left && !right) {
-            bool rightOnly = (flags & family.rightBit) && !(flags & family.leftBit);
-            pressed[pressedCount++] = rightOnly ? family.right : family.left;
-        } else if (!want) {
-            if (left) released[releasedCount++] = family.left;
-            if (right) released[releasedCount++] = family.right;
-        }
+void EvdevInput::writeRaw(std::uint16_t code, int value) {
+    if (familyOf(code) != nullptr) {
+        writeModifier(code, value);
+        return;
     }
-    for (int i = 0; i < releasedCount; ++i) writeKey(released[i], 0);
-    for (int i = 0; i < pressedCount; ++i) writeKey(pressed[i], 1);
+    // A key of its own goes down under the modifiers the stream holds.
+    if (value == 1 && alignedKey_ != 0) restoreModifiers();
     writeKey(code, value);
-    for (int i = pressedCount - 1; i >= 0; --i) writeKey(pressed[i], 0);
-    for (int i = releasedCount - 1; i >= 0; --i) writeKey(released[i], 1);
+    if (value == 0 && code == alignedKey_) restoreModifiers();
+}
+
+void EvdevInput::writeModifier(std::uint16_t code, int value) {
+    if (value == 2) {
+        writeKey(code, 2);
+        return;
+    }
+    setBit(modifierBase_, code, value != 0);
+    // A key held under a set of its own keeps that set's modifier until the key's release.
+    if (value == 0 && alignedKey_ != 0 && (alignedFlags_ & familyOf(code)->flag) != 0) return;
+    writeKey(code, value);
+}
+
+void EvdevInput::writeAligned(std::uint16_t code, int value, EventFlags flags) {
+    if (value == 0) {
+        writeKey(code, 0);
+        if (code == alignedKey_) restoreModifiers();
+        return;
+    }
+    // The desktop reads modifiers from the keys held, not from the event, and repeats a held
+    // key with the modifiers held then: while this key is down, the virtual keyboard holds
+    // exactly the event's modifiers.
+    for (const auto& family : kFamilies) {
+        if ((flags & family.flag) != 0) continue;
+        writeKey(family.left, 0);
+        writeKey(family.right, 0);
+    }
+    for (const auto& family : kFamilies) {
+        if ((flags & family.flag) == 0) continue;
+        if (isSet(virtualDown_, family.left) || isSet(virtualDown_, family.right)) continue;
+        bool rightOnly = (flags & family.rightBit) && !(flags & family.leftBit);
+        writeKey(rightOnly ? family.right : family.left, 1);
+    }
+    writeKey(code, value);
+    bool asBase = true;
+    for (const auto& family : kFamilies)
+        for (auto key : {family.left, family.right})
+            if (isSet(virtualDown_, key) != isSet(modifierBase_, key)) asBase = false;
+    alignedKey_ = asBase ? 0 : code;
+    alignedFlags_ = asBase ? 0 : flags;
+}
+
+void EvdevInput::restoreModifiers() {
+    alignedKey_ = 0;
+    alignedFlags_ = 0;
+    // Releases first, then presses in the opposite order, as a hand would put them back.
+    for (const auto& family : kFamilies)
+        for (auto key : {family.left, family.right})
+            if (!isSet(modifierBase_, key)) writeKey(key, 0);
+    for (auto family = std::rbegin(kFamilies); family != std::rend(kFamilies); ++family)
+        for (auto key : {family->left, family->right})
+            if (isSet(modifierBase_, key)) writeKey(key, 1);
 }
 
 void EvdevInput::writeKey(std::uint16_t code, int value) {
@@ -522,15 +714,51 @@ void EvdevInput::writeKey(std::uint16_t code, int value) {
     output_.push_back(report);
 }
 
+void EvdevInput::releaseUnheldVirtualKeys() {
+    // Nobody sees the keyboards now: the virtual keyboard keeps only what a keyboard still holds
+    // through it, whose release is on its way; everything else the engine made comes up.
+    alignedKey_ = 0;
+    alignedFlags_ = 0;
+    for (std::uint16_t code = 0; code <= linuxinput::kMaxLinuxKey; ++code) {
+        bool held = roadCount_[code] > 0;
+        if (familyOf(code) != nullptr) {
+            held = held && isSet(modifierBase_, code);
+            setBit(modifierBase_, code, held);
+            if (held && !isSet(virtualDown_, code)) writeKey(code, 1);
+        }
+        if (!held && isSet(virtualDown_, code)) writeKey(code, 0);
+    }
+    flush();
+}
+
 void EvdevInput::releaseVirtualKeys() {
     for (std::uint16_t code = 0; code <= linuxinput::kMaxLinuxKey; ++code)
         if (isSet(virtualDown_, code)) writeKey(code, 0);
     flush();
+    modifierBase_ = {};
+    alignedKey_ = 0;
+    alignedFlags_ = 0;
+}
+
+void EvdevInput::forgetVirtualKeys() {
+    output_.clear();
+    virtualDown_ = {};
+    modifierBase_ = {};
+    alignedKey_ = 0;
+    alignedFlags_ = 0;
 }
 
 void EvdevInput::flush() {
     if (output_.empty()) return;
+    std::lock_guard lock(writeMutex_);
+    if (timedOut_.load()) {
+        // The watchdog has let the keyboards go: nothing written now may stay down.
+        for (std::uint16_t code = 0; code <= linuxinput::kMaxLinuxKey; ++code)
+            if (isSet(virtualDown_, code)) writeKey(code, 0);
+    }
     kernel_.writeVirtual(output_.data(), output_.size());
+    for (const auto& event : output_)
+        if (event.type == EV_KEY && event.value != 2) setBit(writtenDown_, event.code, event.value != 0);
     output_.clear();
 }
 
@@ -557,10 +785,28 @@ void EvdevInput::checkWatchdog() {
         return;
     }
     if (now - waitingSince_ < kWatchdogLimit.count()) return;
-    timedOut_ = true;
     waitingSince_ = -1;
+    {
+        // First nothing down at the desktop, then the keyboards speak to it directly: in the
+        // other order a key typed in between would meet a modifier still held.
+        std::lock_guard writing(writeMutex_);
+        std::array<input_event, 2 * (linuxinput::kMaxLinuxKey + 1)> releases{};
+        std::size_t count = 0;
+        for (std::uint16_t code = 0; code <= linuxinput::kMaxLinuxKey; ++code) {
+            if (!isSet(writtenDown_, code)) continue;
+            releases[count].type = EV_KEY;
+            releases[count].code = code;
+            releases[count++].value = 0;
+            releases[count].type = EV_SYN;
+            releases[count++].code = SYN_REPORT;
+        }
+        if (count > 0) kernel_.writeVirtual(releases.data(), count);
+        writtenDown_ = {};
+        timedOut_ = true;
+    }
     for (auto& device : devices_) {
         if (!device->grabbed) continue;
+        device->releasedAt = loop_.clock().monotonicNanos();
         kernel_.grab(device->fd, false);
         device->grabbed = false;
     }

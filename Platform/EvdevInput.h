@@ -2,22 +2,32 @@
 
 // The Linux input backend behind both the event session and the HID service: every keyboard
 // device is read on the main loop, grabbed while an attached, enabled tap exists, and what the
-// tap passes, replaces or posts is written to one virtual keyboard. A watchdog releases the
-// grab when the loop stops draining the devices, so a hung process never leaves the keyboard
-// dead. The virtual keyboard is made with the backend, before any grab, so the desktop has
-// opened it by the time the first key arrives; the lights the desktop writes to it are the
-// desktop's Caps Lock state, and are copied to the grabbed keyboards, whose own lights the
-// desktop can no longer reach.
+// tap passes, replaces or posts is written to one virtual keyboard.
+//
+// A key that went down at the desktop comes up there exactly once. A keyboard is grabbed only
+// while none of its keys is down, and let go only once the keys that went through the tap are
+// up; what was queued before a grab reached the desktop already and is read as such. The seat
+// counts each key over all keyboards, and the tap and the HID side hear a key change only when
+// that count goes from 0 to 1 or back. A watchdog releases the virtual keyboard's keys and the
+// grabs when the loop stops draining the devices, so a hung process never leaves the keyboard
+// dead or a modifier stuck; what was typed meanwhile goes through the tap when the loop returns.
+//
+// The virtual keyboard is made with the backend, before any grab, so the desktop has opened it
+// by the time the first key arrives; the lights the desktop writes to it are the desktop's Caps
+// Lock state, and are copied to the grabbed keyboards, whose own lights the desktop can no
+// longer reach.
 
 #include "Platform/EventSession.h"
 #include "Platform/HidManager.h"
 #include "Platform/InputKernel.h"
 #include "Platform/LinuxKeyTable.h"
 #include "Platform/MainLoop.h"
+#include "Platform/UnifiedLog.h"
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,9 +43,14 @@ public:
     static constexpr Nanoseconds kWatchdogLimit = std::chrono::seconds(1);
     static constexpr Nanoseconds kWatchdogPeriod = std::chrono::milliseconds(100);
 
+    // How often a grab that another program refused is tried again.
+    static constexpr Nanoseconds kGrabRetryPeriod = std::chrono::seconds(2);
+
     struct Options {
         // A thread that runs checkWatchdog() every kWatchdogPeriod. Tests call it themselves.
         bool watchdogThread = true;
+        // Where a refused grab is reported; none when null.
+        UnifiedLog* log = nullptr;
     };
 
     EvdevInput(InputKernel& kernel, MainLoop& loop, Options options);
@@ -48,6 +63,8 @@ public:
     std::optional<KeyEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;
     void post(const KeyEvent& event) override;
     bool isKeyDown(std::uint16_t keyCode) const override;
+    std::vector<std::string> keyboardsNotTapped() const override;
+    void setKeyboardsNotTappedObserver(std::function<void()> observer) override;
 
     // HidService. Opening is refused with kHidNotPermittedStatus when no keyboard can be read.
     std::unique_ptr<HidManager> createManager() override;
@@ -70,14 +87,28 @@ public:
 private:
     class Tap;
     class Manager;
+    using KeyCounts = std::array<std::uint8_t, linuxinput::kMaxLinuxKey + 1>;
     struct Device {
         int fd = -1;
         std::string node;
+        std::string name;
         MainLoop::Token watch;
         std::atomic<bool> grabbed{false};
-        bool grabPending = false;  // wanted, but a key was down
+        bool grabPending = false;    // wanted, but a key was down or another program holds it
+        bool ungrabPending = false;  // not wanted, but keys that went through the tap are down
+        bool refused = false;        // another program holds it
+        // Set by the watchdog when it let the device go: what is stamped earlier was ours alone.
+        std::atomic<std::int64_t> releasedAt{-1};
         int keysDown = 0;
-        InputKernel::KeyBits down{};
+        int roadKeysDown = 0;
+        InputKernel::KeyBits down{};  // as read from the device
+        InputKernel::KeyBits road{};  // pressed through the tap and the virtual keyboard
+        InputKernel::KeyBits hid{};   // pressed as far as the HID side knows
+    };
+    // Where a device's next events come from, and so where they go.
+    enum class Origin {
+        live,        // as the device's grab says, now or when the watchdog let it go
+        beforeGrab,  // queued before the grab: the desktop has them already
     };
 
     bool start();
@@ -85,22 +116,33 @@ private:
     InputKernel::OpenResult openNode(const std::string& node);
     void removeDevice(Device& device);
     void drain(Device& device);
+    // Reads everything waiting; false when the device is gone.
+    bool readAll(Device& device, Origin origin);
     void recoverFromTimeout();
-    void handleInput(Device& device, const input_event& event);
-    void deliverKey(bool grabbed, std::uint16_t code, int value);
-    void reportHid(const linuxinput::KeyEntry& entry, bool pressed);
+    void handleInput(Device& device, const input_event& event, Origin origin);
+    void deliverKey(std::uint16_t code, int value, std::int64_t nanos);
+    void reportHid(std::uint16_t code, bool pressed, std::int64_t nanos);
     void onDirectoryChanged();
 
     bool ensureVirtualKeyboard();
     bool wantsGrab() const;
     void updateGrabs();
     void tryGrab(Device& device);
+    void ungrab(Device& device);
+    void setRefused(Device& device, bool refused);
+    void retryRefusedGrabs();
+    void announceNotTapped();
     EventFlags currentFlags() const;
     void writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue);
     std::optional<std::uint16_t> otherKey(std::uint16_t physicalKey) const;
-    void writeKey(std::uint16_t code, int value);
+    void writeRaw(std::uint16_t code, int value);
+    void writeModifier(std::uint16_t code, int value);
     void writeAligned(std::uint16_t code, int value, EventFlags flags);
+    void restoreModifiers();
+    void writeKey(std::uint16_t code, int value);
+    void releaseUnheldVirtualKeys();
     void releaseVirtualKeys();
+    void forgetVirtualKeys();
     void flush();
     void scheduleFlush();
     void readLights();
@@ -124,7 +166,16 @@ private:
     bool deliveringHid_ = false;
 
     std::array<input_event, 64> readBuffer_{};
-    std::array<std::uint8_t, linuxinput::kMaxLinuxKey + 1> heldCount_{};
+    std::array<input_event, 64> grabBuffer_{};
+    struct StallEvent {
+        Device* device;
+        input_event event;
+    };
+    std::vector<StallEvent> stallEvents_;
+    // Per key over all keyboards: held at all, held through the tap, held as the HID side knows.
+    KeyCounts heldCount_{};
+    KeyCounts roadCount_{};
+    KeyCounts hidCount_{};
     bool capsLockOn_ = false;
     // The last key outside the key table that the tap saw, as unnamedkey::other.
     std::uint16_t lastOtherKey_ = 0;
@@ -135,10 +186,23 @@ private:
     // them it has written at all.
     std::uint16_t lights_ = 0;
     std::uint16_t lightsKnown_ = 0;
+    // The virtual keyboard as written so far this batch included.
     InputKernel::KeyBits virtualDown_{};
+    // The modifier keys the stream holds; a key-down whose event asks for another set holds that
+    // set instead until its release (`alignedKey_`) or until a later key-down asks for another.
+    InputKernel::KeyBits modifierBase_{};
+    std::uint16_t alignedKey_ = 0;
+    EventFlags alignedFlags_ = 0;
     std::vector<input_event> output_;
     bool draining_ = false;
     MainLoop::Token flushToken_;
+    // What the desktop has been sent, and the write itself: shared with the watchdog.
+    std::mutex writeMutex_;
+    InputKernel::KeyBits writtenDown_{};
+
+    std::function<void()> notTappedObserver_;
+    MainLoop::Token notTappedToken_;
+    MainLoop::Token retryToken_;
 
     std::atomic<std::uint64_t> drains_{0};
     std::atomic<bool> timedOut_{false};

@@ -59,6 +59,13 @@ void SimulatedEventSession::post(const KeyEvent& event) {
 
 bool SimulatedEventSession::isKeyDown(std::uint16_t keyCode) const { return physicallyDown_[keyCode]; }
 
+void SimulatedEventSession::setKeyboardsNotTapped(std::vector<std::string> keyboards) {
+    notTapped_ = std::move(keyboards);
+    loop_.post([this] {
+        if (notTappedObserver_) notTappedObserver_();
+    });
+}
+
 void SimulatedEventSession::inject(const KeyEvent& event) {
     if (event.type == KeyEventType::keyDown) physicallyDown_[event.keyCode] = true;
     if (event.type == KeyEventType::keyUp) physicallyDown_[event.keyCode] = false;

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -103,6 +105,10 @@ public:
     virtual void post(const KeyEvent& event) = 0;
     // Whether the key is physically down now, whatever the taps have seen.
     virtual bool isKeyDown(std::uint16_t keyCode) const = 0;
+    // The keyboards whose keys bypass the taps although a tap wants them (another program holds
+    // them), by name; and whom to tell, on the main loop, when that list changes.
+    virtual std::vector<std::string> keyboardsNotTapped() const { return {}; }
+    virtual void setKeyboardsNotTappedObserver(std::function<void()> observer) { (void)observer; }
 };
 
 // The host is EvdevInput (Platform/EvdevInput.h).
@@ -164,6 +170,10 @@ public:
     std::optional<KeyEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;
     void post(const KeyEvent& event) override;
     bool isKeyDown(std::uint16_t keyCode) const override;
+    std::vector<std::string> keyboardsNotTapped() const override { return notTapped_; }
+    void setKeyboardsNotTappedObserver(std::function<void()> observer) override { notTappedObserver_ = std::move(observer); }
+    // Keyboards that another program holds from now on; the observer hears of it on the loop.
+    void setKeyboardsNotTapped(std::vector<std::string> keyboards);
 
     // Physical input. The key's physical state changes at once; the event is queued.
     void inject(const KeyEvent& event);
@@ -209,6 +219,8 @@ private:
     int liveTaps_ = 0;
     int posted_ = 0;
     int tapCalls_ = 0;
+    std::vector<std::string> notTapped_;
+    std::function<void()> notTappedObserver_;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -24,6 +25,8 @@ struct HidValue {
     std::uint32_t usagePage = 0;
     std::uint32_t usage = 0;
     std::int64_t integerValue = 0;  // non-zero while a key is pressed
+    // When the keyboard reported it, on the monotonic clock; none when unknown.
+    std::optional<std::int64_t> timestampNanos{};
     friend bool operator==(const HidValue&, const HidValue&) = default;
 };
 

@@ -28,6 +28,11 @@ public:
         pointer,      // a keyboard with pointer axes or buttons on the same node: left alone
         programmed,   // another program's virtual device: left alone
     };
+    enum class GrabResult {
+        done,    // the grab is taken, or let go
+        busy,    // another program holds the device (EBUSY)
+        failed,  // anything else: the device is gone, or there was no grab to let go
+    };
     struct DirectoryChange {
         std::string node;  // "event3"
         bool removed = false;
@@ -43,14 +48,18 @@ public:
     // backend takes (see selectDevice); `fd` is set on success.
     virtual OpenResult openKeyboard(const std::string& node, int& fd) = 0;
     virtual void closeDevice(int fd) = 0;
+    // The device's own name ("AT Translated Set 2 keyboard").
+    virtual std::string deviceName(int fd) = 0;
     // Fills `events` with what is waiting: the count, 0 when nothing is, -1 when the device is gone.
-    // When the kernel dropped events, a SYN_DROPPED report comes, followed by key events that
-    // bring the reader's key state up to the device's.
+    // Each event carries the time the device reported it, on the monotonic clock. Events queued
+    // before a grab are still read after it (they reached the other readers too). When the
+    // kernel dropped events, a SYN_DROPPED report comes, followed by key events that bring the
+    // reader's key state up to the device's.
     virtual int readEvents(int fd, input_event* events, int capacity) = 0;
     // Whether events wait to be read. Safe to call from another thread.
     virtual bool hasPendingInput(int fd) = 0;
     // Exclusive access to the device's events, or its release. Safe to call from another thread.
-    virtual bool grab(int fd, bool exclusive) = 0;
+    virtual GrabResult grab(int fd, bool exclusive) = 0;
     // The keys that are down on the device now.
     virtual bool keyState(int fd, KeyBits& keys) = 0;
 
@@ -59,7 +68,8 @@ public:
 
     // The virtual keyboard that output is written to, as described; true when it exists.
     virtual bool createVirtualKeyboard(const VirtualKeyboardDescription& description) = 0;
-    // One write of the whole batch, synchronisation reports included.
+    // One write of the whole batch, synchronisation reports included. Safe to call from another
+    // thread.
     virtual bool writeVirtual(const input_event* events, std::size_t count) = 0;
     // A descriptor that becomes readable when the desktop writes to the virtual keyboard (its
     // lights); -1 while there is none.
@@ -72,6 +82,11 @@ public:
     // The changes since the last call.
     virtual void readDirectoryChanges(std::vector<DirectoryChange>& changes) = 0;
 };
+
+// An event's time in nanoseconds of the monotonic clock.
+inline std::int64_t eventNanos(const input_event& event) {
+    return std::int64_t(event.input_event_sec) * 1'000'000'000 + std::int64_t(event.input_event_usec) * 1'000;
+}
 
 inline bool keyIsSet(const InputKernel::KeyBits& keys, std::uint16_t code) {
     return code <= KEY_MAX && (keys[code / 8] & (1u << (code % 8))) != 0;

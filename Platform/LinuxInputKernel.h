@@ -35,9 +35,10 @@ public:
     std::vector<std::string> deviceNodes() override;
     OpenResult openKeyboard(const std::string& node, int& fd) override;
     void closeDevice(int fd) override;
+    std::string deviceName(int fd) override;
     int readEvents(int fd, input_event* events, int capacity) override;
     bool hasPendingInput(int fd) override;
-    bool grab(int fd, bool exclusive) override;
+    GrabResult grab(int fd, bool exclusive) override;
     bool keyState(int fd, KeyBits& keys) override;
     bool writeDevice(int fd, const input_event* events, std::size_t count) override;
     bool createVirtualKeyboard(const VirtualKeyboardDescription& description) override;

@@ -34,6 +34,7 @@ void SimulatedInputKernel::unplug(const std::string& node) {
     auto found = nodes_.find(node);
     if (found == nodes_.end()) return;
     found->second.present = false;
+    for (std::uint16_t code = 0; code <= KEY_MAX; ++code) toDesktop(found->second.atDesktop, code, 0);
     if (found->second.fd >= 0) loop_.signalReadable(found->second.fd);
     directoryChanged(node, true);
 }
@@ -59,28 +60,51 @@ void SimulatedInputKernel::key(const std::string& name, std::uint16_t code, int 
         else
             node.keys[code / 8] &= std::uint8_t(~(1u << (code % 8)));
     }
-    if (!node.grabbed) toDesktop(code, value);
+    // A device another program holds speaks to that program alone.
+    if (node.heldElsewhere) return;
+    if (!node.grabbed) toDesktop(node.atDesktop, code, value);
     if (node.fd < 0) return;
-    input_event event{};
-    event.type = EV_KEY;
-    event.code = code;
-    event.value = value;
-    queue(node, event);
-    input_event report{};
-    report.type = EV_SYN;
-    report.code = SYN_REPORT;
-    queue(node, report);
+    queue(node, stamped(EV_KEY, code, value));
+    queue(node, stamped(EV_SYN, SYN_REPORT, 0));
 }
 
-void SimulatedInputKernel::queue(Node& node, const input_event& event) {
+void SimulatedInputKernel::dropEvents(const std::string& name) {
+    auto& node = nodes_.at(name);
+    if (node.fd < 0) return;
+    while (!node.queue.empty()) node.queue.pop();
+    queue(node, stamped(EV_SYN, SYN_DROPPED, 0));
+}
+
+void SimulatedInputKernel::holdElsewhere(const std::string& name, bool held) { nodes_.at(name).heldElsewhere = held; }
+
+input_event SimulatedInputKernel::stamped(std::uint16_t type, std::uint16_t code, int value) const {
+    input_event event{};
+    auto nanos = loop_.clock().monotonicNanos();
+    event.input_event_sec = decltype(event.input_event_sec)(nanos / 1'000'000'000);
+    event.input_event_usec = decltype(event.input_event_usec)(nanos % 1'000'000'000 / 1'000);
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    return event;
+}
+
+void SimulatedInputKernel::queue(Node& node, input_event event) {
     bool wasEmpty = node.queue.empty();
     node.queue.push(event);
     if (wasEmpty) loop_.signalReadable(node.fd);
 }
 
-void SimulatedInputKernel::toDesktop(std::uint16_t code, int value) {
-    if (recordDesktop && value != 2) desktop_.emplace_back(code, value != 0);
-    if (code == KEY_CAPSLOCK && value == 1) setDesktopCapsLock(!desktopCapsLock_);
+void SimulatedInputKernel::toDesktop(KeyBits& source, std::uint16_t code, int value) {
+    if (value == 2 || code > KEY_MAX) return;
+    bool down = value != 0;
+    if (keyIsSet(source, code) == down) return;
+    if (down)
+        source[code / 8] |= std::uint8_t(1u << (code % 8));
+    else
+        source[code / 8] &= std::uint8_t(~(1u << (code % 8)));
+    bool changed = down ? desktopCount_[code]++ == 0 : --desktopCount_[code] == 0;
+    if (changed && recordDesktop) desktop_.emplace_back(code, down);
+    if (changed && down && code == KEY_CAPSLOCK) setDesktopCapsLock(!desktopCapsLock_);
 }
 
 void SimulatedInputKernel::setDesktopCapsLock(bool on) {
@@ -89,20 +113,14 @@ void SimulatedInputKernel::setDesktopCapsLock(bool on) {
     // The desktop writes the light to every keyboard it has: ours hears it on its descriptor;
     // a grabbed device takes no light from anyone but its grabber.
     if (virtualKeyboard_) {
-        input_event led{};
-        led.type = EV_LED;
-        led.code = LED_CAPSL;
-        led.value = on ? 1 : 0;
-        input_event report{};
-        report.type = EV_SYN;
-        report.code = SYN_REPORT;
         bool wasEmpty = virtualQueue_.empty();
-        virtualQueue_.push(led);
-        virtualQueue_.push(report);
+        virtualQueue_.push(stamped(EV_LED, LED_CAPSL, on ? 1 : 0));
+        virtualQueue_.push(stamped(EV_SYN, SYN_REPORT, 0));
         if (wasEmpty) loop_.signalReadable(kVirtualKeyboardFd);
     }
     for (auto& [name, node] : nodes_) {
-        if (!node.present || node.grabbed || (virtualKeyboard_ && name == virtualKeyboardNode)) continue;
+        if (!node.present || node.grabbed || node.heldElsewhere || (virtualKeyboard_ && name == virtualKeyboardNode))
+            continue;
         setLight(node, LED_CAPSL, on);
     }
 }
@@ -111,17 +129,20 @@ void SimulatedInputKernel::setLight(Node& node, std::uint16_t led, bool on) {
     if (node.leds.test(led) == on) return;
     node.leds.set(led, on);
     // Every reader of the device hears the change.
-    if (node.fd < 0) return;
-    input_event event{};
-    event.type = EV_LED;
-    event.code = led;
-    event.value = on ? 1 : 0;
-    queue(node, event);
+    if (node.fd >= 0) queue(node, stamped(EV_LED, led, on ? 1 : 0));
 }
 
 bool SimulatedInputKernel::light(const std::string& node, std::uint16_t led) const {
     const auto* entry = find(node);
     return entry != nullptr && entry->leds.test(led);
+}
+
+bool SimulatedInputKernel::anyDesktopKeyDown() const {
+    return std::any_of(desktopCount_.begin(), desktopCount_.end(), [](std::uint8_t count) { return count != 0; });
+}
+
+int SimulatedInputKernel::desktopPresses(std::uint16_t code) const {
+    return int(std::count(desktop_.begin(), desktop_.end(), std::pair<std::uint16_t, bool>(code, true)));
 }
 
 bool SimulatedInputKernel::isOpen(const std::string& node) const {
@@ -187,6 +208,7 @@ InputKernel::OpenResult SimulatedInputKernel::openKeyboard(const std::string& na
     if (selected != OpenResult::keyboard) return selected;
     ++node.opens;
     node.fd = fd = nextFd_++;
+    node.seen = node.keys;
     return OpenResult::keyboard;
 }
 
@@ -196,7 +218,18 @@ void SimulatedInputKernel::closeDevice(int fd) {
         node->fd = -1;
         node->grabbed = false;
         while (!node->queue.empty()) node->queue.pop();
+        node->catchUp.clear();
     }
+}
+
+std::string SimulatedInputKernel::deviceName(int fd) {
+    ++calls_;
+    auto* node = nodeOfFd(fd);
+    if (node == nullptr) return {};
+    if (!node->name.empty()) return node->name;
+    for (auto& [name, entry] : nodes_)
+        if (&entry == node) return "Keyboard " + name;
+    return {};
 }
 
 int SimulatedInputKernel::readEvents(int fd, input_event* events, int capacity) {
@@ -204,25 +237,62 @@ int SimulatedInputKernel::readEvents(int fd, input_event* events, int capacity) 
     auto* node = nodeOfFd(fd);
     if (node == nullptr || !node->present) return -1;
     int count = 0;
-    while (count < capacity && !node->queue.empty()) events[count++] = node->queue.pop();
+    while (count < capacity) {
+        input_event event{};
+        if (!node->catchUp.empty()) {
+            event = node->catchUp.front();
+            node->catchUp.erase(node->catchUp.begin());
+        } else if (!node->queue.empty()) {
+            event = node->queue.pop();
+        } else {
+            break;
+        }
+        if (event.type == EV_KEY && event.value != 2) {
+            if (event.value)
+                node->seen[event.code / 8] |= std::uint8_t(1u << (event.code % 8));
+            else
+                node->seen[event.code / 8] &= std::uint8_t(~(1u << (event.code % 8)));
+        }
+        if (event.type == EV_SYN && event.code == SYN_DROPPED) {
+            // As libevdev does: the keys whose state changed unseen, as events of that moment.
+            for (std::uint16_t code = 0; code <= KEY_MAX; ++code) {
+                bool down = keyIsSet(node->keys, code);
+                if (down == keyIsSet(node->seen, code)) continue;
+                auto change = event;
+                change.type = EV_KEY;
+                change.code = code;
+                change.value = down ? 1 : 0;
+                node->catchUp.push_back(change);
+            }
+            if (!node->catchUp.empty()) {
+                auto report = event;
+                report.code = SYN_REPORT;
+                node->catchUp.push_back(report);
+            }
+        }
+        events[count++] = event;
+    }
     return count;
 }
 
 bool SimulatedInputKernel::hasPendingInput(int fd) {
     ++calls_;
     auto* node = nodeOfFd(fd);
-    return node != nullptr && !node->queue.empty();
+    return node != nullptr && (!node->queue.empty() || !node->catchUp.empty());
 }
 
-bool SimulatedInputKernel::grab(int fd, bool exclusive) {
+InputKernel::GrabResult SimulatedInputKernel::grab(int fd, bool exclusive) {
     ++calls_;
     auto* node = nodeOfFd(fd);
-    if (node == nullptr || !node->present) return false;
+    if (node == nullptr || !node->present) return GrabResult::failed;
+    // As the kernel: a second grab is refused even to the reader that holds the first.
+    if (exclusive && (node->grabbed || node->heldElsewhere)) return GrabResult::busy;
+    if (!exclusive && !node->grabbed) return GrabResult::failed;
     node->grabbed = exclusive;
     if (exclusive)
         for (auto& [name, entry] : nodes_)
             if (&entry == node) creationsAndGrabs_.push_back("grab " + name);
-    return true;
+    return GrabResult::done;
 }
 
 bool SimulatedInputKernel::keyState(int fd, KeyBits& keys) {
@@ -278,13 +348,7 @@ bool SimulatedInputKernel::writeVirtual(const input_event* events, std::size_t c
         if (event.type != EV_KEY) continue;
         bool reported = i + 1 < count && events[i + 1].type == EV_SYN && events[i + 1].code == SYN_REPORT;
         if (!reported) everyWriteReported_ = false;
-        if (event.value != 2) {
-            if (event.value)
-                virtualDown_[event.code / 8] |= std::uint8_t(1u << (event.code % 8));
-            else
-                virtualDown_[event.code / 8] &= std::uint8_t(~(1u << (event.code % 8)));
-        }
-        toDesktop(event.code, event.value);
+        toDesktop(virtualDown_, event.code, event.value);
     }
     return true;
 }

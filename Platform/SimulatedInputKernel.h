@@ -1,17 +1,21 @@
 #pragma once
 
 // The kernel as the input backend sees it, in memory: device nodes that come and go, their
-// queued events, grabs, key state and a virtual keyboard whose writes are recorded, with the
-// loop told when a descriptor has something to read. It also plays the desktop: what an
-// ungrabbed keyboard does and what the virtual keyboard writes both reach it, and a Caps Lock
-// press there switches its lock and makes it write the light to every keyboard, as a desktop
-// does. The kernel drops a light written to a device that another client has grabbed.
+// queued events stamped with the loop's monotonic time, grabs (refused with EBUSY while another
+// program holds the device, and leaving what was queued before them to be read), dropped events
+// with their SYN_DROPPED and the key-state catch-up that follows it, key state and a virtual
+// keyboard whose writes are recorded, with the loop told when a descriptor has something to
+// read. It also plays the desktop: what an ungrabbed keyboard does and what the virtual
+// keyboard writes both reach it, and a Caps Lock press there switches its lock and makes it
+// write the light to every keyboard, as a desktop does. The kernel drops a light written to a
+// device that another client has grabbed.
 
 #include "Platform/EventSession.h"
 #include "Platform/InputDevices.h"
 #include "Platform/InputKernel.h"
 #include "Platform/VirtualMainLoop.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <map>
@@ -43,6 +47,12 @@ public:
     void press(const std::string& node, std::uint16_t code) { key(node, code, 1); }
     void release(const std::string& node, std::uint16_t code) { key(node, code, 0); }
     void tap(const std::string& node, std::uint16_t code) { press(node, code), release(node, code); }
+    // The reader's buffer overflowed: what waited is lost, and SYN_DROPPED is queued in its place.
+    void dropEvents(const std::string& node);
+    // Another program takes (or lets go of) the device: our grab is refused with EBUSY, and while
+    // it holds the device, the device's keys go to it alone.
+    void holdElsewhere(const std::string& node, bool held = true);
+    void setName(const std::string& node, std::string name) { nodes_[node].name = std::move(name); }
     // The light a device shows.
     bool light(const std::string& node, std::uint16_t led) const;
 
@@ -68,12 +78,17 @@ public:
     // ---- The desktop ----
     // Key changes as the desktop got them, "+name" or "-name" (names as the kernel's, lower
     // case, less "key_"), from ungrabbed keyboards and the virtual keyboard alike; repeats are
-    // left out.
+    // left out. The desktop counts each key over its keyboards as a seat does: a key is down
+    // while any keyboard holds it; a release from a keyboard that did not press it is nothing;
+    // a keyboard that goes away lets go of what it held.
     std::string desktopTrace() const;
     void clearDesktopTrace() { desktop_.clear(); }
     // The desktop's Caps Lock lock; a test may set it as a desktop without keys would.
     bool desktopCapsLock() const { return desktopCapsLock_; }
     void setDesktopCapsLock(bool on);
+    bool anyDesktopKeyDown() const;
+    // How often the key went down at the desktop since the trace was last cleared.
+    int desktopPresses(std::uint16_t code) const;
     // While false nothing is recorded (benchmarks).
     bool recordDesktop = true;
 
@@ -84,9 +99,10 @@ public:
     std::vector<std::string> deviceNodes() override;
     OpenResult openKeyboard(const std::string& node, int& fd) override;
     void closeDevice(int fd) override;
+    std::string deviceName(int fd) override;
     int readEvents(int fd, input_event* events, int capacity) override;
     bool hasPendingInput(int fd) override;
-    bool grab(int fd, bool exclusive) override;
+    GrabResult grab(int fd, bool exclusive) override;
     bool keyState(int fd, KeyBits& keys) override;
     bool writeDevice(int fd, const input_event* events, std::size_t count) override;
     bool createVirtualKeyboard(const VirtualKeyboardDescription& description) override;
@@ -98,20 +114,27 @@ public:
 
 private:
     struct Node {
+        std::string name;  // the device's own name, when a test gives one
         DeviceProperties properties;
         std::bitset<LED_CNT> leds;
+        bool heldElsewhere = false;
         bool denied = false;
         bool present = true;
         int fd = -1;
         bool grabbed = false;
         int opens = 0;
         KeyBits keys{};
+        KeyBits atDesktop{};  // what the desktop holds from this keyboard
+        // The key state as the reader has read it, which a SYN_DROPPED catch-up brings up to `keys`.
+        KeyBits seen{};
         RingQueue<input_event> queue;
+        std::vector<input_event> catchUp;
     };
     Node* nodeOfFd(int fd);
     const Node* find(const std::string& node) const;
-    void queue(Node& node, const input_event& event);
-    void toDesktop(std::uint16_t code, int value);
+    void queue(Node& node, input_event event);
+    input_event stamped(std::uint16_t type, std::uint16_t code, int value) const;
+    void toDesktop(KeyBits& source, std::uint16_t code, int value);
     void setLight(Node& node, std::uint16_t led, bool on);
     void directoryChanged(const std::string& node, bool removed);
 
@@ -126,6 +149,7 @@ private:
     bool desktopCapsLock_ = false;
     std::vector<std::string> creationsAndGrabs_;
     KeyBits virtualDown_{};
+    std::array<std::uint8_t, KEY_MAX + 1> desktopCount_{};
     int virtualWrites_ = 0;
     bool everyWriteReported_ = true;
     std::vector<std::pair<std::uint16_t, bool>> desktop_;

@@ -13,7 +13,7 @@ namespace orvane {
 HostServices::HostServices()
     : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain), platform::StderrUnifiedLog::shared()),
       loop_(platform::SystemClock::shared()),
-      input_(inputKernel_, loop_, platform::EvdevInput::Options{}),
+      input_(inputKernel_, loop_, platform::EvdevInput::Options{.log = &platform::StderrUnifiedLog::shared()}),
       loginItems_(platform::HostLoginItems::defaultAutostartDirectory(),
                   platform::HostLoginItems::currentExecutablePath(), platform::StderrUnifiedLog::shared()),
       x11_(platform::X11Hosts::open(loop_, workspace_, platform::StderrUnifiedLog::shared(),

@@ -37,6 +37,8 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
       onboardingSessionID_(platform::Uuid::random()),
       remapEngine_(std::make_unique<RemapEngine>(services.engine)) {
     remapEngine_->setRunningObserver([this](bool running) { engineRunning_.set(running); });
+    services_.engine.session.setKeyboardsNotTappedObserver(
+        [this] { keyboardsNotRemapped_.set(services_.engine.session.keyboardsNotTapped()); });
     settingsSaveFailed_.set(!services_.defaults.lastWriteSucceeded());
     settingsObserver_ = services_.defaults.addObserver(
         [this] { settingsSaveFailed_.set(!services_.defaults.lastWriteSucceeded()); });
@@ -55,6 +57,7 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
 OrvaneAppModel::~OrvaneAppModel() {
     services_.defaults.removeObserver(settingsObserver_);
     remapEngine_->setRunningObserver({});
+    services_.engine.session.setKeyboardsNotTappedObserver({});
 }
 
 void OrvaneAppModel::setRemapConfiguration(RemapConfiguration configuration) {

@@ -101,6 +101,9 @@ public:
     void setOnboardingSessionID(platform::Uuid id) { onboardingSessionID_.set(id); }
     // Whether the engine runs now, including when it stopped itself.
     const Observable<bool>& engineRunning() const { return engineRunning_; }
+    // The keyboards whose keys are not remapped although the engine runs (another program
+    // holds them), by name.
+    const Observable<std::vector<std::string>>& keyboardsNotRemapped() const { return keyboardsNotRemapped_; }
     // True while the last change to the stored settings could not be saved (a full disk, a
     // settings path that is not a file); the settings log the failure once. For a screen to show.
     const Observable<bool>& settingsSaveFailed() const { return settingsSaveFailed_; }
@@ -197,6 +200,7 @@ private:
     Observable<std::optional<std::string>> launchAtLoginError_;
     Observable<platform::Uuid> onboardingSessionID_;
     Observable<bool> engineRunning_{false};
+    Observable<std::vector<std::string>> keyboardsNotRemapped_;
     Observable<bool> settingsSaveFailed_{false};
     platform::Defaults::ObserverId settingsObserver_ = 0;
     std::unique_ptr<RemapEngine> remapEngine_;

@@ -46,21 +46,21 @@ void PhysicalTriggerMonitor::stop() {
 void PhysicalTriggerMonitor::handleInputValue(const platform::HidValue& value) {
     // Every key of every keyboard comes here; all but the trigger leave at once.
     if (value.usagePage != trigger_.hidUsagePage || value.usage != trigger_.hidUsage) return;
-    queueReport(value.integerValue != 0);
+    queueReport(value.integerValue != 0, value.timestampNanos);
 }
 
-void PhysicalTriggerMonitor::queueReport(bool pressed) {
+void PhysicalTriggerMonitor::queueReport(bool pressed, std::optional<std::int64_t> atNanos) {
     if (!onStateChange_) return;
     // The report hops through the loop like any other main-queue work; the token lets a stop
     // withdraw it, so a stopped engine never hears a press it queued earlier.
     auto token = loop_.postAfter(std::chrono::nanoseconds(0), [this] { deliverNextReport(); });
-    reports_.push(Report{token, pressed});
+    reports_.push(Report{token, pressed, atNanos});
 }
 
 void PhysicalTriggerMonitor::deliverNextReport() {
     if (reports_.empty()) return;
     auto report = reports_.pop();
-    if (onStateChange_) onStateChange_(report.pressed);
+    if (onStateChange_) onStateChange_(report.pressed, report.atNanos);
 }
 
 }  // namespace orvane

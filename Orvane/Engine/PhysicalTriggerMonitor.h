@@ -9,14 +9,17 @@
 #include "Platform/MainLoop.h"
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace orvane {
 
 class PhysicalTriggerMonitor {
 public:
-    using StateHandler = std::function<void(bool pressed)>;
+    // `atNanos`: when the keyboard reported the change, on the monotonic clock, when known.
+    using StateHandler = std::function<void(bool pressed, std::optional<std::int64_t> atNanos)>;
     using LogHandler = std::function<void(std::string_view message)>;
 
     PhysicalTriggerMonitor(platform::HidService& hid, platform::MainLoop& loop);
@@ -37,7 +40,7 @@ public:
 
 private:
     // Out of line, so that the values of other keys pass without saving registers.
-    [[gnu::noinline]] void queueReport(bool pressed);
+    [[gnu::noinline]] void queueReport(bool pressed, std::optional<std::int64_t> atNanos);
     void deliverNextReport();
 
     platform::HidService& hid_;
@@ -49,6 +52,7 @@ private:
     struct Report {
         platform::MainLoop::Token token;
         bool pressed = false;
+        std::optional<std::int64_t> atNanos;
     };
     platform::RingQueue<Report> reports_;
 };

@@ -95,7 +95,8 @@ void RemapEngine::update(RemapEngineConfiguration configuration) {
 
 bool RemapEngine::startTriggerMonitor() {
     return triggerMonitor_.start(
-        configuration_.trigger, [this](bool pressed) { handleTriggerStateChange(pressed); },
+        configuration_.trigger,
+        [this](bool pressed, std::optional<std::int64_t> atNanos) { handleTriggerStateChange(pressed, atNanos); },
         [this](std::string_view message) { debugLog(message); });
 }
 

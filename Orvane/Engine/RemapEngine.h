@@ -101,9 +101,10 @@ private:
 
     // ---- The trigger ----
 
-    void handleTriggerStateChange(bool pressed);
-    void triggerPressed();
-    void triggerReleased();
+    // `atNanos`: the keyboard's own time of the change; the loop's clock when unknown.
+    void handleTriggerStateChange(bool pressed, std::optional<std::int64_t> atNanos = std::nullopt);
+    void triggerPressed(std::int64_t atNanos);
+    void triggerReleased(std::int64_t atNanos);
     void injectOrvaneModifiersDown();
     void releaseInjectedOrvaneModifiers();
     bool shouldSuppressInferredTriggerModifier(KeyEventType type, hotkeykit::KeyCode key, EventFlags flags);

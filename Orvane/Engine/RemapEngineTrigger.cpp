@@ -28,22 +28,24 @@ std::vector<KeyCode> RemapEngine::orvaneModifierKeys() const {
     return keys;
 }
 
-void RemapEngine::handleTriggerStateChange(bool pressed) {
+void RemapEngine::handleTriggerStateChange(bool pressed, std::optional<std::int64_t> atNanos) {
     // A report queued before a stop must not press anything that nobody would release.
     if (!isRunning_) return;
     debugLog([&] { return "HID trigger event key=" + nameOf(configuration_.trigger.key) + " pressed=" + boolText(pressed); });
     // A disabled configuration makes the engine inert.
     if (!configuration_.isEnabled) return;
+    // A tap is timed by the keyboard: a report read late after a stalled loop keeps its time.
+    auto at = atNanos.value_or(monotonicNanos());
     if (pressed)
-        triggerPressed();
+        triggerPressed(at);
     else
-        triggerReleased();
+        triggerReleased(at);
 }
 
-void RemapEngine::triggerPressed() {
+void RemapEngine::triggerPressed(std::int64_t atNanos) {
     if (triggerIsPhysicallyHeld_) return;
     triggerIsPhysicallyHeld_ = true;
-    triggerPressedAt_ = monotonicNanos();
+    triggerPressedAt_ = atNanos;
     triggerInteracted_ = false;
     inferredTriggerModifier_ = {};
     inferredModifierReportedDown_ = false;
@@ -85,11 +87,11 @@ void RemapEngine::releaseInjectedOrvaneModifiers() {
     debugLog("injected orvane modifiers up");
 }
 
-void RemapEngine::triggerReleased() {
+void RemapEngine::triggerReleased(std::int64_t atNanos) {
     if (!triggerIsPhysicallyHeld_) return;
     triggerIsPhysicallyHeld_ = false;
     // Whole milliseconds of the monotonic clock: a hold of exactly the threshold is a tap.
-    std::int64_t elapsedMs = triggerPressedAt_ ? (monotonicNanos() - *triggerPressedAt_) / 1'000'000 : 0;
+    std::int64_t elapsedMs = triggerPressedAt_ ? (atNanos - *triggerPressedAt_) / 1'000'000 : 0;
     debugLog([&] {
         return "trigger hold end key=" + nameOf(configuration_.trigger.key) + " elapsedMs=" + std::to_string(elapsedMs) +
                " interacted=" + boolText(triggerInteracted_);

@@ -14,11 +14,23 @@ StatusLook statusLook(const StatusInputs& in) {
     if (!in.remapperEnabled) return {"Paused", secondary};
     // Everything says go, yet the engine stopped itself (its tap failed): not working.
     if (!in.engineRunning) return {"Paused", secondary};
+    // A keyboard another program holds types unremapped: working in part only.
+    if (!in.keyboardsNotRemapped.empty()) return {"Partial", secondary};
     if (in.anyBehaviorEnabled) return {"Active", Color::systemGreen()};
     return {"Partial", secondary};
 }
 
 std::string conflictBannerText(const std::string& remapperName) { return remapperName + " is running, so Orvane is paused."; }
+
+std::string notRemappedBannerText(const std::vector<std::string>& keyboards) {
+    std::string names;
+    for (std::size_t i = 0; i < keyboards.size(); ++i) {
+        if (i > 0) names += i + 1 == keyboards.size() ? " and " : ", ";
+        names += keyboards[i];
+    }
+    return "Another program holds " + names + ", so " + (keyboards.size() == 1 ? "its" : "their") +
+           " keys are not remapped.";
+}
 
 RowLook rowLook(const MenuBarTokens& t, bool hovered, bool enabled) {
     return {

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane::menubar {
 
@@ -43,6 +44,8 @@ struct StatusInputs {
     bool anyBehaviorEnabled = false;
     // Whether the engine really runs; "Active" is never shown while it is stopped.
     bool engineRunning = false;
+    // Keyboards whose keys the engine does not see (another program holds them): never "Active".
+    std::vector<std::string> keyboardsNotRemapped{};
 };
 
 struct StatusLook {
@@ -55,6 +58,8 @@ struct StatusLook {
 StatusLook statusLook(const StatusInputs& inputs);
 // The line under the status row while another remapper runs.
 std::string conflictBannerText(const std::string& remapperName);
+// The line under the status row while keyboards are not remapped.
+std::string notRemappedBannerText(const std::vector<std::string>& keyboards);
 
 // Behind the panel: a menu's opaque background in the current scheme.
 constexpr Color panelBackground(platform::ColorScheme scheme) {

@@ -140,6 +140,7 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     subscriptions_.push_back(model.permissionManager().hasAccessibility().observe(redrawSoon));
     subscriptions_.push_back(model.permissionManager().hasInputMonitoring().observe(redrawSoon));
     subscriptions_.push_back(model.engineRunning().observe(redrawSoon));
+    subscriptions_.push_back(model.keyboardsNotRemapped().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().state().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().isInitialized().observe(redrawSoon));
     // A change of scheme or accent above the panel recolours it.
@@ -188,6 +189,7 @@ void MenuBarPanel::redraw() {
         .remapperEnabled = model_.remapConfiguration().remapperEnabled,
         .anyBehaviorEnabled = std::any_of(descriptors.begin(), descriptors.end(), [](const auto& d) { return d.isEnabled; }),
         .engineRunning = model_.engineRunning().get(),
+        .keyboardsNotRemapped = model_.keyboardsNotRemapped().get(),
     });
 
     MenuBarTokens tokens = MenuBarTokens::read(env_);
@@ -204,10 +206,16 @@ void MenuBarPanel::redraw() {
                                       .arg(padH));
 
     statusTitle_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
-    banner_->setStyleSheet("color: " + css(toQColor(Color::systemOrange(), colors)));
-    banner_->setVisible(conflict.has_value());
+    // The conflict's line, or else why the status says "Partial" for a keyboard.
+    const auto& notRemapped = model_.keyboardsNotRemapped().get();
+    bool partialKeyboards = !conflict && status_.word == "Partial" && !notRemapped.empty();
+    banner_->setStyleSheet("color: " + css(toQColor(conflict ? Color::systemOrange() : Color::secondary(), colors)));
+    banner_->setVisible(conflict.has_value() || partialKeyboards);
+    if (conflict)
+        banner_->setText(QString::fromStdString(conflictBannerText(*conflict)));
+    else if (partialKeyboards)
+        banner_->setText(QString::fromStdString(notRemappedBannerText(notRemapped)));
     desktopNotice_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
-    if (conflict) banner_->setText(QString::fromStdString(conflictBannerText(*conflict)));
     master_->update();
     redrawBehaviors(descriptors);
     redrawActions();

@@ -170,7 +170,7 @@ TEST_F(LinuxInputKernelOverEvdev, OneReadPerBatchAndDroppedEventsComeBackAsTheDe
 TEST_F(LinuxInputKernelOverEvdev, GrabsWritesLightsAndHearsTheDesktopsLights) {
     int fd = open("event3");
     ASSERT_TRUE(kernel->createVirtualKeyboard(platform::virtualKeyboardDescription()));
-    EXPECT_TRUE(kernel->grab(fd, true));
+    EXPECT_EQ(kernel->grab(fd, true), InputKernel::GrabResult::done);
     EXPECT_TRUE(calls.isGrabbed("/dev/input/event3"));
     input_event light[2]{};
     light[0].type = EV_LED;
@@ -192,6 +192,6 @@ TEST_F(LinuxInputKernelOverEvdev, GrabsWritesLightsAndHearsTheDesktopsLights) {
     EXPECT_EQ(read[0].type, EV_LED);
     EXPECT_EQ(read[0].value, 1);
     EXPECT_EQ(kernel->readVirtual(read, 8), 0);
-    EXPECT_TRUE(kernel->grab(fd, false));
+    EXPECT_EQ(kernel->grab(fd, false), InputKernel::GrabResult::done);
     EXPECT_FALSE(calls.isGrabbed("/dev/input/event3"));
 }

@@ -29,10 +29,20 @@ protected:
     HostInput() {
         kernel.plug(kKeyboard);
         kernel.plug("event4", false);  // a mouse
-        input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false});
+        input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false, .log = &inputLog});
+    }
+
+    // Runs the watchdog over a stall of the loop: grabbed input waits undrained past the limit.
+    void stallPastTheWatchdog() {
+        input->checkWatchdog();
+        loop.virtualClock().advance(EvdevInput::kWatchdogLimit);
+        input->checkWatchdog();
+        // What comes next is later than the watchdog's moment.
+        loop.virtualClock().advance(1ms);
     }
 
     VirtualMainLoop loop;
+    CapturingUnifiedLog inputLog;
     SimulatedInputKernel kernel{loop};
     std::unique_ptr<EvdevInput> input;
 };
@@ -106,10 +116,11 @@ TEST_F(HostInputWithEngine, CapsAndHWritesLeftWithNoModifierHeld) {
     hold(KEY_H);
     release(KEY_H);
     release(KEY_CAPSLOCK);
-    // The desktop reads modifiers from the keys held: the injected ones step aside for Left.
-    const std::string aside = "-leftshift -leftctrl -leftalt -leftmeta ";
-    const std::string back = " +leftmeta +leftalt +leftctrl +leftshift ";
-    EXPECT_EQ(kernel.desktopTrace(), aside + "+left" + back + aside + "-left" + back + "-leftshift -leftctrl -leftalt -leftmeta");
+    // The desktop reads modifiers from the keys held: the injected ones step aside for Left
+    // until it is released.
+    EXPECT_EQ(kernel.desktopTrace(),
+              "-leftshift -leftctrl -leftalt -leftmeta +left -left +leftmeta +leftalt +leftctrl +leftshift "
+              "-leftshift -leftctrl -leftalt -leftmeta");
     EXPECT_FALSE(kernel.anyVirtualKeyDown());
 }
 
@@ -185,13 +196,17 @@ TEST_F(HostInput, DisabledTapUngrabsAndAKeyHeldAtEnableDefersTheGrab) {
     kernel.press(kKeyboard, KEY_L);
     loop.runUntilIdle();
     ASSERT_EQ(client.events.size(), 1u);
+    // L went down through the virtual keyboard: the keyboard stays grabbed until L comes up
+    // there, unseen by the tap that is gone.
     tap.reset();
-    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
-    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_L));
     kernel.release(kKeyboard, KEY_L);
     loop.runUntilIdle();
-    // The virtual keyboard lets L go at the ungrab; the keyboard's own release follows.
-    EXPECT_EQ(kernel.desktopTrace(), "+j -j +k -k +l -l -l");
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    EXPECT_EQ(client.events.size(), 1u);
+    EXPECT_EQ(kernel.desktopTrace(), "+j -j +k -k +l -l");
 }
 
 TEST_F(HostInput, WatchdogReleasesAStalledGrabAndTheTapHearsOfItWhenTheLoopRuns) {
@@ -219,13 +234,16 @@ TEST_F(HostInput, WatchdogReleasesAStalledGrabAndTheTapHearsOfItWhenTheLoopRuns)
     EXPECT_TRUE(client.events.empty());
 
     loop.runUntilIdle();
-    ASSERT_EQ(client.events.size(), 1u);
-    EXPECT_EQ(client.events[0].type, KeyEventType::tapDisabledByTimeout);
+    // Q, typed while the grab was still ours, goes through the tap before the notice.
+    ASSERT_EQ(client.events.size(), 3u);
+    EXPECT_EQ(client.events[0].type, KeyEventType::keyDown);
+    EXPECT_EQ(client.events[2].type, KeyEventType::tapDisabledByTimeout);
     // Re-enabled by its client, the tap grabs again and sees what comes next.
     EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
     kernel.tap(kKeyboard, KEY_W);
     loop.runUntilIdle();
-    EXPECT_EQ(client.events.size(), 3u);
+    EXPECT_EQ(client.events.size(), 5u);
+    EXPECT_EQ(kernel.desktopTrace(), "+q -q +w -w");
 }
 
 TEST_F(HostInput, TapSeesFlagsRepeatsAndModifiersAsFlagsChanged) {
@@ -302,9 +320,8 @@ TEST_F(HostInput, PostedEventsHoldExactlyTheirModifiersAndIsKeyDownAsksTheDevice
     post(4, false, f::command | f::control);
     post(55, false, 0);
     loop.runUntilIdle();
-    EXPECT_EQ(kernel.desktopTrace(),
-              "+leftmeta -leftmeta +left +leftmeta -leftmeta -left +leftmeta +leftctrl +h -leftctrl "
-              "+leftctrl -h -leftctrl -leftmeta");
+    // Each key-down holds its own set until its release; then the stream's set comes back.
+    EXPECT_EQ(kernel.desktopTrace(), "+leftmeta -leftmeta +left -left +leftmeta +leftctrl +h -h -leftctrl -leftmeta");
     EXPECT_TRUE(client.events.empty());  // posted events do not come back through the devices
 
     EXPECT_FALSE(input->isKeyDown(38));
@@ -414,4 +431,209 @@ TEST_F(HostInput, CapsLockTriggerKeepsTheDesktopsLockOffWithoutX) {
     EXPECT_FALSE(kernel.light(kKeyboard, LED_CAPSL));
     EXPECT_FALSE(kernel.anyVirtualKeyDown());
     engine.stop();
+}
+
+// ---- Nothing stuck, lost or typed twice ----
+
+TEST_F(HostInputWithEngine, WatchdogLetsGoOfEverythingTheVirtualKeyboardHolds) {
+    hold(KEY_LEFTCTRL);  // passed
+    hold(KEY_CAPSLOCK);  // the injected modifiers
+    loop.advanceBy(300ms);
+    ASSERT_TRUE(kernel.virtualKeyDown(KEY_LEFTMETA));
+    kernel.tap(kKeyboard, KEY_W);  // waits: the loop stands still
+    stallPastTheWatchdog();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    // The keyboard now speaks to the desktop itself, and nothing of ours is down there.
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+    kernel.release(kKeyboard, KEY_CAPSLOCK);
+    kernel.release(kKeyboard, KEY_LEFTCTRL);
+    loop.runUntilIdle();
+    loop.advanceBy(1s);
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+}
+
+TEST_F(HostInputWithEngine, ARemappedKeyHeldKeepsItsOwnModifiersWhileItRepeats) {
+    hold(KEY_CAPSLOCK);
+    loop.advanceBy(300ms);
+    hold(KEY_H);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        // The desktop repeats Left with the modifiers held now: none.
+        EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFT));
+        for (auto modifier : {KEY_LEFTMETA, KEY_LEFTALT, KEY_LEFTCTRL, KEY_LEFTSHIFT})
+            EXPECT_FALSE(kernel.virtualKeyDown(modifier)) << modifier << " after repeat " << repeat;
+        kernel.key(kKeyboard, KEY_H, 2);
+        loop.advanceBy(30ms);
+    }
+    release(KEY_H);
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFTMETA));  // the trigger still holds them
+    release(KEY_CAPSLOCK);
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+}
+
+TEST_F(HostInputWithEngine, KeysTypedDuringAStallReachTheDesktopOnceInOrder) {
+    kernel.tap(kKeyboard, KEY_A);
+    kernel.press(kKeyboard, KEY_B);
+    stallPastTheWatchdog();
+    // After the watchdog let go: these reach the desktop directly.
+    kernel.release(kKeyboard, KEY_B);
+    kernel.tap(kKeyboard, KEY_C);
+    EXPECT_EQ(kernel.desktopTrace(), "+c -c");
+    loop.runUntilIdle();
+    // A and B's press were ours alone and come now, through the engine; the rest was the
+    // desktop's already.
+    EXPECT_EQ(kernel.desktopTrace(), "+c -c +a -a +b -b");
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    hold(KEY_D);
+    release(KEY_D);
+    EXPECT_TRUE(kernel.desktopTrace().ends_with("-b +d -d")) << kernel.desktopTrace();
+}
+
+TEST_F(HostInputWithEngine, ATapIsTimedByTheKeyboardNotByWhenTheLoopReadsIt) {
+    // A 50 ms tap whose release is read after a 400 ms stall is a tap.
+    hold(KEY_CAPSLOCK);
+    loop.virtualClock().advance(50ms);
+    kernel.release(kKeyboard, KEY_CAPSLOCK);
+    loop.virtualClock().advance(350ms);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.desktopTrace().ends_with("+esc -esc")) << kernel.desktopTrace();
+
+    // A 450 ms hold whose press is read late is a hold.
+    kernel.clearDesktopTrace();
+    kernel.press(kKeyboard, KEY_CAPSLOCK);
+    loop.virtualClock().advance(400ms);
+    loop.runUntilIdle();
+    loop.advanceBy(50ms);
+    release(KEY_CAPSLOCK);
+    EXPECT_EQ(kernel.desktopTrace().find("esc"), std::string::npos) << kernel.desktopTrace();
+}
+
+TEST_F(HostInputWithEngine, WhatWasQueuedBeforeAGrabIsNotTypedAgain) {
+    engine->stop();
+    loop.runUntilIdle();
+    kernel.tap(kKeyboard, KEY_A);  // the desktop has it; our queue too
+    engine->start();
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.desktopTrace(), "+a -a");
+    // Held across the grab, a key keeps the keyboard ungrabbed until it comes up.
+    engine->stop();
+    loop.runUntilIdle();
+    kernel.press(kKeyboard, KEY_S);
+    engine->start();
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    release(KEY_S);
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    EXPECT_EQ(kernel.desktopTrace(), "+a -a +s -s");
+}
+
+TEST_F(HostInputWithEngine, SwitchingOffWhileShiftIsHeldKeepsShiftForTheNextKey) {
+    hold(KEY_LEFTSHIFT);
+    engine->stop();
+    loop.runUntilIdle();
+    // The keyboard stays grabbed until Shift comes up, and its keys pass as they are.
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFTSHIFT));
+    hold(KEY_A);
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFTSHIFT));
+    release(KEY_A);
+    release(KEY_LEFTSHIFT);
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    hold(KEY_B);
+    release(KEY_B);
+    EXPECT_EQ(kernel.desktopTrace(), "+leftshift +a -a -leftshift +b -b");
+}
+
+TEST_F(HostInput, TwoKeyboardsMakeOneSeatForTheDesktopTheTapAndTheHidSide) {
+    kernel.plug("event7");
+    std::vector<HidValue> values;
+    auto manager = input->createManager();
+    ASSERT_EQ(manager->open([&](const HidValue& value) { values.push_back(value); }), kHidSuccess);
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isGrabbed("event7"));
+    for (auto key : {KEY_LEFTSHIFT, KEY_CAPSLOCK}) {
+        kernel.press(kKeyboard, key);
+        kernel.press("event7", key);
+        loop.runUntilIdle();
+        kernel.release(kKeyboard, key);
+        loop.runUntilIdle();
+        EXPECT_TRUE(kernel.virtualKeyDown(key)) << key;  // the other keyboard still holds it
+        kernel.release("event7", key);
+        loop.runUntilIdle();
+        EXPECT_FALSE(kernel.virtualKeyDown(key)) << key;
+    }
+    EXPECT_EQ(kernel.desktopTrace(), "+leftshift -leftshift +capslock -capslock");
+    EXPECT_EQ(client.events.size(), 4u);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[2].usage, 0x39u);
+    EXPECT_EQ(values[2].integerValue, 1);
+    EXPECT_EQ(values[3].integerValue, 0);
+}
+
+TEST_F(HostInputWithEngine, AKeyboardWaitingForItsGrabDrivesNeitherTheTriggerNorTheTap) {
+    kernel.plug("event7");
+    kernel.press("event7", KEY_K);  // down as it arrives: its grab must wait
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isOpen("event7"));
+    ASSERT_FALSE(kernel.isGrabbed("event7"));
+    kernel.press("event7", KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    loop.advanceBy(300ms);
+    kernel.tap("event7", KEY_H);
+    kernel.release("event7", KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    // The desktop had those keys from the keyboard itself; the engine injected nothing.
+    EXPECT_EQ(kernel.desktopTrace(), "+k +capslock +h -h -capslock");
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    kernel.release("event7", KEY_K);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.isGrabbed("event7"));
+}
+
+TEST_F(HostInput, ARefusedGrabIsLoggedOnceReportedAndRetried) {
+    kernel.setName(kKeyboard, "Desk Keyboard");
+    kernel.holdElsewhere(kKeyboard);
+    int told = 0;
+    input->setKeyboardsNotTappedObserver([&] { ++told; });
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_EQ(input->keyboardsNotTapped(), std::vector<std::string>{"Desk Keyboard"});
+    EXPECT_EQ(told, 1);
+    loop.advanceBy(3 * EvdevInput::kGrabRetryPeriod);
+    ASSERT_EQ(inputLog.messages().size(), 1u);
+    EXPECT_NE(inputLog.messages()[0].find("\"Desk Keyboard\" (event3) is held by another program"), std::string::npos);
+
+    kernel.holdElsewhere(kKeyboard, false);
+    loop.advanceBy(EvdevInput::kGrabRetryPeriod);
+    EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    EXPECT_TRUE(input->keyboardsNotTapped().empty());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(inputLog.messages().size(), 1u);
+}
+
+TEST_F(HostInput, DroppedEventsAreCaughtUpFromTheKeyState) {
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    kernel.press(kKeyboard, KEY_LEFTSHIFT);
+    kernel.press(kKeyboard, KEY_A);
+    kernel.dropEvents(kKeyboard);  // the buffer overflowed before the loop read it
+    kernel.release(kKeyboard, KEY_A);
+    loop.runUntilIdle();
+    // Shift is caught up as down; A's press is lost with the dropped events, and its release
+    // has nothing to release.
+    EXPECT_TRUE(kernel.virtualKeyDown(KEY_LEFTSHIFT));
+    EXPECT_FALSE(kernel.virtualKeyDown(KEY_A));
+    kernel.release(kKeyboard, KEY_LEFTSHIFT);
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    EXPECT_EQ(kernel.desktopTrace(), "+leftshift -leftshift");
 }

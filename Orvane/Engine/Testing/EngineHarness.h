@@ -43,8 +43,8 @@ public:
     const PhysicalTriggerMonitor& triggerMonitor() const { return engine_.triggerMonitor(); }
 
     void handleTriggerStateChange(bool pressed) { engine_.handleTriggerStateChange(pressed); }
-    void triggerPressed() { engine_.triggerPressed(); }
-    void triggerReleased() { engine_.triggerReleased(); }
+    void triggerPressed() { engine_.triggerPressed(engine_.monotonicNanos()); }
+    void triggerReleased() { engine_.triggerReleased(engine_.monotonicNanos()); }
     bool shouldSuppressInferredTriggerModifier(KeyEventType type, hotkeykit::KeyCode key, EventFlags eventFlags) {
         return engine_.shouldSuppressInferredTriggerModifier(type, key, eventFlags);
     }

@@ -94,7 +94,7 @@ TEST(TriggerMonitor, ReportsOnlyTheTriggersUsageAndOnlyThroughTheLoop) {
     PhysicalTriggerMonitor monitor(hid, loop);
     std::vector<bool> reports;
     Lines log;
-    ASSERT_TRUE(monitor.start(PhysicalTriggerKey::capsLock(), [&](bool pressed) { reports.push_back(pressed); },
+    ASSERT_TRUE(monitor.start(PhysicalTriggerKey::capsLock(), [&](bool pressed, auto) { reports.push_back(pressed); },
                               [&](std::string_view text) { log.emplace_back(text); }));
     hid.keyValue(1, 0x04, true);  // the A key
     hid.keyValue(1, 0x39, true);
@@ -110,7 +110,7 @@ TEST(TriggerMonitor, ReportsOnlyTheTriggersUsageAndOnlyThroughTheLoop) {
     loop.runUntilIdle();
     EXPECT_EQ(reports, (std::vector<bool>{true, true, false}));
 
-    monitor.start(PhysicalTriggerKey::capsLock(), [](bool) {}, [&](std::string_view text) { log.emplace_back(text); });
+    monitor.start(PhysicalTriggerKey::capsLock(), [](bool, auto) {}, [&](std::string_view text) { log.emplace_back(text); });
     monitor.stop();
     EXPECT_EQ(log, (Lines{"HID monitoring started usagePage=7 usage=57", "HID monitoring stopped",
                           "HID monitoring started usagePage=7 usage=57", "HID monitoring stopped"}));
@@ -122,7 +122,7 @@ TEST(TriggerMonitor, FailedStartLeavesNoHandlersSoAStopSaysNothing) {
     hid.refuseOpen();
     PhysicalTriggerMonitor monitor(hid, loop);
     Lines log;
-    EXPECT_FALSE(monitor.start(PhysicalTriggerKey::capsLock(), [](bool) {}, [&](std::string_view text) { log.emplace_back(text); }));
+    EXPECT_FALSE(monitor.start(PhysicalTriggerKey::capsLock(), [](bool, auto) {}, [&](std::string_view text) { log.emplace_back(text); }));
     monitor.stop();
     EXPECT_EQ(log, Lines{"failed to open HID manager status=-536870174"});
     EXPECT_EQ(hid.openManagers(), 0);

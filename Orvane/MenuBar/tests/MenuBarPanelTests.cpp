@@ -48,6 +48,11 @@ TEST(MenuBarStatus, FirstMatchWinsAndAStoppedEngineIsNeverActive) {
         {"working", allGood(), {"Active", Color::systemGreen()}},
         {"every behaviour off", with([](auto& in) { in.anyBehaviorEnabled = false; }), {"Partial", secondary}},
         {"engine stopped itself", with([](auto& in) { in.engineRunning = false; }), {"Paused", secondary}},
+        {"a keyboard another program holds", with([](auto& in) { in.keyboardsNotRemapped = {"Desk Keyboard"}; }),
+         {"Partial", secondary}},
+        {"stopped before a held keyboard",
+         with([](auto& in) { in.engineRunning = false, in.keyboardsNotRemapped = {"Desk Keyboard"}; }),
+         {"Paused", secondary}},
     };
     for (const auto& c : cases) EXPECT_EQ(statusLook(c.in), c.expected) << c.label;
 }
@@ -137,6 +142,17 @@ TEST_F(MenuBarPanelTest, TheMasterSwitchWritesSyncsAndPersistsButAMissingPermiss
     EXPECT_TRUE(model->remapEngine().isRunning()) << "showing the panel syncs the engine";
     loop.runUntilIdle();
     EXPECT_EQ(panel->status().word, "Active");
+
+    // A keyboard that another program holds is not remapped: the status says so, and why.
+    session.setKeyboardsNotTapped({"Desk Keyboard", "Macro Pad"});
+    loop.runUntilIdle();
+    EXPECT_EQ(panel->status().word, "Partial");
+    EXPECT_TRUE(panel->conflictBanner()->isVisibleTo(panel));
+    EXPECT_EQ(panel->conflictBanner()->text(), "Another program holds Desk Keyboard and Macro Pad, so their keys are not remapped.");
+    session.setKeyboardsNotTapped({});
+    loop.runUntilIdle();
+    EXPECT_EQ(panel->status().word, "Active");
+    EXPECT_FALSE(panel->conflictBanner()->isVisibleTo(panel));
 }
 
 TEST_F(MenuBarPanelTest, BehaviourRowsFollowTheDescriptorsAndAreDeadWhileTheRemapperIsOff) {
