@@ -299,6 +299,18 @@ bool EvdevInput::readAll(Device& device, Origin origin) {
     }
 }
 
+void EvdevInput::readQueued(Device& device, Origin origin) {
+    // Its own buffer: grabs change while another device's events are being handled.
+    bool wasDraining = draining_;
+    draining_ = true;
+    for (;;) {
+        int count = kernel_.readEvents(device.fd, grabBuffer_.data(), int(grabBuffer_.size()));
+        for (int i = 0; i < count; ++i) handleInput(device, grabBuffer_[std::size_t(i)], origin);
+        if (count < int(grabBuffer_.size())) break;
+    }
+    draining_ = wasDraining;
+}
+
 void EvdevInput::recoverFromTimeout() {
     // What the engine posted since goes out first, and comes up with everything else.
     flush();
@@ -402,7 +414,7 @@ void EvdevInput::deliverKey(std::uint16_t code, int value, std::int64_t nanos) {
     const auto* entry = linuxinput::entryForLinux(code);
     if (tap_ == nullptr || !tap_->sees()) {
         // Keys while the tap looks away go on as they are.
-        writeRaw(code, value);
+        writeRaw(code, value, true);
         return;
     }
     auto role = modifierRole(code);
@@ -488,6 +500,8 @@ void EvdevInput::updateGrabs() {
         device.grabPending = false;
         setRefused(device, false);
         if (!device.grabbed) continue;
+        // What waits was typed while the grab held: it is ours to pass on, before any let-go.
+        readQueued(device, Origin::live);
         // Keys that went down through the virtual keyboard must come up there: the keyboard is
         // let go once they are up.
         if (device.roadKeysDown > 0)
@@ -522,12 +536,7 @@ void EvdevInput::tryGrab(Device& device) {
     // The desktop's light writes no longer reach it: it shows the lights it last had.
     copyLights(device, lightsKnown_);
     // What waited before the grab reached the desktop too: read as such, it is typed once.
-    // Its own buffer: a grab may come while another device's events are being handled.
-    for (;;) {
-        int count = kernel_.readEvents(device.fd, grabBuffer_.data(), int(grabBuffer_.size()));
-        for (int i = 0; i < count; ++i) handleInput(device, grabBuffer_[std::size_t(i)], Origin::beforeGrab);
-        if (count < int(grabBuffer_.size())) break;
-    }
+    readQueued(device, Origin::beforeGrab);
     if (device.keysDown > 0) {
         // A key went down just before the grab: its release belongs to the desktop.
         ungrab(device);
@@ -630,14 +639,14 @@ void EvdevInput::writeEvent(const KeyEvent& event, std::uint16_t physicalKey, in
     }
     // Desktops make their own repeats and drop the kernel's, so a repeat needs no modifiers.
     if (modifierRole(*code) || value == 2)
-        writeRaw(*code, value);
+        writeRaw(*code, value, *code == physicalKey);
     else
         writeAligned(*code, value, event.flags);
 }
 
-void EvdevInput::writeRaw(std::uint16_t code, int value) {
+void EvdevInput::writeRaw(std::uint16_t code, int value, bool physical) {
     if (familyOf(code) != nullptr) {
-        writeModifier(code, value);
+        writeModifier(code, value, physical);
         return;
     }
     // A key of its own goes down under the modifiers the stream holds.
@@ -646,14 +655,15 @@ void EvdevInput::writeRaw(std::uint16_t code, int value) {
     if (value == 0 && code == alignedKey_) restoreModifiers();
 }
 
-void EvdevInput::writeModifier(std::uint16_t code, int value) {
+void EvdevInput::writeModifier(std::uint16_t code, int value, bool physical) {
     if (value == 2) {
         writeKey(code, 2);
         return;
     }
     setBit(modifierBase_, code, value != 0);
-    // A key held under a set of its own keeps that set's modifier until the key's release.
-    if (value == 0 && alignedKey_ != 0 && (alignedFlags_ & familyOf(code)->flag) != 0) return;
+    // A key held under a set of its own keeps that set's modifier until the key's release, when
+    // the engine lets go of it; a modifier the user lets go of comes up at once.
+    if (value == 0 && !physical && alignedKey_ != 0 && (alignedFlags_ & familyOf(code)->flag) != 0) return;
     writeKey(code, value);
 }
 
@@ -674,6 +684,9 @@ void EvdevInput::writeAligned(std::uint16_t code, int value, EventFlags flags) {
     for (const auto& family : kFamilies) {
         if ((flags & family.flag) == 0) continue;
         if (isSet(virtualDown_, family.left) || isSet(virtualDown_, family.right)) continue;
+        // A keyboard that speaks to the desktop directly holds it there already.
+        if (heldCount_[family.left] > roadCount_[family.left] || heldCount_[family.right] > roadCount_[family.right])
+            continue;
         bool rightOnly = (flags & family.rightBit) && !(flags & family.leftBit);
         writeKey(rightOnly ? family.right : family.left, 1);
     }

@@ -118,6 +118,8 @@ private:
     void drain(Device& device);
     // Reads everything waiting; false when the device is gone.
     bool readAll(Device& device, Origin origin);
+    // Reads what waits when grabs change; a device found gone is left to its next drain.
+    void readQueued(Device& device, Origin origin);
     void recoverFromTimeout();
     void handleInput(Device& device, const input_event& event, Origin origin);
     void deliverKey(std::uint16_t code, int value, std::int64_t nanos);
@@ -135,8 +137,9 @@ private:
     EventFlags currentFlags() const;
     void writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue);
     std::optional<std::uint16_t> otherKey(std::uint16_t physicalKey) const;
-    void writeRaw(std::uint16_t code, int value);
-    void writeModifier(std::uint16_t code, int value);
+    // `physical`: the keyboard's own key, not one the engine posted.
+    void writeRaw(std::uint16_t code, int value, bool physical);
+    void writeModifier(std::uint16_t code, int value, bool physical);
     void writeAligned(std::uint16_t code, int value, EventFlags flags);
     void restoreModifiers();
     void writeKey(std::uint16_t code, int value);

@@ -60,8 +60,8 @@ bool EvdevInput::setCapsLock(bool on) {
     if (!virtualKeyboard_) return false;
     if (capsLockOn_ == on) return true;
     // A desktop switches its lock on each press of Caps Lock; its light confirms the change.
-    writeRaw(KEY_CAPSLOCK, 1);
-    writeRaw(KEY_CAPSLOCK, 0);
+    writeRaw(KEY_CAPSLOCK, 1, false);
+    writeRaw(KEY_CAPSLOCK, 0, false);
     capsLockOn_ = on;
     scheduleFlush();
     return true;

@@ -254,7 +254,9 @@ int SimulatedInputKernel::readEvents(int fd, input_event* events, int capacity) 
                 node->seen[event.code / 8] &= std::uint8_t(~(1u << (event.code % 8)));
         }
         if (event.type == EV_SYN && event.code == SYN_DROPPED) {
-            // As libevdev does: the keys whose state changed unseen, as events of that moment.
+            // As libevdev does: what waits behind the drop is read and thrown away, and the keys
+            // whose state changed unseen come as events of the drop's time.
+            while (!node->queue.empty()) node->queue.pop();
             for (std::uint16_t code = 0; code <= KEY_MAX; ++code) {
                 bool down = keyIsSet(node->keys, code);
                 if (down == keyIsSet(node->seen, code)) continue;

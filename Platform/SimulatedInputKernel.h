@@ -87,6 +87,7 @@ public:
     bool desktopCapsLock() const { return desktopCapsLock_; }
     void setDesktopCapsLock(bool on);
     bool anyDesktopKeyDown() const;
+    bool desktopKeyDown(std::uint16_t code) const { return code <= KEY_MAX && desktopCount_[code] > 0; }
     // How often the key went down at the desktop since the trace was last cleared.
     int desktopPresses(std::uint16_t code) const;
     // While false nothing is recorded (benchmarks).

@@ -1,21 +1,34 @@
 // Thousands of seeded random streams over the Linux input backend and a simulated kernel: one
 // to three keyboards with presses, releases and repeats, dropped events, keyboards unplugged
-// mid-hold and plugged again, the tap switched off and on, made and destroyed, and the loop
-// stalled past the watchdog. The tap passes everything, so every key press must reach the
-// desktop as it was typed. Two properties must hold at the end of each stream: once every
-// physical key is up, nothing is down on the virtual keyboard or at the desktop; and every
+// mid-hold and plugged again, the tap switched off and on, made and destroyed while input
+// waits, and the loop stalled past the watchdog. In three streams of four the tap passes
+// everything, so every key press must reach the desktop as it was typed; in the fourth the
+// whole engine runs the tap (Caps Lock holds and taps, HJKL, remapping switched off and on,
+// stops and starts). At the end of each stream, once every physical key is up, nothing is
+// down on the virtual keyboard or at the desktop. Where the tap passes everything, also: every
 // press of a letter typed it exactly once (a seat's press: the same letter held on two
-// keyboards is one press). A press whose events the kernel dropped, or that was still unread
-// when its keyboard went away, may be lost, never doubled.
+// keyboards is one press), where a press whose events the kernel dropped, or that was still
+// unread when its keyboard went away, may be lost, never doubled; and each time the loop has
+// caught up, the desktop holds exactly the keys the keyboards hold (a modifier held while the
+// tap goes away stays held), less those the watchdog let go.
 
+#include "Orvane/Configuration/RemapConfiguration.h"
+#include "Orvane/Engine/RemapEngine.h"
+#include "Orvane/Engine/RemapEngineConfiguration.h"
 #include "Platform/EvdevInput.h"
+#include "Platform/ModifierLockService.h"
+#include "Platform/ProcessEnvironment.h"
 #include "Platform/SimulatedInputKernel.h"
+#include "Platform/UnifiedLog.h"
 #include "Platform/VirtualMainLoop.h"
+#include "Platform/Workspace.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <random>
+#include <set>
 #include <sstream>
 
 using namespace platform;
@@ -28,6 +41,8 @@ constexpr int kStepsPerStream = 40;
 
 constexpr std::uint16_t kLetters[] = {KEY_A, KEY_S, KEY_D, KEY_F};
 constexpr std::uint16_t kOtherKeys[] = {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_CAPSLOCK};
+// The engine's streams type these instead of the letters: the trigger's layer takes them.
+constexpr std::uint16_t kLayerKeys[] = {KEY_H, KEY_J, KEY_K, KEY_L};
 
 bool isLetter(std::uint16_t code) { return std::find(std::begin(kLetters), std::end(kLetters), code) != std::end(kLetters); }
 
@@ -43,10 +58,20 @@ public:
 
 class Stream {
 public:
-    explicit Stream(std::uint32_t seed) : random_(seed) {
+    Stream(std::uint32_t seed, bool withEngine) : random_(seed) {
         int keyboards = 1 + roll(3);
         for (int i = 0; i < keyboards; ++i) plugKeyboard();
-        makeTap();
+        if (withEngine) {
+            engine_ = std::make_unique<orvane::RemapEngine>(
+                orvane::RemapEngineServices{loop_, *input_, *input_, locks_, workspace_, engineLog_, sink_});
+            configuration_ = orvane::RemapEngineConfiguration::from(orvane::RemapConfiguration::defaultConfiguration().normalized());
+            configuration_.isEnabled = true;
+            engine_->update(configuration_);
+            engine_->start();
+            steps_.push_back("engine started");
+        } else {
+            makeTap();
+        }
         loop_.runUntilIdle();
     }
 
@@ -67,7 +92,9 @@ public:
         std::ostringstream problems;
         if (kernel_.anyVirtualKeyDown()) problems << "a key is still down on the virtual keyboard\n";
         if (kernel_.anyDesktopKeyDown()) problems << "a key is still down at the desktop\n";
+        if (!mismatch_.empty()) problems << mismatch_ << "\n";
         for (auto code : kLetters) {
+            if (engine_) break;
             int typed = kernel_.desktopPresses(code);
             auto found = presses_.find(code);
             int certain = found == presses_.end() ? 0 : found->second.certain;
@@ -78,7 +105,7 @@ public:
         }
         if (problems.str().empty()) return {};
         problems << "desktop: " << kernel_.desktopTrace() << "\nsteps:\n";
-        for (const auto& line : log_) problems << "  " << line << "\n";
+        for (const auto& line : steps_) problems << "  " << line << "\n";
         return problems.str();
     }
 
@@ -87,8 +114,9 @@ private:
         std::vector<std::uint16_t> held;
         // Letters released since the loop last read this keyboard.
         std::vector<std::uint16_t> unreadReleases;
-        // Held when the watchdog let go of the virtual keyboard: up at the desktop since.
-        std::vector<std::uint16_t> stale;
+        // Its events were dropped since the loop last read it: what comes before the read is
+        // thrown away with the rest, and only the key state is caught up.
+        bool dropped = false;
     };
     struct Count {
         int certain = 0;
@@ -112,16 +140,31 @@ private:
             unplugRandom();
         } else if (choice < 87) {
             if (keyboards_.size() < 3) plugKeyboard();
+        } else if (choice < 91 && engine_) {
+            if (!stalled_) {
+                configuration_.isEnabled = !configuration_.isEnabled;
+                steps_.push_back(configuration_.isEnabled ? "remapping on" : "remapping off");
+                engine_->update(configuration_);
+            }
+        } else if (choice < 94 && engine_) {
+            if (!stalled_) {
+                bool running = engine_->isRunning();
+                steps_.push_back(running ? "engine stopped" : "engine started");
+                if (running)
+                    engine_->stop();
+                else
+                    engine_->start();
+            }
         } else if (choice < 91) {
             if (tap_ && !stalled_) {
                 bool enabled = !tap_->isEnabled();
-                log_.push_back(enabled ? "tap on" : "tap off");
+                steps_.push_back(enabled ? "tap on" : "tap off");
                 tap_->setEnabled(enabled);
             }
         } else if (choice < 94) {
             if (!stalled_) {
                 if (tap_) {
-                    log_.push_back("tap destroyed");
+                    steps_.push_back("tap destroyed");
                     client_.tap = nullptr;
                     tap_.reset();
                 } else {
@@ -129,8 +172,8 @@ private:
                 }
             }
         } else if (choice < 97) {
-            if (!stalled_ && tap_) {
-                log_.push_back("stall begins");
+            if (!stalled_ && (tap_ || engine_)) {
+                steps_.push_back("stall begins");
                 stalled_ = 1 + roll(6);
             }
         }
@@ -146,20 +189,48 @@ private:
                 loop_.virtualClock().advance(EvdevInput::kWatchdogLimit);
                 input_->checkWatchdog();
                 loop_.virtualClock().advance(1ms);
-                log_.push_back("watchdog");
-                for (auto& [node, keyboard] : keyboards_) keyboard.stale = keyboard.held;
+                steps_.push_back("watchdog");
+                for (auto& [node, keyboard] : keyboards_) stale_.insert(keyboard.held.begin(), keyboard.held.end());
                 settle();
             }
+            return;
+        }
+        // Now and then the loop is busy for a step: input waits while the grabs change.
+        if (chance(15)) {
+            loop_.virtualClock().advance(std::chrono::milliseconds(1 + roll(40)));
             return;
         }
         loop_.advanceBy(std::chrono::milliseconds(1 + roll(40)));
         settle();
     }
 
+    void checkDesktopHoldsWhatTheKeyboardsHold() {
+        if (engine_ || !mismatch_.empty()) return;
+        for (auto group : {std::span<const std::uint16_t>(kLetters), std::span<const std::uint16_t>(kOtherKeys)}) {
+            for (auto code : group) {
+                // A key the watchdog let go while held is up at the desktop until every
+                // keyboard has let go of it: the same key pressed on another does not bring it back.
+                if (stale_.count(code) > 0) continue;
+                bool held = seatCount(code) > 0;
+                if (kernel_.desktopKeyDown(code) == held) continue;
+                mismatch_ = "after step " + std::to_string(steps_.size()) + ", key " + std::to_string(code) +
+                            (held ? " is held but up at the desktop" : " is up but held at the desktop");
+                return;
+            }
+        }
+    }
+
     void settle() {
         loop_.runUntilIdle();
+        forgetStale();
+        checkDesktopHoldsWhatTheKeyboardsHold();
         unreadPresses_.clear();
-        for (auto& [node, keyboard] : keyboards_) keyboard.unreadReleases.clear();
+        unreadHeldElsewhere_.clear();
+        unreadGoneReleases_.clear();
+        for (auto& [node, keyboard] : keyboards_) {
+            keyboard.unreadReleases.clear();
+            keyboard.dropped = false;
+        }
     }
 
     void makeTap() {
@@ -168,14 +239,14 @@ private:
         ASSERT_TRUE(tap->attach());
         tap_ = std::move(tap);
         client_.tap = tap_.get();
-        log_.push_back("tap made");
+        steps_.push_back("tap made");
     }
 
     void plugKeyboard() {
         std::string node = "event" + std::to_string(10 + nextNode_++);
         kernel_.plug(node);
         keyboards_[node];
-        log_.push_back("plug " + node);
+        steps_.push_back("plug " + node);
     }
 
     std::string pickKeyboard() {
@@ -188,25 +259,34 @@ private:
         if (keyboards_.empty()) return;
         auto node = pickKeyboard();
         auto& keyboard = keyboards_[node];
-        std::uint16_t code = chance(60) ? kLetters[roll(4)] : kOtherKeys[roll(4)];
+        std::uint16_t code = chance(60) ? (engine_ ? kLayerKeys : kLetters)[roll(4)] : kOtherKeys[roll(4)];
         if (std::find(keyboard.held.begin(), keyboard.held.end(), code) != keyboard.held.end()) return;
-        // A seat's press: the letter was up on every keyboard. Held elsewhere only where the
-        // watchdog let it go at the desktop, or by a keyboard that reaches the desktop directly
-        // while the loop stands still (the desktop has that keyboard's keys at once, the rest
-        // later), the press may type it again, or not.
-        // So may a press that reaches the desktop directly while the loop stands still: a release
-        // on a grabbed keyboard that the loop has yet to read may still hold the letter there.
-        if (isLetter(code) && seatCount(code) == 0 && stalled_ > 0 && !kernel_.isGrabbed(node)) {
+        // A seat's press (the letter is up on every keyboard) types it once. It may type it or
+        // not where the desktop's view and the loop's part: after a drop on its keyboard that
+        // the loop has not read yet (the kernel throws such events away), or while a release
+        // of the letter waits for the loop (the desktop may still hold the letter when the
+        // press reaches it, directly from a keyboard not grabbed, or first, as the loop reads
+        // each keyboard in turn).
+        bool letter = isLetter(code);
+        bool seatPress = letter && seatCount(code) == 0;
+        if (seatPress && (keyboard.dropped || releaseUnreadElsewhere(node, code))) {
             ++presses_[code].uncertain;
-        } else if (isLetter(code) && seatCount(code) == 0) {
+        } else if (seatPress) {
             ++presses_[code].certain;
             unreadPresses_.emplace_back(node, code);
-        } else if (isLetter(code) && (stalled_ > 0 || seatCount(code) == staleCount(code))) {
+        } else if (letter && (stalled_ > 0 || stale_.count(code) > 0)) {
+            // Held elsewhere, it is no seat's press, but where the watchdog let it go at the
+            // desktop, or the loop stands still while the other keyboard speaks to the desktop
+            // directly, the press may type it again.
             ++presses_[code].uncertain;
+        } else if (letter) {
+            // Held elsewhere: typed again only if that keyboard's release reaches the desktop
+            // before this press is read (see release()).
+            unreadHeldElsewhere_.emplace_back(node, code);
         }
         keyboard.held.push_back(code);
         kernel_.press(node, code);
-        log_.push_back("press " + std::to_string(code) + " on " + node);
+        steps_.push_back("press " + std::to_string(code) + " on " + node);
     }
 
     void releaseRandom() {
@@ -220,10 +300,19 @@ private:
 
     void release(const std::string& node, std::uint16_t code) {
         std::erase(keyboards_[node].held, code);
-        std::erase(keyboards_[node].stale, code);
         if (isLetter(code)) keyboards_[node].unreadReleases.push_back(code);
+        // A press of the letter elsewhere that the loop has yet to read may come to the desktop
+        // after this release (which reaches it at once from a keyboard not grabbed, and the loop
+        // reads each keyboard's waiting events in turn): the desktop may type it again.
+        if (isLetter(code)) {
+            std::erase_if(unreadHeldElsewhere_, [&](const std::pair<std::string, std::uint16_t>& press) {
+                if (press.first == node || press.second != code) return false;
+                ++presses_[code].uncertain;
+                return true;
+            });
+        }
         kernel_.release(node, code);
-        log_.push_back("release " + std::to_string(code) + " on " + node);
+        steps_.push_back("release " + std::to_string(code) + " on " + node);
     }
 
     void repeatRandom() {
@@ -233,7 +322,7 @@ private:
         if (keyboard.held.empty()) return;
         auto code = keyboard.held[std::size_t(roll(int(keyboard.held.size())))];
         kernel_.key(node, code, 2);
-        log_.push_back("repeat " + std::to_string(code) + " on " + node);
+        steps_.push_back("repeat " + std::to_string(code) + " on " + node);
     }
 
     // What the loop has not read of a keyboard may be lost with it: its presses, and the
@@ -247,6 +336,8 @@ private:
             ++presses_[code].uncertain;
             return true;
         });
+        // Until the loop runs, a press of those letters elsewhere may meet them still held.
+        unreadGoneReleases_.insert(unreadGoneReleases_.end(), releases.begin(), releases.end());
         releases.clear();
     }
 
@@ -254,17 +345,21 @@ private:
         if (keyboards_.empty()) return;
         auto node = pickKeyboard();
         loseUnread(node);
+        keyboards_[node].dropped = true;
         kernel_.dropEvents(node);
-        log_.push_back("events dropped on " + node);
+        steps_.push_back("events dropped on " + node);
     }
 
     void unplugRandom() {
         if (keyboards_.empty()) return;
         auto node = pickKeyboard();
         loseUnread(node);
+        // Its keys come up when the loop hears it went.
+        for (auto code : keyboards_[node].held)
+            if (isLetter(code)) unreadGoneReleases_.push_back(code);
         kernel_.unplug(node);
         keyboards_.erase(node);
-        log_.push_back("unplug " + node);
+        steps_.push_back("unplug " + node);
     }
 
     int seatCount(std::uint16_t code) const {
@@ -274,11 +369,19 @@ private:
         return count;
     }
 
-    int staleCount(std::uint16_t code) const {
-        int count = 0;
+    bool releaseUnreadElsewhere(const std::string& here, std::uint16_t code) const {
+        if (std::count(unreadGoneReleases_.begin(), unreadGoneReleases_.end(), code) > 0) return true;
+        // A keyboard's own release waits too when the keyboard reaches the desktop directly and
+        // the release goes through the virtual keyboard, where its press went.
         for (const auto& [node, keyboard] : keyboards_)
-            count += int(std::count(keyboard.stale.begin(), keyboard.stale.end(), code));
-        return count;
+            if ((node != here || !kernel_.isGrabbed(here)) && std::count(keyboard.unreadReleases.begin(), keyboard.unreadReleases.end(), code) > 0)
+                return true;
+        return false;
+    }
+
+    // A key stays let go once every keyboard has let go of it.
+    void forgetStale() {
+        std::erase_if(stale_, [&](std::uint16_t code) { return seatCount(code) == 0; });
     }
 
     std::mt19937 random_;
@@ -287,21 +390,36 @@ private:
     std::unique_ptr<EvdevInput> input_ =
         std::make_unique<EvdevInput>(kernel_, loop_, EvdevInput::Options{.watchdogThread = false});
     PassingClient client_;
+    platform::SimulatedModifierLockService locks_;
+    platform::SimulatedWorkspace workspace_;
+    platform::CapturingUnifiedLog engineLog_;
+    platform::SimulatedProcessEnvironment environment_;
+    platform::VirtualClock sinkClock_;
+    orvane::RemapDebugLogSink sink_{environment_, sinkClock_};
+    orvane::RemapEngineConfiguration configuration_;
+    std::unique_ptr<orvane::RemapEngine> engine_;
     std::unique_ptr<EventTap> tap_;
     std::map<std::string, Keyboard> keyboards_;
     std::map<std::uint16_t, Count> presses_;
     // Letters pressed since the loop last ran, each counted as a seat's press.
     std::vector<std::pair<std::string, std::uint16_t>> unreadPresses_;
+    // Letters pressed since the loop last ran while another keyboard held them.
+    std::vector<std::pair<std::string, std::uint16_t>> unreadHeldElsewhere_;
+    // Letters held by keyboards unplugged since the loop last ran, or whose release was lost.
+    std::vector<std::uint16_t> unreadGoneReleases_;
     int nextNode_ = 0;
     int stalled_ = 0;
-    std::vector<std::string> log_;
+    std::vector<std::string> steps_;
+    std::string mismatch_;
+    // Keys held when the watchdog let go of the virtual keyboard, until the seat lets go of them.
+    std::set<std::uint16_t> stale_;
 };
 
 }  // namespace
 
 TEST(HostInputProperties, NoKeyStuckLostOrTypedTwice) {
     for (std::uint32_t seed = 1; seed <= kStreams; ++seed) {
-        Stream stream(seed);
+        Stream stream(seed, seed % 4 == 0);
         stream.run();
         auto verdict = stream.verdict();
         ASSERT_TRUE(verdict.empty()) << "seed " << seed << ":\n" << verdict;
