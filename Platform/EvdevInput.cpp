@@ -38,6 +38,25 @@ bool anySet(const InputKernel::KeyBits& bits) {
     return std::any_of(bits.begin(), bits.end(), [](std::uint8_t byte) { return byte != 0; });
 }
 
+// Where the eight modifier keys' bits lie in a key bit set: byte and mask.
+struct ModifierByte {
+    std::size_t byte;
+    std::uint8_t mask;
+};
+constexpr std::array<ModifierByte, 6> kModifierBytes = [] {
+    std::array<ModifierByte, 6> bytes{};
+    std::size_t count = 0;
+    for (const auto& family : kFamilies) {
+        for (auto key : {family.left, family.right}) {
+            std::size_t at = 0;
+            while (at < count && bytes[at].byte != key / 8u) ++at;
+            if (at == count) bytes[count++].byte = key / 8u;
+            bytes[at].mask = std::uint8_t(bytes[at].mask | (1u << (key % 8)));
+        }
+    }
+    return bytes;
+}();
+
 // The family a modifier key belongs to; null for every other key (Caps Lock and Fn included).
 const Family* familyOf(std::uint16_t code) {
     for (const auto& family : kFamilies)
@@ -678,8 +697,8 @@ void EvdevInput::writeAligned(std::uint16_t code, int value, EventFlags flags) {
     // exactly the event's modifiers.
     for (const auto& family : kFamilies) {
         if ((flags & family.flag) != 0) continue;
-        writeKey(family.left, 0);
-        writeKey(family.right, 0);
+        if (isSet(virtualDown_, family.left)) writeKey(family.left, 0);
+        if (isSet(virtualDown_, family.right)) writeKey(family.right, 0);
     }
     for (const auto& family : kFamilies) {
         if ((flags & family.flag) == 0) continue;
@@ -691,12 +710,15 @@ void EvdevInput::writeAligned(std::uint16_t code, int value, EventFlags flags) {
         writeKey(rightOnly ? family.right : family.left, 1);
     }
     writeKey(code, value);
-    bool asBase = true;
-    for (const auto& family : kFamilies)
-        for (auto key : {family.left, family.right})
-            if (isSet(virtualDown_, key) != isSet(modifierBase_, key)) asBase = false;
+    bool asBase = modifiersAsBase();
     alignedKey_ = asBase ? 0 : code;
     alignedFlags_ = asBase ? 0 : flags;
+}
+
+bool EvdevInput::modifiersAsBase() const {
+    for (auto [byte, mask] : kModifierBytes)
+        if (((virtualDown_[byte] ^ modifierBase_[byte]) & mask) != 0) return false;
+    return true;
 }
 
 void EvdevInput::restoreModifiers() {

@@ -142,6 +142,8 @@ private:
     void writeModifier(std::uint16_t code, int value, bool physical);
     void writeAligned(std::uint16_t code, int value, EventFlags flags);
     void restoreModifiers();
+    // Whether the virtual keyboard holds the modifier keys the stream holds.
+    bool modifiersAsBase() const;
     void writeKey(std::uint16_t code, int value);
     void releaseUnheldVirtualKeys();
     void releaseVirtualKeys();

@@ -31,8 +31,11 @@ protected:
                 const auto& event = events[i];
                 if (event.type == EV_SYN && event.code == SYN_DROPPED) seen.push_back("dropped");
                 if (event.type != EV_KEY) continue;
-                seen.push_back((event.value ? "+" : "-") + std::to_string(event.code) + "@" +
-                               std::to_string(eventNanos(event) / 1'000'000));
+                std::string text(event.value ? "+" : "-");
+                text += std::to_string(event.code);
+                text += '@';
+                text += std::to_string(eventNanos(event) / 1'000'000);
+                seen.push_back(text);
             }
         }
         return seen;
