@@ -153,6 +153,7 @@ EvdevInput::EvdevInput(InputKernel& kernel, MainLoop& loop, Options options)
     // Room for the outputs of the biggest batch (a trigger tap with its modifier dance).
     output_.reserve(512);
     changes_.reserve(8);
+    ensureVirtualKeyboard();
 }
 
 EvdevInput::~EvdevInput() {
@@ -166,6 +167,7 @@ EvdevInput::~EvdevInput() {
     }
     loop_.cancel(flushToken_);
     loop_.cancel(directoryWatch_);
+    loop_.cancel(lightsWatch_);
     loop_.cancel(notTappedToken_);
     loop_.cancel(retryToken_);
     tap_ = nullptr;
@@ -376,7 +378,9 @@ void EvdevInput::recoverFromTimeout() {
 
 void EvdevInput::handleInput(Device& device, const input_event& event, Origin origin) {
     if (event.type == EV_LED && event.code == LED_CAPSL) {
-        capsLockOn_ = event.value != 0;
+        // With a virtual keyboard its light is the one to trust: a keyboard's own may be an
+        // echo of a copy made before the last change.
+        if (!virtualKeyboard_) capsLockOn_ = event.value != 0;
         return;
     }
     if (event.type != EV_KEY || event.code > linuxinput::kMaxLinuxKey) return;
@@ -427,8 +431,8 @@ void EvdevInput::handleInput(Device& device, const input_event& event, Origin or
 void EvdevInput::deliverKey(std::uint16_t code, int value, std::int64_t nanos) {
     (void)nanos;
     const auto* entry = linuxinput::entryForLinux(code);
-    if (entry == nullptr || tap_ == nullptr || !tap_->sees()) {
-        // Keys the tap has no name for, and keys while it looks away, go on as they are.
+    if (tap_ == nullptr || !tap_->sees()) {
+        // Keys while the tap looks away go on as they are.
         writeRaw(code, value, true);
         return;
     }
@@ -437,7 +441,9 @@ void EvdevInput::deliverKey(std::uint16_t code, int value, std::int64_t nanos) {
     if (role && value == 2) return;
     KeyEvent event;
     event.type = role ? KeyEventType::flagsChanged : (value != 0 ? KeyEventType::keyDown : KeyEventType::keyUp);
-    event.keyCode = entry->virtualKey;
+    // A key the table lacks is still a key to the engine: "some other key".
+    if (entry == nullptr) lastOtherKey_ = code;
+    event.keyCode = entry != nullptr ? entry->virtualKey : unnamedkey::other;
     event.flags = currentFlags();
     // Caps Lock's own event says whether the key went down, whatever the lock's light shows.
     if (code == KEY_CAPSLOCK) event.flags = value != 0 ? event.flags | eventflags::capsLock : event.flags & ~eventflags::capsLock;
@@ -471,8 +477,16 @@ EventFlags EvdevInput::currentFlags() const {
     return flags;
 }
 
+std::optional<std::uint16_t> EvdevInput::otherKey(std::uint16_t physicalKey) const {
+    // The physical event itself names its key; what the engine posts under the shared code is
+    // the last such key it saw.
+    if (physicalKey != 0 && linuxinput::entryForLinux(physicalKey) == nullptr) return physicalKey;
+    if (lastOtherKey_ != 0) return lastOtherKey_;
+    return std::nullopt;
+}
+
 bool EvdevInput::isKeyDown(std::uint16_t keyCode) const {
-    auto code = linuxinput::linuxKeyForVirtual(keyCode);
+    auto code = keyCode == unnamedkey::other ? otherKey(0) : linuxinput::linuxKeyForVirtual(keyCode);
     if (!code) return false;
     InputKernel::KeyBits keys{};
     for (const auto& device : devices_)
@@ -538,6 +552,8 @@ void EvdevInput::tryGrab(Device& device) {
     device.grabPending = false;
     setRefused(device, false);
     if (result != InputKernel::GrabResult::done) return;
+    // The desktop's light writes no longer reach it: it shows the lights it last had.
+    copyLights(device, lightsKnown_);
     // What waited before the grab reached the desktop too: read as such, it is typed once.
     readQueued(device, Origin::beforeGrab);
     if (device.keysDown > 0) {
@@ -603,11 +619,6 @@ void EvdevInput::announceNotTapped() {
 
 // ---- Writing ----
 
-bool EvdevInput::ensureVirtualKeyboard() {
-    if (!virtualKeyboard_) virtualKeyboard_ = kernel_.createVirtualKeyboard();
-    return virtualKeyboard_;
-}
-
 std::optional<KeyEvent> EvdevInput::createKeyboardEvent(std::uint16_t keyCode, bool keyDown) {
     KeyEvent event;
     event.type = keyDown ? KeyEventType::keyDown : KeyEventType::keyUp;
@@ -618,7 +629,11 @@ std::optional<KeyEvent> EvdevInput::createKeyboardEvent(std::uint16_t keyCode, b
 void EvdevInput::post(const KeyEvent& event) {
     if (!ensureVirtualKeyboard()) return;
     writeEvent(event, 0, -1);
-    // Outside a drain, what is posted in one turn goes out together on the next.
+    scheduleFlush();
+}
+
+void EvdevInput::scheduleFlush() {
+    // Outside a drain, what is written in one turn goes out together on the next.
     if (!draining_ && !flushToken_) {
         flushToken_ = loop_.postAfter(Nanoseconds(0), [this] {
             flushToken_ = {};
@@ -629,7 +644,7 @@ void EvdevInput::post(const KeyEvent& event) {
 
 void EvdevInput::writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue) {
     if (isNotice(event.type)) return;
-    auto code = linuxinput::linuxKeyForVirtual(event.keyCode);
+    auto code = event.keyCode == unnamedkey::other ? otherKey(physicalKey) : linuxinput::linuxKeyForVirtual(event.keyCode);
     if (!code) return;
     int value = 0;
     switch (event.type) {

@@ -11,6 +11,11 @@
 // that count goes from 0 to 1 or back. A watchdog releases the virtual keyboard's keys and the
 // grabs when the loop stops draining the devices, so a hung process never leaves the keyboard
 // dead or a modifier stuck; what was typed meanwhile goes through the tap when the loop returns.
+//
+// The virtual keyboard is made with the backend, before any grab, so the desktop has opened it
+// by the time the first key arrives; the lights the desktop writes to it are the desktop's Caps
+// Lock state, and are copied to the grabbed keyboards, whose own lights the desktop can no
+// longer reach.
 
 #include "Platform/EventSession.h"
 #include "Platform/HidManager.h"
@@ -71,6 +76,16 @@ public:
 
     std::size_t deviceCount() const;
 
+    // The desktop's Caps Lock lock, as the light it last wrote to the virtual keyboard shows.
+    bool capsLockOn() const { return capsLockOn_; }
+    // Switches the desktop's lock with a tap of Caps Lock on the virtual keyboard, which goes out
+    // with the current batch. No system call when the lock is already so. False without a
+    // virtual keyboard.
+    bool setCapsLock(bool on);
+    // Told when the desktop's light changes the lock as capsLockOn() reads it.
+    void setCapsLockObserver(std::function<void()> observer) { capsLockObserver_ = std::move(observer); }
+    bool hasVirtualKeyboard() const { return virtualKeyboard_; }
+
 private:
     class Tap;
     class Manager;
@@ -123,6 +138,7 @@ private:
     void announceNotTapped();
     EventFlags currentFlags() const;
     void writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue);
+    std::optional<std::uint16_t> otherKey(std::uint16_t physicalKey) const;
     // `physical`: the keyboard's own key, not one the engine posted.
     void writeRaw(std::uint16_t code, int value, bool physical);
     void writeModifier(std::uint16_t code, int value, bool physical);
@@ -135,6 +151,9 @@ private:
     void releaseVirtualKeys();
     void forgetVirtualKeys();
     void flush();
+    void scheduleFlush();
+    void readLights();
+    void copyLights(Device& device, std::uint16_t mask);
 
     InputKernel& kernel_;
     MainLoop& loop_;
@@ -165,8 +184,16 @@ private:
     KeyCounts roadCount_{};
     KeyCounts hidCount_{};
     bool capsLockOn_ = false;
+    // The last key outside the key table that the tap saw, as unnamedkey::other.
+    std::uint16_t lastOtherKey_ = 0;
 
     bool virtualKeyboard_ = false;
+    MainLoop::Token lightsWatch_;
+    // The lights the desktop last wrote to the virtual keyboard (bit per LED_*), and which of
+    // them it has written at all.
+    std::uint16_t lights_ = 0;
+    std::function<void()> capsLockObserver_;
+    std::uint16_t lightsKnown_ = 0;
     // The virtual keyboard as written so far this batch included.
     InputKernel::KeyBits virtualDown_{};
     // The modifier keys the stream holds; a key-down whose event asks for another set holds that

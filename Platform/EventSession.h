@@ -37,6 +37,36 @@ struct KeyEvent {
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
+// Keys a keyboard has beyond the named key set (0 to 126) travel with codes of their own from
+// here on, so the engine handles them as ordinary keys: the trigger counts as used and held
+// modifiers step aside for them, as for any key no rule maps. A key with no code of its own
+// travels as `other`.
+namespace unnamedkey {
+inline constexpr std::uint16_t other = 128;
+inline constexpr std::uint16_t isoSection = 129;  // the extra key beside the left Shift of ISO keyboards
+inline constexpr std::uint16_t application = 130;  // the Menu (Compose) key beside the right Control
+inline constexpr std::uint16_t menu = 131;
+inline constexpr std::uint16_t printScreen = 132;
+inline constexpr std::uint16_t scrollLock = 133;
+inline constexpr std::uint16_t pause = 134;
+inline constexpr std::uint16_t yen = 135;
+inline constexpr std::uint16_t ro = 136;
+inline constexpr std::uint16_t keypadJisComma = 137;
+inline constexpr std::uint16_t henkan = 138;
+inline constexpr std::uint16_t muhenkan = 139;
+inline constexpr std::uint16_t katakanaHiragana = 140;
+inline constexpr std::uint16_t zenkakuHankaku = 141;
+inline constexpr std::uint16_t katakana = 142;
+inline constexpr std::uint16_t hiragana = 143;
+inline constexpr std::uint16_t hangul = 144;
+inline constexpr std::uint16_t hanja = 145;
+inline constexpr std::uint16_t limit = 146;
+}  // namespace unnamedkey
+
+inline constexpr bool isUnnamedKeyCode(std::uint16_t code) {
+    return code >= unnamedkey::other && code < unnamedkey::limit;
+}
+
 // What a tap does with one event.
 enum class TapAction {
     pass,     // the event goes on unchanged

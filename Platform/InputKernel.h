@@ -1,8 +1,9 @@
 #pragma once
 
 // The few kernel calls the input backend makes: keyboard device nodes, reading their events,
-// grabbing them, their key state, one virtual keyboard to write to, and the device directory's
-// changes. The host makes them with libevdev, uinput and inotify; the simulator records them.
+// grabbing them, their key state and lights, one virtual keyboard to write to and to hear the
+// desktop's lights from, and the device directory's changes. The host makes them with evdev,
+// uinput and inotify; the simulator records them.
 
 #include <linux/input.h>
 
@@ -14,6 +15,8 @@
 
 namespace platform {
 
+struct VirtualKeyboardDescription;
+
 class InputKernel {
 public:
     enum class OpenResult {
@@ -22,6 +25,8 @@ public:
         denied,       // no permission to read it
         gone,         // no such node (any more)
         ours,         // our own virtual keyboard: never read
+        pointer,      // a keyboard with pointer axes or buttons on the same node: left alone
+        programmed,   // another program's virtual device: left alone
     };
     enum class GrabResult {
         done,    // the grab is taken, or let go
@@ -39,7 +44,8 @@ public:
 
     // Names of the event device nodes there are now ("event0", ...).
     virtual std::vector<std::string> deviceNodes() = 0;
-    // Opens a node for non-blocking reading when it is a keyboard; `fd` is set on success.
+    // Opens a node for non-blocking reading and for writing its lights when it is a keyboard the
+    // backend takes (see selectDevice); `fd` is set on success.
     virtual OpenResult openKeyboard(const std::string& node, int& fd) = 0;
     virtual void closeDevice(int fd) = 0;
     // The device's own name ("AT Translated Set 2 keyboard").
@@ -57,11 +63,19 @@ public:
     // The keys that are down on the device now.
     virtual bool keyState(int fd, KeyBits& keys) = 0;
 
-    // The virtual keyboard that output is written to; true when it exists.
-    virtual bool createVirtualKeyboard() = 0;
+    // Events to an open device, in one write: its lights (EV_LED), with their report.
+    virtual bool writeDevice(int fd, const input_event* events, std::size_t count) = 0;
+
+    // The virtual keyboard that output is written to, as described; true when it exists.
+    virtual bool createVirtualKeyboard(const VirtualKeyboardDescription& description) = 0;
     // One write of the whole batch, synchronisation reports included. Safe to call from another
     // thread.
     virtual bool writeVirtual(const input_event* events, std::size_t count) = 0;
+    // A descriptor that becomes readable when the desktop writes to the virtual keyboard (its
+    // lights); -1 while there is none.
+    virtual int virtualKeyboardFd() = 0;
+    // What the desktop wrote to the virtual keyboard: the count, 0 when nothing waits.
+    virtual int readVirtual(input_event* events, int capacity) = 0;
 
     // A descriptor that becomes readable when device nodes come and go; -1 when none can be made.
     virtual int watchDeviceDirectory() = 0;

@@ -73,10 +73,29 @@ constexpr KeyEntry kTable[] = {
     {122, KEY_F1, kKeyboard, 0x3A},        {123, KEY_LEFT, kKeyboard, 0x50},
     {124, KEY_RIGHT, kKeyboard, 0x4F},     {125, KEY_DOWN, kKeyboard, 0x51},
     {126, KEY_UP, kKeyboard, 0x52},
+    // Keys beyond the named key set, with the session's codes for them.
+    {unnamedkey::isoSection, KEY_102ND, kKeyboard, 0x64},
+    {unnamedkey::application, KEY_COMPOSE, kKeyboard, 0x65},
+    {unnamedkey::menu, KEY_MENU, kKeyboard, 0x76},
+    {unnamedkey::printScreen, KEY_SYSRQ, kKeyboard, 0x46},
+    {unnamedkey::scrollLock, KEY_SCROLLLOCK, kKeyboard, 0x47},
+    {unnamedkey::pause, KEY_PAUSE, kKeyboard, 0x48},
+    {unnamedkey::ro, KEY_RO, kKeyboard, 0x87},
+    {unnamedkey::katakanaHiragana, KEY_KATAKANAHIRAGANA, kKeyboard, 0x88},
+    {unnamedkey::yen, KEY_YEN, kKeyboard, 0x89},
+    {unnamedkey::henkan, KEY_HENKAN, kKeyboard, 0x8A},
+    {unnamedkey::muhenkan, KEY_MUHENKAN, kKeyboard, 0x8B},
+    {unnamedkey::keypadJisComma, KEY_KPJPCOMMA, kKeyboard, 0x8C},
+    {unnamedkey::hangul, KEY_HANGEUL, kKeyboard, 0x90},
+    {unnamedkey::hanja, KEY_HANJA, kKeyboard, 0x91},
+    {unnamedkey::katakana, KEY_KATAKANA, kKeyboard, 0x92},
+    {unnamedkey::hiragana, KEY_HIRAGANA, kKeyboard, 0x93},
+    {unnamedkey::zenkakuHankaku, KEY_ZENKAKUHANKAKU, kKeyboard, 0x94},
 };
 
 constexpr std::uint8_t kNone = 0xFF;
-constexpr std::uint16_t kVirtualLimit = 128;
+constexpr std::uint16_t kVirtualLimit = unnamedkey::limit;
+static_assert(std::size(kTable) < kNone);
 
 struct Index {
     std::array<std::uint8_t, kVirtualLimit> byVirtual{};

@@ -5,6 +5,7 @@
 // answers both directions.
 
 #include "Platform/EventFlags.h"
+#include "Platform/EventSession.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,7 @@ struct KeyEntry {
 };
 
 std::span<const KeyEntry> keyTable();
+// A Linux key with no row travels as unnamedkey::other; the backend remembers which it was.
 
 std::optional<std::uint16_t> linuxKeyForVirtual(std::uint16_t virtualKey);
 std::optional<std::uint16_t> virtualKeyForLinux(std::uint16_t linuxKey);

@@ -2,11 +2,6 @@
 
 namespace platform {
 
-HostModifierLockService& HostModifierLockService::shared() {
-    static HostModifierLockService service;
-    return service;
-}
-
 namespace {
 
 class SimulatedConnection final : public ModifierLockConnection {

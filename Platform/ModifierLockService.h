@@ -27,13 +27,7 @@ public:
     virtual std::unique_ptr<ModifierLockConnection> connect() = 0;
 };
 
-// The host without an X display (see X11ModifierLockService for the one with): the lock state
-// belongs to the display server, so the service is never found.
-class HostModifierLockService final : public ModifierLockService {
-public:
-    std::unique_ptr<ModifierLockConnection> connect() override { return nullptr; }
-    static HostModifierLockService& shared();
-};
+// The host is EvdevModifierLockService (Platform/EvdevModifierLockService.h).
 
 // The simulator: one Caps Lock state, failure switches for the three steps, and counts.
 class SimulatedModifierLockService final : public ModifierLockService {

@@ -10,11 +10,24 @@ namespace platform {
 SimulatedInputKernel::SimulatedInputKernel(VirtualMainLoop& loop) : loop_(loop) {}
 
 void SimulatedInputKernel::plug(const std::string& node, bool keyboard) {
+    plug(node, keyboard ? DeviceProperties::keyboard() : mouse());
+}
+
+void SimulatedInputKernel::plug(const std::string& node, const DeviceProperties& properties) {
     auto& entry = nodes_[node];
     entry = Node{};
-    entry.keyboard = keyboard;
+    entry.properties = properties;
     entry.queue.reserve(256);
     directoryChanged(node, false);
+}
+
+DeviceProperties SimulatedInputKernel::mouse() {
+    DeviceProperties device;
+    device.name = "Mouse";
+    for (std::uint16_t button : {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE})
+        device.keys[button / 8] |= std::uint8_t(1u << (button % 8));
+    device.relativeAxes.set(REL_X).set(REL_Y).set(REL_WHEEL);
+    return device;
 }
 
 void SimulatedInputKernel::unplug(const std::string& node) {
@@ -55,12 +68,6 @@ void SimulatedInputKernel::key(const std::string& name, std::uint16_t code, int 
     queue(node, stamped(EV_SYN, SYN_REPORT, 0));
 }
 
-void SimulatedInputKernel::capsLockLight(const std::string& name, bool on) {
-    auto& node = nodes_.at(name);
-    if (node.fd < 0) return;
-    queue(node, stamped(EV_LED, LED_CAPSL, on ? 1 : 0));
-}
-
 void SimulatedInputKernel::dropEvents(const std::string& name) {
     auto& node = nodes_.at(name);
     if (node.fd < 0) return;
@@ -97,6 +104,37 @@ void SimulatedInputKernel::toDesktop(KeyBits& source, std::uint16_t code, int va
         source[code / 8] &= std::uint8_t(~(1u << (code % 8)));
     bool changed = down ? desktopCount_[code]++ == 0 : --desktopCount_[code] == 0;
     if (changed && recordDesktop) desktop_.emplace_back(code, down);
+    if (changed && down && code == KEY_CAPSLOCK) setDesktopCapsLock(!desktopCapsLock_);
+}
+
+void SimulatedInputKernel::setDesktopCapsLock(bool on) {
+    if (on == desktopCapsLock_) return;
+    desktopCapsLock_ = on;
+    // The desktop writes the light to every keyboard it has: ours hears it on its descriptor;
+    // a grabbed device takes no light from anyone but its grabber.
+    if (virtualKeyboard_) {
+        bool wasEmpty = virtualQueue_.empty();
+        virtualQueue_.push(stamped(EV_LED, LED_CAPSL, on ? 1 : 0));
+        virtualQueue_.push(stamped(EV_SYN, SYN_REPORT, 0));
+        if (wasEmpty) loop_.signalReadable(kVirtualKeyboardFd);
+    }
+    for (auto& [name, node] : nodes_) {
+        if (!node.present || node.grabbed || node.heldElsewhere || (virtualKeyboard_ && name == virtualKeyboardNode))
+            continue;
+        setLight(node, LED_CAPSL, on);
+    }
+}
+
+void SimulatedInputKernel::setLight(Node& node, std::uint16_t led, bool on) {
+    if (node.leds.test(led) == on) return;
+    node.leds.set(led, on);
+    // Every reader of the device hears the change.
+    if (node.fd >= 0) queue(node, stamped(EV_LED, led, on ? 1 : 0));
+}
+
+bool SimulatedInputKernel::light(const std::string& node, std::uint16_t led) const {
+    const auto* entry = find(node);
+    return entry != nullptr && entry->leds.test(led);
 }
 
 bool SimulatedInputKernel::anyDesktopKeyDown() const {
@@ -166,8 +204,8 @@ InputKernel::OpenResult SimulatedInputKernel::openKeyboard(const std::string& na
     if (found == nodes_.end() || !found->second.present) return OpenResult::gone;
     auto& node = found->second;
     if (node.denied) return OpenResult::denied;
-    if (!node.keyboard) return OpenResult::notKeyboard;
-    if (virtualKeyboard_ && name == virtualKeyboardNode) return OpenResult::ours;
+    auto selected = selectDevice(node.properties, selection);
+    if (selected != OpenResult::keyboard) return selected;
     ++node.opens;
     node.fd = fd = nextFd_++;
     node.seen = node.keys;
@@ -253,6 +291,9 @@ InputKernel::GrabResult SimulatedInputKernel::grab(int fd, bool exclusive) {
     if (exclusive && (node->grabbed || node->heldElsewhere)) return GrabResult::busy;
     if (!exclusive && !node->grabbed) return GrabResult::failed;
     node->grabbed = exclusive;
+    if (exclusive)
+        for (auto& [name, entry] : nodes_)
+            if (&entry == node) creationsAndGrabs_.push_back("grab " + name);
     return GrabResult::done;
 }
 
@@ -264,12 +305,40 @@ bool SimulatedInputKernel::keyState(int fd, KeyBits& keys) {
     return true;
 }
 
-bool SimulatedInputKernel::createVirtualKeyboard() {
+bool SimulatedInputKernel::writeDevice(int fd, const input_event* events, std::size_t count) {
+    ++calls_;
+    auto* node = nodeOfFd(fd);
+    if (node == nullptr || !node->present) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (events[i].type == EV_LED && events[i].code < LED_CNT) setLight(*node, events[i].code, events[i].value != 0);
+    return true;
+}
+
+bool SimulatedInputKernel::createVirtualKeyboard(const VirtualKeyboardDescription& description) {
     ++calls_;
     if (refuseVirtualKeyboard) return false;
     virtualKeyboard_ = true;
-    plug(virtualKeyboardNode, true);
+    virtualDescription_ = description;
+    virtualQueue_.reserve(64);
+    creationsAndGrabs_.push_back("virtual");
+    DeviceProperties properties;
+    properties.name = description.name;
+    properties.bus = description.bus;
+    properties.vendor = description.vendor;
+    properties.product = description.product;
+    properties.keys = description.keys;
+    properties.programmed = true;
+    plug(virtualKeyboardNode, properties);
     return true;
+}
+
+int SimulatedInputKernel::virtualKeyboardFd() { return virtualKeyboard_ ? kVirtualKeyboardFd : -1; }
+
+int SimulatedInputKernel::readVirtual(input_event* events, int capacity) {
+    ++calls_;
+    int count = 0;
+    while (count < capacity && !virtualQueue_.empty()) events[count++] = virtualQueue_.pop();
+    return count;
 }
 
 bool SimulatedInputKernel::writeVirtual(const input_event* events, std::size_t count) {

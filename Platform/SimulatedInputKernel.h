@@ -6,13 +6,17 @@
 // with their SYN_DROPPED and the key-state catch-up that follows it, key state and a virtual
 // keyboard whose writes are recorded, with the loop told when a descriptor has something to
 // read. It also plays the desktop: what an ungrabbed keyboard does and what the virtual
-// keyboard writes both reach it.
+// keyboard writes both reach it, and a Caps Lock press there switches its lock and makes it
+// write the light to every keyboard, as a desktop does. The kernel drops a light written to a
+// device that another client has grabbed.
 
 #include "Platform/EventSession.h"
+#include "Platform/InputDevices.h"
 #include "Platform/InputKernel.h"
 #include "Platform/VirtualMainLoop.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,12 +27,17 @@ namespace platform {
 class SimulatedInputKernel final : public InputKernel {
 public:
     static constexpr int kDirectoryFd = 50;
+    static constexpr int kVirtualKeyboardFd = 51;
 
     explicit SimulatedInputKernel(VirtualMainLoop& loop);
 
     // ---- Devices ----
-    // A node appears (reported to a watch of the directory).
+    // A node appears (reported to a watch of the directory): a plain keyboard, or a mouse.
     void plug(const std::string& node, bool keyboard = true);
+    void plug(const std::string& node, const DeviceProperties& properties);
+    static DeviceProperties mouse();
+    // Which devices are taken: selectDevice with this.
+    DeviceSelection selection;
     // The node goes: reads fail and the directory watch hears of it.
     void unplug(const std::string& node);
     // Opening the node fails for want of permission.
@@ -38,14 +47,14 @@ public:
     void press(const std::string& node, std::uint16_t code) { key(node, code, 1); }
     void release(const std::string& node, std::uint16_t code) { key(node, code, 0); }
     void tap(const std::string& node, std::uint16_t code) { press(node, code), release(node, code); }
-    // The desktop switching the Caps Lock light of a keyboard.
-    void capsLockLight(const std::string& node, bool on);
     // The reader's buffer overflowed: what waited is lost, and SYN_DROPPED is queued in its place.
     void dropEvents(const std::string& node);
     // Another program takes (or lets go of) the device: our grab is refused with EBUSY, and while
     // it holds the device, the device's keys go to it alone.
     void holdElsewhere(const std::string& node, bool held = true);
     void setName(const std::string& node, std::string name) { nodes_[node].name = std::move(name); }
+    // The light a device shows.
+    bool light(const std::string& node, std::uint16_t led) const;
 
     bool isOpen(const std::string& node) const;
     bool isGrabbed(const std::string& node) const;
@@ -56,6 +65,10 @@ public:
     // The node the virtual keyboard shows up as once made; it reports the letter keys.
     std::string virtualKeyboardNode = "event90";
     bool virtualKeyboardExists() const { return virtualKeyboard_; }
+    // What it was made as; meaningful once it exists.
+    const VirtualKeyboardDescription& virtualKeyboardMadeAs() const { return virtualDescription_; }
+    // The order of the calls that made it and that grabbed: "virtual", "grab event3", ...
+    const std::vector<std::string>& creationsAndGrabs() const { return creationsAndGrabs_; }
     bool virtualKeyDown(std::uint16_t code) const { return keyIsSet(virtualDown_, code); }
     bool anyVirtualKeyDown() const;
     int virtualWrites() const { return virtualWrites_; }
@@ -70,6 +83,9 @@ public:
     // a keyboard that goes away lets go of what it held.
     std::string desktopTrace() const;
     void clearDesktopTrace() { desktop_.clear(); }
+    // The desktop's Caps Lock lock; a test may set it as a desktop without keys would.
+    bool desktopCapsLock() const { return desktopCapsLock_; }
+    void setDesktopCapsLock(bool on);
     bool anyDesktopKeyDown() const;
     bool desktopKeyDown(std::uint16_t code) const { return code <= KEY_MAX && desktopCount_[code] > 0; }
     // How often the key went down at the desktop since the trace was last cleared.
@@ -77,7 +93,7 @@ public:
     // While false nothing is recorded (benchmarks).
     bool recordDesktop = true;
 
-    // System calls made through this kernel.
+    // Calls into this kernel (each stands for at least one system call of the machine's).
     std::uint64_t systemCalls() const { return calls_; }
 
     // ---- InputKernel ----
@@ -89,15 +105,19 @@ public:
     bool hasPendingInput(int fd) override;
     GrabResult grab(int fd, bool exclusive) override;
     bool keyState(int fd, KeyBits& keys) override;
-    bool createVirtualKeyboard() override;
+    bool writeDevice(int fd, const input_event* events, std::size_t count) override;
+    bool createVirtualKeyboard(const VirtualKeyboardDescription& description) override;
     bool writeVirtual(const input_event* events, std::size_t count) override;
+    int virtualKeyboardFd() override;
+    int readVirtual(input_event* events, int capacity) override;
     int watchDeviceDirectory() override;
     void readDirectoryChanges(std::vector<DirectoryChange>& changes) override;
 
 private:
     struct Node {
-        std::string name;
-        bool keyboard = true;
+        std::string name;  // the device's own name, when a test gives one
+        DeviceProperties properties;
+        std::bitset<LED_CNT> leds;
         bool heldElsewhere = false;
         bool denied = false;
         bool present = true;
@@ -116,6 +136,7 @@ private:
     void queue(Node& node, input_event event);
     input_event stamped(std::uint16_t type, std::uint16_t code, int value) const;
     void toDesktop(KeyBits& source, std::uint16_t code, int value);
+    void setLight(Node& node, std::uint16_t led, bool on);
     void directoryChanged(const std::string& node, bool removed);
 
     VirtualMainLoop& loop_;
@@ -124,6 +145,10 @@ private:
     bool watchingDirectory_ = false;
     std::vector<DirectoryChange> pendingChanges_;
     bool virtualKeyboard_ = false;
+    VirtualKeyboardDescription virtualDescription_;
+    RingQueue<input_event> virtualQueue_;
+    bool desktopCapsLock_ = false;
+    std::vector<std::string> creationsAndGrabs_;
     KeyBits virtualDown_{};
     std::array<std::uint8_t, KEY_MAX + 1> desktopCount_{};
     int virtualWrites_ = 0;

@@ -1,11 +1,17 @@
 #include "Platform/X11Hosts.h"
 
+#include "Platform/DesktopSession.h"
+
 #include <utility>
 
 namespace platform {
 
 std::unique_ptr<X11Hosts> X11Hosts::open(MainLoop& loop, HostWorkspace& workspace, UnifiedLog& log,
                                          const ProcessEnvironment& environment) {
+    // Said whether or not Xwayland is there: what it sees is never the whole desktop.
+    if (isWaylandSession(environment))
+        for (const char* limit : {kWaylandShortcutLimit, kWaylandApplicationLimit})
+            log.write(std::string(kX11LogSubsystem), std::string(kX11LogCategory), LogLevel::defaultLevel, limit);
     auto name = environment.get("DISPLAY");
     std::unique_ptr<X11Display> display;
     std::string why;
@@ -16,7 +22,6 @@ std::unique_ptr<X11Hosts> X11Hosts::open(MainLoop& loop, HostWorkspace& workspac
     }
     if (!display) {
         for (const char* what : {"global shortcuts cannot be bound",
-                                 "the Caps Lock state can be neither read nor forced off",
                                  "the frontmost application is unknown, so app exclusions and app-limited rule "
                                  "groups cannot tell applications apart"}) {
             log.write(std::string(kX11LogSubsystem), std::string(kX11LogCategory), LogLevel::error, why + what);
@@ -30,7 +35,6 @@ X11Hosts::X11Hosts(std::unique_ptr<X11Display> display, HostWorkspace& workspace
     : display_(std::move(display)),
       workspace_(workspace),
       hotkeys_(*display_, log),
-      modifierLocks_(*display_),
       frontmost_(*display_, [&workspace](const WindowIdentity& window) { return workspace.applicationIdentifier(window); }) {
     workspace_.setFrontmostSource(&frontmost_);
 }

@@ -7,18 +7,18 @@
 #include "Platform/X11Display.h"
 #include "Platform/X11FrontmostApplication.h"
 #include "Platform/X11HotkeyBinder.h"
-#include "Platform/X11ModifierLockService.h"
 
 #include <memory>
 
 namespace platform {
 
-// What the X server gives the application: global hot keys, the Caps Lock state and the
-// frontmost application (fed to the workspace for as long as this lives).
+// What the X server gives the application: global hot keys and the frontmost application (fed
+// to the workspace for as long as this lives). The Caps Lock state needs no X server: the input
+// backend reads and switches it (EvdevModifierLockService).
 class X11Hosts {
 public:
     // The hosts on the display $DISPLAY names. nullptr when it is unset or does not open
-    // (a Wayland session without Xwayland, a console); then one log line for each of the three
+    // (a Wayland session without Xwayland, a console); then one log line for each of the two
     // services says it is unavailable and why.
     static std::unique_ptr<X11Hosts> open(MainLoop& loop, HostWorkspace& workspace, UnifiedLog& log,
                                           const ProcessEnvironment& environment);
@@ -28,7 +28,6 @@ public:
 
     X11Display& display() { return *display_; }
     HotkeyBinder& hotkeys() { return hotkeys_; }
-    ModifierLockService& modifierLocks() { return modifierLocks_; }
     const X11FrontmostApplication& frontmost() const { return frontmost_; }
 
 private:
@@ -37,7 +36,6 @@ private:
     std::unique_ptr<X11Display> display_;
     HostWorkspace& workspace_;
     X11HotkeyBinder hotkeys_;
-    X11ModifierLockService modifierLocks_;
     X11FrontmostApplication frontmost_;
 };
 

@@ -1,50 +1,73 @@
-// The Linux input backend's road for one physical key event: the device read, the HID value,
-// the tap with the whole engine, and the write to the virtual keyboard, over the simulated
-// kernel, replaying the engine benchmark's stream.
+// The Linux input backend's road for physical key events: the device read, the HID value, the
+// tap with the whole engine, and the write to the virtual keyboard. The machine's input kernel
+// (LinuxInputKernel) runs its own code over emulated evdev nodes and uinput, so every system
+// call it makes is counted where it is made: each read, write and ioctl, and each wake of the
+// loop's wait for a readable descriptor.
 
 #include "AllocationCounter.h"
 #include "EngineStream.h"
 
 #include "Orvane/Configuration/RemapConfiguration.h"
 #include "Platform/EvdevInput.h"
+#include "Platform/EvdevModifierLockService.h"
+#include "Platform/LinuxInputKernel.h"
 #include "Platform/LinuxKeyTable.h"
-#include "Platform/SimulatedInputKernel.h"
+#include "Platform/Testing/EmulatedInputSystemCalls.h"
+#include "Platform/Testing/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <linux/input-event-codes.h>
 
+#include <fstream>
+
 namespace {
 
 using namespace orvane;
+using namespace std::chrono_literals;
 using orvane::bench::EngineStream;
 using orvane::bench::StreamStep;
 
 constexpr std::uint32_t kSeed = 20260314;
 constexpr std::size_t kSegments = 400;
-constexpr const char* kKeyboard = "event3";
 
 const EngineStream& stream() {
     static const EngineStream stream = orvane::bench::makeEngineStream(kSeed, kSegments);
     return stream;
 }
 
-// The engine as the engine benchmark sets it up, on the backend over the simulated kernel.
+platform::LinuxInputKernel::Options kernelOptions(const testkit::TemporaryFolder& folder,
+                                                  const platform::EmulatedInputSystemCalls& calls) {
+    platform::LinuxInputKernel::Options options;
+    options.inputDirectory = folder.path();
+    options.sysfsDirectory = folder.file("sys");
+    options.uinputPath = calls.uinputPath;
+    return options;
+}
+
+// The engine as the engine benchmark sets it up (every behaviour on), with the Caps Lock
+// service of the virtual keyboard, on the backend over the machine's kernel code.
 class HostRig {
 public:
     HostRig() {
-        kernel_.plug(kKeyboard);
-        kernel_.recordDesktop = false;
+        std::ofstream(folder_.file("event3")) << "";
+        calls_.addDevice(keyboard_, platform::DeviceProperties::keyboard());
         auto stored = RemapConfiguration::defaultConfiguration().normalized();
         for (auto& behavior : stored.behaviors) behavior.setEnabled(true);
         workspace_.frontmost = "org.gnome.TextEditor";
         engine_ = std::make_unique<RemapEngine>(
-            RemapEngineServices{loop_, input_, input_, locks_, workspace_, log_, sink_});
+            RemapEngineServices{loop_, input_, input_, capsLock_, workspace_, log_, sink_});
         engine_->update(RemapEngineConfiguration::from(stored));
         engine_->start();
         loop_.runUntilIdle();
     }
     ~HostRig() { engine_.reset(); }
+
+    void key(std::uint16_t code, int value) {
+        calls_.key(keyboard_, code, value);
+        loop_.runUntilIdle();
+    }
+    void wait(std::chrono::milliseconds time) { loop_.advanceBy(time); }
 
     // Each key event of the stream (the Caps Lock trigger's included) becomes the keyboard's
     // own event, read when the loop runs; the backend makes both its HID value and tap event.
@@ -53,22 +76,25 @@ public:
             switch (step.kind) {
                 case StreamStep::Kind::keyEvent: {
                     auto code = platform::linuxinput::linuxKeyForVirtual(step.event.keyCode).value_or(KEY_RESERVED);
-                    kernel_.key(kKeyboard, code, !step.pressed ? 0 : step.event.autorepeat ? 2 : 1);
+                    key(code, !step.pressed ? 0 : step.event.autorepeat ? 2 : 1);
                     break;
                 }
-                case StreamStep::Kind::wait: loop_.advanceBy(std::chrono::milliseconds(step.milliseconds)); break;
+                case StreamStep::Kind::wait: wait(std::chrono::milliseconds(step.milliseconds)); break;
             }
-            loop_.runUntilIdle();
         }
     }
 
-    platform::SimulatedInputKernel& kernel() { return kernel_; }
+    platform::EmulatedInputSystemCalls& calls() { return calls_; }
+    bool grabbed() const { return calls_.isGrabbed(keyboard_); }
 
 private:
+    testkit::TemporaryFolder folder_;
+    std::string keyboard_ = folder_.file("event3");
     platform::VirtualMainLoop loop_;
-    platform::SimulatedInputKernel kernel_{loop_};
+    platform::EmulatedInputSystemCalls calls_{loop_};
+    platform::LinuxInputKernel kernel_{kernelOptions(folder_, calls_), &calls_};
     platform::EvdevInput input_{kernel_, loop_, platform::EvdevInput::Options{.watchdogThread = false}};
-    platform::SimulatedModifierLockService locks_;
+    platform::EvdevModifierLockService capsLock_{input_};
     platform::SimulatedWorkspace workspace_;
     platform::CapturingUnifiedLog log_;
     platform::SimulatedProcessEnvironment environment_;
@@ -77,26 +103,84 @@ private:
     std::unique_ptr<RemapEngine> engine_;
 };
 
+void report(benchmark::State& state, const platform::EmulatedInputSystemCalls::Counts& before,
+            const platform::EmulatedInputSystemCalls::Counts& after, double transitions) {
+    state.counters["syscalls/transition"] = double(after.all() - before.all()) / transitions;
+    state.counters["reads/transition"] = double(after.reads - before.reads) / transitions;
+    state.counters["writes/transition"] = double(after.writes - before.writes) / transitions;
+    state.counters["ioctls/transition"] = double(after.ioctls - before.ioctls) / transitions;
+    state.counters["wakes/transition"] = double(after.wakes - before.wakes) / transitions;
+    state.counters["other/transition"] =
+        double(after.opens + after.closes + after.polls - before.opens - before.closes - before.polls) / transitions;
+}
+
 void HostInputStream(benchmark::State& state) {
     HostRig rig;
     const auto& keys = stream();
     std::size_t physical = keys.keyEvents;
     rig.replay(keys);  // warm up: every buffer reaches its steady size
     auto allocationsBefore = orvane::bench::allocationCount();
-    auto callsBefore = rig.kernel().systemCalls();
-    auto writesBefore = rig.kernel().virtualWrites();
+    auto before = rig.calls().counts;
     for (auto _ : state) rig.replay(keys);
     auto allocations = orvane::bench::allocationCount() - allocationsBefore;
-    auto calls = rig.kernel().systemCalls() - callsBefore;
-    auto writes = rig.kernel().virtualWrites() - writesBefore;
     double events = double(physical) * double(state.iterations());
     state.counters["events"] = double(physical);
     state.counters["ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs/event"] = double(allocations) / events;
-    state.counters["syscalls/event"] = double(calls) / events;
-    state.counters["writes/event"] = double(writes) / events;
+    report(state, before, rig.calls().counts, events);
+    if (!rig.grabbed()) state.SkipWithError("the keyboard was not grabbed");
 }
 
 BENCHMARK(HostInputStream)->Unit(benchmark::kMillisecond);
+
+// System calls per physical key transition for three ways of typing. Each must stay at or
+// below keyd's count for the same (about 7 for a typed key, 9 for a Caps Lock tap).
+enum Typing { plainTyping, capsTaps, capsHolds };
+
+void HostInputSystemCalls(benchmark::State& state) {
+    HostRig rig;
+    auto typing = Typing(state.range(0));
+    constexpr std::uint16_t letters[] = {KEY_T, KEY_Y, KEY_P, KEY_I, KEY_N, KEY_G};
+    constexpr std::uint16_t arrows[] = {KEY_H, KEY_J, KEY_K, KEY_L};
+    auto once = [&]() -> int {
+        switch (typing) {
+            case plainTyping:
+                for (auto letter : letters) {
+                    rig.key(letter, 1);
+                    rig.wait(30ms);
+                    rig.key(letter, 0);
+                    rig.wait(60ms);
+                }
+                return 2 * int(std::size(letters));
+            case capsTaps:
+                rig.key(KEY_CAPSLOCK, 1);
+                rig.wait(60ms);
+                rig.key(KEY_CAPSLOCK, 0);
+                rig.wait(200ms);
+                return 2;
+            case capsHolds:
+                rig.key(KEY_CAPSLOCK, 1);
+                rig.wait(300ms);
+                for (auto arrow : arrows) {
+                    rig.key(arrow, 1);
+                    rig.wait(40ms);
+                    rig.key(arrow, 0);
+                    rig.wait(40ms);
+                }
+                rig.key(KEY_CAPSLOCK, 0);
+                rig.wait(200ms);
+                return 2 + 2 * int(std::size(arrows));
+        }
+        return 0;
+    };
+    once();  // warm up
+    auto before = rig.calls().counts;
+    double transitions = 0;
+    for (auto _ : state) transitions += once();
+    report(state, before, rig.calls().counts, transitions);
+    if (!rig.grabbed()) state.SkipWithError("the keyboard was not grabbed");
+}
+
+BENCHMARK(HostInputSystemCalls)->ArgName("typing")->Arg(plainTyping)->Arg(capsTaps)->Arg(capsHolds)->Iterations(2000);
 
 }  // namespace

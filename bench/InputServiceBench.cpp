@@ -100,8 +100,7 @@ private:
     platform::EvdevInput input_{kernel_, loop_, platform::EvdevInput::Options{.watchdogThread = false}};
     platform::SimulatedSeatSessions seats_{loop_, kUser};
     platform::CapturingUnifiedLog log_;
-    InputService service_{InputServiceHosts{loop_, input_, input_, seats_, log_,
-                                            [this] { return input_.deviceCount(); }}};
+    InputService service_{InputServiceHosts{loop_, input_, seats_, log_}};
     int app_ = -1;
     int serviceEnd_ = -1;
 };

@@ -10,11 +10,13 @@
 using namespace componentkit;
 namespace flags = platform::eventflags;
 
-// The Qt table names the same keys as the Linux one, both ways. Fn has no Qt key, and Qt
-// tells right Shift and right Control from the left ones only by scan code.
+// The Qt table names the same keys of the key set as the Linux one, both ways. Fn has no Qt
+// key, and Qt tells right Shift and right Control from the left ones only by scan code. Keys
+// beyond the key set (ISO, JIS, Print Screen ...) are no shortcut keys, so Qt names none.
 TEST(QtKeyTranslation, NamesEveryKeyOfTheSystemBothWays) {
     std::set<std::uint16_t> systemKeys;
-    for (const auto& entry : platform::linuxinput::keyTable()) systemKeys.insert(entry.virtualKey);
+    for (const auto& entry : platform::linuxinput::keyTable())
+        if (!platform::isUnnamedKeyCode(entry.virtualKey)) systemKeys.insert(entry.virtualKey);
     for (const QtKeyEntry& entry : qtKeyTable()) {
         EXPECT_TRUE(systemKeys.count(entry.virtualKey)) << "Qt key " << std::hex << entry.qtKey;
     }

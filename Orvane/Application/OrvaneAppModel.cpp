@@ -1,5 +1,7 @@
 #include "Orvane/Application/OrvaneAppModel.h"
 
+#include "Platform/DesktopSession.h"
+
 #include "Orvane/Application/StoredConfiguration.h"
 #include "Orvane/Engine/RemapEngineConfiguration.h"
 #include "Platform/Text.h"
@@ -25,6 +27,7 @@ HotkeyLoggingFlags loggingFlags(const std::string& level) {
 
 OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
     : services_(services),
+      waylandSession_(platform::isWaylandSession(services.environment)),
       remapConfigurationJSON_(services.defaults, std::string(kRemapConfigurationStorageKey), ""),
       onboardingCompleted_(services.defaults, kOnboardingCompletedKey, false),
       toggleHotkeyText_(services.defaults, kToggleHotkeyKey, ""),

@@ -122,6 +122,9 @@ public:
     void refreshLaunchAtLoginStatus();
     // Read afresh at every call.
     std::optional<std::string> conflictingRemapperName() const;
+    // A Wayland session, where the toggle shortcut and the frontmost application see only X11
+    // windows (the screens say so). Read once at start-up.
+    bool waylandSession() const { return waylandSession_; }
 
     // ---- Configuration operations ----
     std::vector<RemapBehaviorDescriptor> behaviorDescriptors() const;
@@ -193,6 +196,7 @@ private:
     void pushAndPersist();
 
     OrvaneAppServices services_;
+    bool waylandSession_ = false;
     StoredSetting<std::string> remapConfigurationJSON_;
     StoredSetting<bool> onboardingCompleted_;
     StoredSetting<std::string> toggleHotkeyText_;

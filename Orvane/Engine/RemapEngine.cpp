@@ -27,7 +27,8 @@ RemapEngine::RemapEngine(RemapEngineServices services, std::vector<std::unique_p
       allProcessors_(registry_.orderedProcessors()) {
     injectedModifiers_.reserve(4);
     bundleIdentifierBuffer_.reserve(256);
-    for (std::uint16_t code = 0; code < kKeyTableSize; ++code) knownKeyCodes_[code] = hotkeykit::keyCodeFromRaw(code).has_value();
+    for (std::uint16_t code = 0; code < kKeyTableSize; ++code)
+        knownKeyCodes_[code] = hotkeykit::keyCodeFromRaw(code).has_value() || platform::isUnnamedKeyCode(code);
     refreshConfigurationCaches();
 }
 

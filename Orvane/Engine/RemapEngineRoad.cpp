@@ -17,7 +17,10 @@ using platform::TapAction;
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
-std::string nameOf(KeyCode key) { return std::string(hotkeykit::name(key)); }
+// Keys beyond the key set have no name token of their own.
+std::string nameOf(KeyCode key) {
+    return platform::isUnnamedKeyCode(hotkeykit::rawValue(key)) ? std::string("other") : std::string(hotkeykit::name(key));
+}
 
 std::string bundleText(std::optional<std::string_view> identifier) {
     return identifier ? std::string(*identifier) : std::string("nil");

@@ -13,7 +13,10 @@ using hotkeykit::KeyCode;
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
-std::string nameOf(KeyCode key) { return std::string(hotkeykit::name(key)); }
+// Keys beyond the key set have no name token of their own.
+std::string nameOf(KeyCode key) {
+    return platform::isUnnamedKeyCode(hotkeykit::rawValue(key)) ? std::string("other") : std::string(hotkeykit::name(key));
+}
 
 EventFlags injectedFlag(KeyCode key) { return modifierKeyFacts(key)->flag; }
 

@@ -40,7 +40,9 @@ struct InferredTriggerModifierState {
     friend bool operator==(const InferredTriggerModifierState&, const InferredTriggerModifierState&) = default;
 };
 
-// Key codes index the engine's per-key tables; no key of the key set lies at or above this.
-inline constexpr std::size_t kKeyTableSize = 128;
+// Key codes index the engine's per-key tables: the key set's codes and the session's codes of
+// unnamed keys lie below this.
+inline constexpr std::size_t kKeyTableSize = 160;
+static_assert(platform::unnamedkey::limit <= kKeyTableSize);
 
 }  // namespace orvane

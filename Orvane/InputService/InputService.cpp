@@ -1,5 +1,6 @@
 #include "Orvane/InputService/InputService.h"
 
+#include "Platform/EvdevModifierLockService.h"
 #include "Platform/HotkeyBinder.h"
 #include "Platform/LinuxKeyTable.h"
 
@@ -31,113 +32,13 @@ public:
     std::optional<std::string> identifier;
 };
 
-// The engine's session, seen through on the way: the Caps Lock lock that each tapped event
-// carries is the lock's state, known only while the engine taps.
-class InputService::ObservedSession final : public platform::EventSession, private platform::EventTapClient {
-public:
-    ObservedSession(platform::EventSession& inner, std::function<void()> onCapsLockChange)
-        : inner_(inner), onCapsLockChange_(std::move(onCapsLockChange)) {}
-
-    std::unique_ptr<platform::EventTap> createTap(platform::EventTapClient& client) override {
-        client_ = &client;
-        capsLock.reset();
-        return inner_.createTap(*this);
-    }
-    std::optional<platform::KeyEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override {
-        return inner_.createKeyboardEvent(keyCode, keyDown);
-    }
-    void post(const platform::KeyEvent& event) override { inner_.post(event); }
-    bool isKeyDown(std::uint16_t keyCode) const override { return inner_.isKeyDown(keyCode); }
-
-    // Nothing while unknown.
-    std::optional<bool> capsLock;
-
-private:
-    platform::TapAction handleTapEvent(platform::KeyEvent& event) override {
-        // Caps Lock's own event carries its key's state instead, and notices carry none.
-        if (event.keyCode != kCapsLockKey && (event.type == platform::KeyEventType::keyDown ||
-                                              event.type == platform::KeyEventType::keyUp ||
-                                              event.type == platform::KeyEventType::flagsChanged)) {
-            bool on = (event.flags & platform::eventflags::capsLock) != 0;
-            if (capsLock != on) {
-                capsLock = on;
-                onCapsLockChange_();
-            }
-        }
-        return client_->handleTapEvent(event);
-    }
-
-    static constexpr std::uint16_t kCapsLockKey = 57;
-    platform::EventSession& inner_;
-    std::function<void()> onCapsLockChange_;
-    platform::EventTapClient* client_ = nullptr;
-};
-
-// The engine's Caps Lock service: the lock as the tapped events show it, switched by a press of
-// Caps Lock on the virtual keyboard. A press toggles, so nothing is switched while the state is
-// unknown, and after a switch the state counts as unknown until an event shows it again, and
-// no second switch follows within kSettle (the desktop's light reaches the keyboards a moment
-// later): never a toggle on a stale state.
-class InputService::CapsLock final : public platform::ModifierLockService {
-public:
-    static constexpr std::int64_t kSettle = 1'000'000'000;
-
-    CapsLock(ObservedSession& session, const platform::Clock& clock) : session_(session), clock_(clock) {}
-    std::unique_ptr<platform::ModifierLockConnection> connect() override { return std::make_unique<Connection>(*this); }
-
-private:
-    class Connection final : public platform::ModifierLockConnection {
-    public:
-        explicit Connection(CapsLock& owner) : owner_(owner) {}
-        platform::ModifierLockStatus setCapsLockState(bool on) override { return owner_.set(on); }
-        bool capsLockState() const override { return owner_.session_.capsLock.value_or(false); }
-
-    private:
-        CapsLock& owner_;
-    };
-
-    platform::ModifierLockStatus set(bool on) {
-        auto& state = session_.capsLock;
-        auto now = clock_.monotonicNanos();
-        if (!state || *state == on || (switchedAt_ && now - *switchedAt_ < kSettle)) return platform::kModifierLockSuccess;
-        for (bool down : {true, false}) {
-            auto event = session_.createKeyboardEvent(57, down);
-            if (!event) return platform::kModifierLockFailedStatus;
-            session_.post(*event);
-        }
-        state.reset();
-        switchedAt_ = now;
-        return platform::kModifierLockSuccess;
-    }
-
-    ObservedSession& session_;
-    const platform::Clock& clock_;
-    std::optional<std::int64_t> switchedAt_;
-};
-
-struct InputService::Connection {
-    int fd = -1;
-    uid_t user = 0;
-    platform::MainLoop::Token watch;
-    platform::MainLoop::Token retry;
-    FrameReader reader;
-    std::string backlog;
-    std::optional<StatusMessage> lastStatus;
-    std::vector<WatchedHotkey> hotkeys;
-    bool watchFlags = false;
-    // The hot key reported pressed, whose release is still to be reported.
-    std::optional<WatchedHotkey> pressed;
-    bool closed = false;
-};
-
 InputService::InputService(InputServiceHosts hosts)
     : hosts_(std::move(hosts)),
       frontmost_(std::make_unique<FrontmostApplication>()),
-      session_(std::make_unique<ObservedSession>(hosts_.session, [this] { broadcastStatus(); })),
-      capsLock_(std::make_unique<CapsLock>(*session_, hosts_.loop.clock())) {
+      capsLock_(std::make_unique<platform::EvdevModifierLockService>(hosts_.input)) {
     debugSink_ = std::make_unique<RemapDebugLogSink>([this](std::string line) { forwardDebugLine(std::move(line)); },
                                                      "the app's debug log");
-    engine_ = std::make_unique<RemapEngine>(RemapEngineServices{hosts_.loop, *session_, hosts_.hid, *capsLock_,
+    engine_ = std::make_unique<RemapEngine>(RemapEngineServices{hosts_.loop, hosts_.input, hosts_.input, *capsLock_,
                                                                 *frontmost_, hosts_.log, *debugSink_});
     engine_->setRunningObserver([this](bool) { broadcastStatus(); });
     for (const auto& entry : linuxinput::keyTable()) {
@@ -148,11 +49,13 @@ InputService::InputService(InputServiceHosts hosts)
     }
     activeUser_ = hosts_.seats.activeUser();
     hosts_.seats.setObserver([this] { onSessionChanged(); });
-    hosts_.session.setKeyboardsNotTappedObserver([this] { broadcastStatus(); });
+    hosts_.input.setKeyboardsNotTappedObserver([this] { broadcastStatus(); });
+    hosts_.input.setCapsLockObserver([this] { broadcastStatus(); });
 }
 
 InputService::~InputService() {
-    hosts_.session.setKeyboardsNotTappedObserver({});
+    hosts_.input.setCapsLockObserver({});
+    hosts_.input.setKeyboardsNotTappedObserver({});
     hosts_.seats.setObserver({});
     engine_->setRunningObserver({});
     // Stopped and gone while the connections its last lines go to still exist.
@@ -370,7 +273,7 @@ void InputService::reconcile() {
     bool admittedPeer = anyAdmitted();
     // Keyboards are read for hot keys and modifiers only while someone may hear them.
     if (admittedPeer && !hidManager_) {
-        hidManager_ = hosts_.hid.createManager();
+        hidManager_ = hosts_.input.createManager();
         if (hidManager_->open([this](const platform::HidValue& value) { onHidValue(value); }) != platform::kHidSuccess)
             hidManager_.reset();
         modifierFlags_ = 0;
@@ -382,7 +285,7 @@ void InputService::reconcile() {
     if (shouldRun && !engine_->isRunning()) {
         engine_->start();
         if (!engine_->isRunning())
-            lastFailure_ = hosts_.keyboardCount() == 0 ? StopReason::noKeyboards : StopReason::noVirtualKeyboard;
+            lastFailure_ = hosts_.input.deviceCount() == 0 ? StopReason::noKeyboards : StopReason::noVirtualKeyboard;
     } else if (!shouldRun && engine_->isRunning()) {
         engine_->stop();
     }
@@ -394,11 +297,11 @@ void InputService::reconcile() {
 StatusMessage InputService::statusFor(const Connection& connection) const {
     StatusMessage status;
     status.admitted = admitted(connection);
-    status.keyboards = status.admitted ? std::uint32_t(hosts_.keyboardCount()) : 0;
+    status.keyboards = status.admitted ? std::uint32_t(hosts_.input.deviceCount()) : 0;
     status.running = status.admitted && engine_->isRunning();
     // Running, but a keyboard stays with another program, which remaps it or swallows it.
     if (status.running) {
-        status.keyboardsNotRemapped = hosts_.session.keyboardsNotTapped();
+        status.keyboardsNotRemapped = hosts_.input.keyboardsNotTapped();
         if (status.keyboardsNotRemapped.size() > kMaxNamedKeyboards) status.keyboardsNotRemapped.resize(kMaxNamedKeyboards);
         for (auto& name : status.keyboardsNotRemapped)
             if (name.size() > kMaxKeyboardNameBytes) name.resize(kMaxKeyboardNameBytes);
@@ -408,7 +311,7 @@ StatusMessage InputService::statusFor(const Connection& connection) const {
     else if (!runRequested_ || !configured_) status.reason = StopReason::notRequested;
     else if (lastFailure_ != StopReason::none) status.reason = lastFailure_;
     else status.reason = status.keyboards == 0 ? StopReason::noKeyboards : StopReason::noVirtualKeyboard;
-    status.capsLock = status.running && session_->capsLock.value_or(false);
+    status.capsLock = status.running && hosts_.input.capsLockOn();
     return status;
 }
 

@@ -13,8 +13,7 @@
 
 #include "Orvane/Engine/RemapEngine.h"
 #include "Orvane/InputService/Protocol.h"
-#include "Platform/EventSession.h"
-#include "Platform/HidManager.h"
+#include "Platform/EvdevInput.h"
 #include "Platform/MainLoop.h"
 #include "Platform/ModifierLockService.h"
 #include "Platform/SeatSessions.h"
@@ -36,12 +35,10 @@ namespace orvane::inputservice {
 
 struct InputServiceHosts {
     platform::MainLoop& loop;
-    platform::EventSession& session;
-    platform::HidService& hid;
+    // The keyboards, the virtual keyboard and the desktop's lights.
+    platform::EvdevInput& input;
     platform::SeatSessions& seats;
     platform::UnifiedLog& log;
-    // The keyboards that can be read now.
-    std::function<std::size_t()> keyboardCount;
 };
 
 class InputService {
@@ -69,8 +66,6 @@ public:
 private:
     struct Connection;
     class FrontmostApplication;
-    class ObservedSession;
-    class CapsLock;
 
     void onReadable(Connection& connection);
     void handle(Connection& connection, std::string_view payload);
@@ -91,8 +86,7 @@ private:
 
     InputServiceHosts hosts_;
     std::unique_ptr<FrontmostApplication> frontmost_;
-    std::unique_ptr<ObservedSession> session_;
-    std::unique_ptr<CapsLock> capsLock_;
+    std::unique_ptr<platform::ModifierLockService> capsLock_;
     std::unique_ptr<RemapDebugLogSink> debugSink_;
     std::unique_ptr<RemapEngine> engine_;
     std::vector<std::unique_ptr<Connection>> connections_;

@@ -116,9 +116,8 @@ int runSimulated(int connectionFd, const std::string& controlPath) {
     platform::EvdevInput input(kernel, loop, platform::EvdevInput::Options{.watchdogThread = false});
     platform::FixedSeatSessions seats(*user);
     bool done = false;
-    InputService service(InputServiceHosts{loop, input, input, seats,
-                                           platform::StderrUnifiedLog::shared(),
-                                           [&input] { return input.deviceCount(); }});
+    InputService service(InputServiceHosts{loop, input, seats,
+                                           platform::StderrUnifiedLog::shared()});
     service.setIdleObserver([&done] { done = true; });
     service.addConnection(connectionFd, *user);
     loop.runUntilIdle();
@@ -218,8 +217,7 @@ int runServiceProgram(int argc, char** argv) {
         seats = std::make_unique<platform::FixedSeatSessions>(user);
     }
 
-    InputService service(InputServiceHosts{loop, input, input, *seats, platform::StderrUnifiedLog::shared(),
-                                           [&input] { return input.deviceCount(); }});
+    InputService service(InputServiceHosts{loop, input, *seats, platform::StderrUnifiedLog::shared()});
 
     platform::MainLoop::Token signalWatch;
     if (signalFd >= 0) {

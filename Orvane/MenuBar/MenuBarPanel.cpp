@@ -1,6 +1,7 @@
 #include "Orvane/MenuBar/MenuBarPanel.h"
 
 #include "ComponentKit/Painting.h"
+#include "Platform/DesktopSession.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -74,6 +75,13 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     banner_->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, tokens.typography.captionWeight)));
     banner_->hide();
     header->addWidget(banner_);
+    desktopNotice_ = plainLabel(this);
+    desktopNotice_->setObjectName("desktopNotice");
+    desktopNotice_->setWordWrap(true);
+    desktopNotice_->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, tokens.typography.captionWeight)));
+    desktopNotice_->setText(platform::kWaylandShortcutLimit);
+    desktopNotice_->setVisible(model_.waylandSession());
+    header->addWidget(desktopNotice_);
     root->addLayout(header);
     root->addWidget(new MenuBarDivider(this));
 
@@ -207,6 +215,7 @@ void MenuBarPanel::redraw() {
         banner_->setText(QString::fromStdString(conflictBannerText(*conflict)));
     else if (partialKeyboards)
         banner_->setText(QString::fromStdString(notRemappedBannerText(notRemapped)));
+    desktopNotice_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
     master_->update();
     redrawBehaviors(descriptors);
     redrawActions();

@@ -43,6 +43,8 @@ public:
 
     StatusLook status() const { return status_; }
     QLabel* conflictBanner() const { return banner_; }
+    // What a Wayland session keeps from the toggle shortcut; hidden elsewhere.
+    QLabel* desktopNotice() const { return desktopNotice_; }
     MenuBarToggleRow* masterSwitch() const { return master_; }
     // In the order shown.
     std::vector<MenuBarToggleRow*> behaviorRows() const;
@@ -79,6 +81,7 @@ private:
     QLabel* statusTitle_ = nullptr;
     QLabel* statusCapsule_ = nullptr;
     QLabel* banner_ = nullptr;
+    QLabel* desktopNotice_ = nullptr;
     MenuBarToggleRow* master_ = nullptr;
     QScrollArea* behaviorScroll_ = nullptr;
     QVBoxLayout* behaviorLayout_ = nullptr;

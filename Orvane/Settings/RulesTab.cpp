@@ -4,7 +4,10 @@
 #include "ComponentKit/Tokens.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
 
+#include "Platform/DesktopSession.h"
+
 #include <QBoxLayout>
+#include <QLabel>
 
 namespace orvane::settings {
 
@@ -16,6 +19,12 @@ RulesTab::RulesTab(OrvaneAppModel& model, const platform::Workspace& workspace, 
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(componentkit::layoutPoints(componentkit::Environment::read(this, componentkit::env::spacing).lg));
+    if (model_.waylandSession()) {
+        desktopNotice_ = new QLabel(QString::fromUtf8(platform::kWaylandApplicationLimit), this);
+        desktopNotice_->setObjectName("desktopNotice");
+        desktopNotice_->setWordWrap(true);
+        stack_->addWidget(desktopNotice_);
+    }
     stack_->addStretch(1);
     auto* env = new componentkit::EnvReader(this);
     env->setCallback([this, env] {
@@ -104,8 +113,9 @@ void RulesTab::redraw() {
     editors_ = std::move(keptEditors);
 
     for (auto* widget : order) stack_->removeWidget(widget);
+    int first = desktopNotice_ != nullptr ? 1 : 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        stack_->insertWidget(int(i), order[i]);
+        stack_->insertWidget(first + int(i), order[i]);
         order[i]->show();
     }
     order_ = std::move(order);

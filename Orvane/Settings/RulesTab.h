@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace orvane::settings {
@@ -41,6 +42,8 @@ public:
     SymbolLayerEditor* symbolLayerEditor() const;
     // Every entry of the tab's stack, top to bottom.
     std::vector<QWidget*> entries() const;
+    // Above the cards in a Wayland session: what app exclusions cannot see there. Null elsewhere.
+    QLabel* desktopNotice() const { return desktopNotice_; }
 
     // The behaviour whose exclusion sheet is open, and the sheet.
     std::optional<platform::Uuid> scopeEditor() const { return scopeEditor_; }
@@ -57,6 +60,7 @@ private:
     OrvaneAppModel& model_;
     const platform::Workspace& workspace_;
     QVBoxLayout* stack_;
+    QLabel* desktopNotice_ = nullptr;
     std::vector<Subscription> subscriptions_;
     bool redrawPending_ = false;
     // Kept by behaviour id, so a redraw keeps each card's widgets and the editor's selection.

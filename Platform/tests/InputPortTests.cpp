@@ -103,10 +103,6 @@ TEST(SimulatedEventSession, KnowsPhysicalKeyStateAndRefusesOnRequest) {
     EXPECT_EQ(session.createKeyboardEvent(0, true), std::nullopt);
 }
 
-TEST(HostPorts, FailHonestlyWithoutTheNeededPermissions) {
-    EXPECT_EQ(HostModifierLockService::shared().connect(), nullptr);
-}
-
 TEST(SimulatedHidService, DeliversEveryKeyboardsValuesToOpenManagersThroughTheLoop) {
     VirtualMainLoop loop;
     SimulatedHidService hid(loop);

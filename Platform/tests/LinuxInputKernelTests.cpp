@@ -1,12 +1,14 @@
 // The machine's input kernel where no device is needed: the device directory and its changes,
 // and a node that is no input device. With /dev/uinput at hand, the virtual keyboard too.
 #include "Platform/LinuxInputKernel.h"
+#include "Platform/Testing/EmulatedInputSystemCalls.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <unistd.h>
 
@@ -34,7 +36,9 @@ protected:
 TEST_F(LinuxInputKernelFolder, ListsEventNodesAndHearsThemComeAndGo) {
     touch("event0");
     touch("mouse0");
-    LinuxInputKernel kernel(root.string());
+    LinuxInputKernel::Options options;
+    options.inputDirectory = root.string();
+    LinuxInputKernel kernel(options);
     EXPECT_EQ(kernel.deviceNodes(), std::vector<std::string>{"event0"});
 
     int fd = -1;
@@ -58,7 +62,7 @@ TEST_F(LinuxInputKernelFolder, ListsEventNodesAndHearsThemComeAndGo) {
 TEST(LinuxInputKernel, VirtualKeyboardIsNeverReadAsAKeyboard) {
     if (::access("/dev/uinput", W_OK) != 0) GTEST_SKIP() << "no writable /dev/uinput here";
     LinuxInputKernel kernel;
-    ASSERT_TRUE(kernel.createVirtualKeyboard());
+    ASSERT_TRUE(kernel.createVirtualKeyboard(platform::virtualKeyboardDescription()));
     bool found = false;
     for (const auto& node : kernel.deviceNodes()) {
         int fd = -1;
@@ -74,4 +78,120 @@ TEST(LinuxInputKernel, VirtualKeyboardIsNeverReadAsAKeyboard) {
     batch[1].type = EV_SYN;
     batch[1].code = SYN_REPORT;
     EXPECT_TRUE(kernel.writeVirtual(batch, 2));
+}
+
+namespace {
+
+// The kernel's own code over emulated evdev nodes and uinput.
+class LinuxInputKernelOverEvdev : public ::testing::Test {
+protected:
+    LinuxInputKernelOverEvdev() {
+        calls.addDevice("/dev/input/event3", platform::DeviceProperties::keyboard());
+        auto combo = platform::DeviceProperties::keyboard("Keyboard with touchpad");
+        combo.relativeAxes.set(REL_X).set(REL_Y);
+        calls.addDevice("/dev/input/event4", combo);
+        LinuxInputKernel::Options options;
+        options.uinputPath = calls.uinputPath;
+        kernel = std::make_unique<LinuxInputKernel>(options, &calls);
+    }
+    int open(const std::string& node) {
+        int fd = -1;
+        EXPECT_EQ(kernel->openKeyboard(node, fd), InputKernel::OpenResult::keyboard);
+        return fd;
+    }
+    std::vector<std::pair<int, int>> keys(const input_event* events, int count) {
+        std::vector<std::pair<int, int>> result;
+        for (int i = 0; i < count; ++i)
+            if (events[i].type == EV_KEY) result.emplace_back(events[i].code, events[i].value);
+        return result;
+    }
+
+    platform::VirtualMainLoop loop;
+    platform::EmulatedInputSystemCalls calls{loop};
+    std::unique_ptr<LinuxInputKernel> kernel;
+};
+
+}  // namespace
+
+TEST_F(LinuxInputKernelOverEvdev, TakesKeyboardsOnlyAndMakesAVirtualKeyboardOfKeyboardKeys) {
+    int fd = -1;
+    EXPECT_EQ(kernel->openKeyboard("event4", fd), InputKernel::OpenResult::pointer);
+    EXPECT_EQ(kernel->openKeyboard("event9", fd), InputKernel::OpenResult::gone);
+    EXPECT_EQ(calls.counts.closes, 1u);  // the refused node was closed again
+    open("event3");
+
+    const auto& description = platform::virtualKeyboardDescription();
+    ASSERT_TRUE(kernel->createVirtualKeyboard(description));
+    ASSERT_TRUE(calls.virtualKeyboardMade());
+    EXPECT_EQ(calls.virtualKeys(), description.keys);
+    EXPECT_STREQ(calls.virtualSetup().name, platform::kVirtualKeyboardName);
+    EXPECT_EQ(calls.virtualSetup().id.bustype, BUS_VIRTUAL);
+    EXPECT_EQ(calls.virtualSetup().id.vendor, platform::kVirtualKeyboardVendor);
+    EXPECT_EQ(calls.virtualSetup().id.product, platform::kVirtualKeyboardProduct);
+    EXPECT_GE(kernel->virtualKeyboardFd(), 0);
+}
+
+TEST_F(LinuxInputKernelOverEvdev, OneReadPerBatchAndDroppedEventsComeBackAsTheDevicesState) {
+    int fd = open("event3");
+    input_event events[64];
+    calls.key("/dev/input/event3", KEY_A, 1);
+    auto reads = calls.counts.reads;
+    int count = kernel->readEvents(fd, events, 64);
+    EXPECT_EQ(count, 3);  // scan code, key, report
+    EXPECT_EQ(calls.counts.reads - reads, 1u);
+    EXPECT_EQ(keys(events, count), (std::vector<std::pair<int, int>>{{KEY_A, 1}}));
+
+    // B goes down and A up while the queue overflows; C after it is stale, as the state shows it.
+    calls.keyLost("/dev/input/event3", KEY_B, 1);
+    calls.key("/dev/input/event3", KEY_A, 0);
+    calls.key("/dev/input/event3", KEY_C, 1);
+    count = kernel->readEvents(fd, events, 64);
+    // The drop is reported, then the differences in key-code order.
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(events[0].type, EV_SYN);
+    EXPECT_EQ(events[0].code, SYN_DROPPED);
+    EXPECT_EQ(keys(events, count), (std::vector<std::pair<int, int>>{{KEY_A, 0}, {KEY_C, 1}, {KEY_B, 1}}));
+    EXPECT_EQ(events[count - 1].type, EV_SYN);
+    EXPECT_EQ(kernel->readEvents(fd, events, 64), 0);
+
+    // Differences wider than the reader's buffer come in turns.
+    calls.keyLost("/dev/input/event3", KEY_B, 0);
+    calls.keyLost("/dev/input/event3", KEY_C, 0);
+    calls.keyLost("/dev/input/event3", KEY_D, 1);
+    std::vector<std::pair<int, int>> seen;
+    for (int turn = 0; turn < 4; ++turn) {
+        count = kernel->readEvents(fd, events, 2);
+        for (auto key : keys(events, count)) seen.push_back(key);
+        if (count < 2) break;
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{KEY_D, 1}, {KEY_C, 0}, {KEY_B, 0}}));
+}
+
+TEST_F(LinuxInputKernelOverEvdev, GrabsWritesLightsAndHearsTheDesktopsLights) {
+    int fd = open("event3");
+    ASSERT_TRUE(kernel->createVirtualKeyboard(platform::virtualKeyboardDescription()));
+    EXPECT_EQ(kernel->grab(fd, true), InputKernel::GrabResult::done);
+    EXPECT_TRUE(calls.isGrabbed("/dev/input/event3"));
+    input_event light[2]{};
+    light[0].type = EV_LED;
+    light[0].code = LED_CAPSL;
+    light[0].value = 1;
+    light[1].type = EV_SYN;
+    EXPECT_TRUE(kernel->writeDevice(fd, light, 2));
+    EXPECT_TRUE(calls.light("/dev/input/event3", LED_CAPSL));
+
+    input_event tap[4]{};
+    tap[0].type = tap[2].type = EV_KEY;
+    tap[0].code = tap[2].code = KEY_CAPSLOCK;
+    tap[0].value = 1;
+    EXPECT_TRUE(kernel->writeVirtual(tap, 4));
+    EXPECT_EQ(calls.virtualTrace(), "+capslock -capslock");
+    input_event read[8];
+    int count = kernel->readVirtual(read, 8);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(read[0].type, EV_LED);
+    EXPECT_EQ(read[0].value, 1);
+    EXPECT_EQ(kernel->readVirtual(read, 8), 0);
+    EXPECT_EQ(kernel->grab(fd, false), InputKernel::GrabResult::done);
+    EXPECT_FALSE(calls.isGrabbed("/dev/input/event3"));
 }

@@ -23,10 +23,42 @@ TEST(LinuxKeyTable, EveryVirtualKeyRoundTripsThroughOneLinuxKey) {
         ASSERT_NE(entryForLinux(*linux), nullptr);
         EXPECT_NE(entryForLinux(*linux)->usage, 0u) << hotkeykit::name(key);
     }
-    EXPECT_EQ(keyTable().size(), hotkeykit::kKeyCodeCount);
     // Codes that name no key have no Linux key, and Linux keys outside the table no virtual one.
-    for (std::uint16_t code : {10, 52, 66, 68, 127, 500}) EXPECT_EQ(linuxKeyForVirtual(code), std::nullopt) << code;
+    for (std::uint16_t code : {std::uint16_t(10), std::uint16_t(52), std::uint16_t(127), unnamedkey::other, unnamedkey::limit, std::uint16_t(500)})
+        EXPECT_EQ(linuxKeyForVirtual(code), std::nullopt) << code;
     for (std::uint16_t code : {KEY_PLAYPAUSE, KEY_BRIGHTNESSUP, KEY_MAX}) EXPECT_EQ(virtualKeyForLinux(code), std::nullopt);
+}
+
+TEST(LinuxKeyTable, KeysOfRealKeyboardsBeyondTheKeySetHaveUnnamedCodesAndUsages) {
+    struct Case {
+        std::uint16_t linuxKey;
+        std::uint16_t virtualKey;
+        std::uint32_t usage;
+    };
+    namespace u = unnamedkey;
+    const Case cases[] = {
+        {KEY_102ND, u::isoSection, 0x64},      {KEY_COMPOSE, u::application, 0x65},
+        {KEY_MENU, u::menu, 0x76},             {KEY_SYSRQ, u::printScreen, 0x46},
+        {KEY_SCROLLLOCK, u::scrollLock, 0x47}, {KEY_PAUSE, u::pause, 0x48},
+        {KEY_RO, u::ro, 0x87},                 {KEY_KATAKANAHIRAGANA, u::katakanaHiragana, 0x88},
+        {KEY_YEN, u::yen, 0x89},               {KEY_HENKAN, u::henkan, 0x8A},
+        {KEY_MUHENKAN, u::muhenkan, 0x8B},     {KEY_KPJPCOMMA, u::keypadJisComma, 0x8C},
+        {KEY_HANGEUL, u::hangul, 0x90},        {KEY_HANJA, u::hanja, 0x91},
+        {KEY_KATAKANA, u::katakana, 0x92},     {KEY_HIRAGANA, u::hiragana, 0x93},
+        {KEY_ZENKAKUHANKAKU, u::zenkakuHankaku, 0x94},
+    };
+    std::set<std::uint16_t> virtualKeys;
+    for (const auto& c : cases) {
+        EXPECT_TRUE(isUnnamedKeyCode(c.virtualKey)) << c.linuxKey;
+        EXPECT_FALSE(hotkeykit::keyCodeFromRaw(c.virtualKey).has_value()) << c.linuxKey;
+        EXPECT_TRUE(virtualKeys.insert(c.virtualKey).second) << c.linuxKey;
+        EXPECT_EQ(virtualKeyForLinux(c.linuxKey), c.virtualKey) << c.linuxKey;
+        EXPECT_EQ(linuxKeyForVirtual(c.virtualKey), c.linuxKey) << c.linuxKey;
+        ASSERT_NE(entryForLinux(c.linuxKey), nullptr);
+        EXPECT_EQ(entryForLinux(c.linuxKey)->usagePage, 0x07u) << c.linuxKey;
+        EXPECT_EQ(entryForLinux(c.linuxKey)->usage, c.usage) << c.linuxKey;
+    }
+    EXPECT_EQ(keyTable().size(), hotkeykit::kKeyCodeCount + std::size(cases));
 }
 
 TEST(LinuxKeyTable, UsagesAreTheKeyboardPagesForTheTriggerKeys) {

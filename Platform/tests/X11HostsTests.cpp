@@ -1,6 +1,7 @@
 // The X11 hosts against a private Xvfb server. A second client connection (`user_`) plays the
 // person at the keyboard through XTest, and the other programs on the desktop.
 
+#include "Platform/DesktopSession.h"
 #include "Platform/HostWorkspace.h"
 #include "Platform/VirtualMainLoop.h"
 #include "Platform/X11Display.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 // Xlib after GoogleTest: its macros (None, Bool, Status) would break GoogleTest's templates.
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -63,12 +63,6 @@ protected:
     void tap(KeySym symbol) {
         key(symbol, true);
         key(symbol, false);
-    }
-
-    bool userSeesCapsLock() {
-        XkbStateRec state{};
-        XkbGetState(user_, XkbUseCoreKbd, &state);
-        return (state.locked_mods & LockMask) != 0;
     }
 
     VirtualMainLoop loop_;
@@ -205,26 +199,6 @@ TEST_F(X11HostsTest, ACombinationHeldElsewhereIsRefusedAsExistingAndLeavesNoGrab
     EXPECT_EQ(second->bind(5, kJ, hotkeymods::control), kHotkeyNoError);
 }
 
-TEST_F(X11HostsTest, CapsLockIsLockedAndUnlockedThroughTheKeyboardExtension) {
-    X11ModifierLockService service(*display_);
-    auto connection = service.connect();
-    ASSERT_TRUE(connection);
-    EXPECT_FALSE(connection->capsLockState());
-
-    EXPECT_EQ(connection->setCapsLockState(true), kModifierLockSuccess);
-    EXPECT_TRUE(connection->capsLockState());
-    EXPECT_TRUE(userSeesCapsLock());
-
-    EXPECT_EQ(connection->setCapsLockState(false), kModifierLockSuccess);
-    EXPECT_FALSE(connection->capsLockState());
-    EXPECT_FALSE(userSeesCapsLock());
-
-    // The person's own press of the lock shows too.
-    tap(XK_Caps_Lock);
-    XSync(user_, False);
-    EXPECT_TRUE(connection->capsLockState());
-}
-
 class X11FrontmostTest : public X11HostsTest {
 protected:
     void SetUp() override {
@@ -330,7 +304,6 @@ TEST_F(X11HostsTest, FnAloneIsRefusedAndSaidSoOnce) {
 TEST_F(X11HostsTest, TheServerGoingAwayLeavesEveryHostRefusingInsteadOfEndingTheProcess) {
     X11HotkeyBinder binder(*display_, log_);
     auto client = binder.createClient();
-    X11ModifierLockService locks(*display_);
     XCloseDisplay(user_);
     user_ = nullptr;
     server_.reset();
@@ -340,7 +313,6 @@ TEST_F(X11HostsTest, TheServerGoingAwayLeavesEveryHostRefusingInsteadOfEndingThe
     EXPECT_FALSE(display_->connected());
     EXPECT_FALSE(loop_.isWatched(display_->fileDescriptor()));
     EXPECT_EQ(client->bind(1, kK, hotkeymods::control), kHotkeyServiceUnavailableStatus);
-    EXPECT_EQ(locks.connect(), nullptr);
 }
 
 TEST_F(X11FrontmostTest, OnADisplayTheHostsFeedTheWorkspaceUntilTheyGo) {
@@ -350,7 +322,6 @@ TEST_F(X11FrontmostTest, OnADisplayTheHostsFeedTheWorkspaceUntilTheyGo) {
         auto hosts = X11Hosts::open(loop_, workspace, log_, environment);
         ASSERT_TRUE(hosts);
         EXPECT_TRUE(loop_.isWatched(hosts->display().fileDescriptor()));
-        EXPECT_TRUE(hosts->modifierLocks().connect());
         Window w = window("editor", "EditorMain", 0);
         XChangeProperty(user_, DefaultRootWindow(user_), XInternAtom(user_, "_NET_ACTIVE_WINDOW", False), XA_WINDOW,
                         32, PropModeReplace, reinterpret_cast<unsigned char*>(&w), 1);
@@ -363,6 +334,42 @@ TEST_F(X11FrontmostTest, OnADisplayTheHostsFeedTheWorkspaceUntilTheyGo) {
     }
     // Gone with the hosts: the workspace no longer reads from them.
     EXPECT_FALSE(workspace.frontmostApplicationBundleIdentifier());
+}
+
+TEST_F(X11HostsTest, UnderXwaylandTheHostsWorkAndTheLogSaysTheyOnlySeeX11Windows) {
+    SimulatedProcessEnvironment environment({{"DISPLAY", server_->displayName()}, {"WAYLAND_DISPLAY", "wayland-0"}});
+    HostWorkspace workspace(HostWorkspace::Locations{"/proc", {}, "xdg-open"});
+    auto hosts = X11Hosts::open(loop_, workspace, log_, environment);
+    ASSERT_TRUE(hosts);
+    EXPECT_EQ(log_.messages(), (std::vector<std::string>{kWaylandShortcutLimit, kWaylandApplicationLimit}));
+}
+
+TEST(X11Hosts, AWaylandSessionIsToldByItsVariablesWhateverXwaylandProvides) {
+    const std::pair<std::map<std::string, std::string>, bool> cases[] = {
+        {{}, false},
+        {{{"DISPLAY", ":0"}}, false},
+        {{{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, false},
+        {{{"WAYLAND_DISPLAY", ""}}, false},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, true},
+        {{{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":0"}}, true},
+    };
+    for (const auto& [variables, wayland] : cases)
+        EXPECT_EQ(isWaylandSession(SimulatedProcessEnvironment(variables)), wayland) << variables.size();
+}
+
+TEST(X11Hosts, UnderWaylandTheLogSaysWhatTheXServerCannotSee) {
+    VirtualMainLoop loop;
+    HostWorkspace workspace(HostWorkspace::Locations{"/proc", {}, "xdg-open"});
+    CapturingUnifiedLog log;
+    SimulatedProcessEnvironment environment(std::map<std::string, std::string>{{"XDG_SESSION_TYPE", "wayland"}});
+    EXPECT_EQ(X11Hosts::open(loop, workspace, log, environment), nullptr);
+    auto messages = log.messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Wayland session: the toggle shortcut works only while an X11 window has the focus.");
+    EXPECT_EQ(messages[1],
+              "Wayland session: native Wayland windows count as no application, so app exclusions and app-limited rule "
+              "groups apply in X11 windows only.");
 }
 
 TEST(X11Hosts, WithoutADisplayEachServiceSaysOnceWhyItIsMissing) {
@@ -380,7 +387,6 @@ TEST(X11Hosts, WithoutADisplayEachServiceSaysOnceWhyItIsMissing) {
         EXPECT_EQ(log.messages(),
                   (std::vector<std::string>{
                       why + "global shortcuts cannot be bound",
-                      why + "the Caps Lock state can be neither read nor forced off",
                       why + "the frontmost application is unknown, so app exclusions and app-limited rule groups "
                             "cannot tell applications apart"}));
     }

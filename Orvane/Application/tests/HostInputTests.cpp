@@ -4,6 +4,7 @@
 #include "Orvane/Engine/RemapEngine.h"
 #include "Orvane/Engine/RemapEngineConfiguration.h"
 #include "Platform/EvdevInput.h"
+#include "Platform/EvdevModifierLockService.h"
 #include "Platform/ModifierLockService.h"
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/SimulatedInputKernel.h"
@@ -253,7 +254,8 @@ TEST_F(HostInput, TapSeesFlagsRepeatsAndModifiersAsFlagsChanged) {
     kernel.press(kKeyboard, KEY_LEFTSHIFT);
     kernel.key(kKeyboard, KEY_LEFTSHIFT, 2);
     kernel.press(kKeyboard, KEY_RIGHTALT);
-    kernel.capsLockLight(kKeyboard, true);
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
     kernel.press(kKeyboard, KEY_A);
     kernel.key(kKeyboard, KEY_A, 2);
     kernel.release(kKeyboard, KEY_A);
@@ -341,9 +343,94 @@ TEST_F(HostInput, RefusedWithoutReadableKeyboardsOrAVirtualKeyboard) {
         denied.deny("event3", false);
         EXPECT_EQ(refusing.createManager()->open([](const HidValue&) {}), kHidSuccess);
     }
-    kernel.refuseVirtualKeyboard = true;
-    EXPECT_EQ(input->createTap(client), nullptr);
-    EXPECT_EQ(input->createManager()->open([](const HidValue&) {}), kHidSuccess);
+    VirtualMainLoop otherLoop;
+    SimulatedInputKernel noUinput{otherLoop};
+    noUinput.plug("event3");
+    noUinput.refuseVirtualKeyboard = true;
+    EvdevInput withoutVirtualKeyboard(noUinput, otherLoop, {.watchdogThread = false});
+    EXPECT_EQ(withoutVirtualKeyboard.createTap(client), nullptr);
+    EXPECT_EQ(withoutVirtualKeyboard.createManager()->open([](const HidValue&) {}), kHidSuccess);
+}
+
+TEST_F(HostInputWithEngine, KeysBeyondTheTableGoThroughTheEngineAndUseTheTrigger) {
+    // Typed while the trigger is held, as X is: the trigger counts as used (no Escape at its
+    // release) and the key reaches the desktop once, under the same modifiers as X.
+    auto typeUnderTrigger = [&](std::uint16_t key) {
+        kernel.clearDesktopTrace();
+        hold(KEY_CAPSLOCK);
+        loop.advanceBy(50ms);
+        hold(key);
+        release(key);
+        release(KEY_CAPSLOCK);
+        EXPECT_FALSE(kernel.anyVirtualKeyDown()) << key;
+        return kernel.desktopTrace();
+    };
+    const std::string asX = typeUnderTrigger(KEY_X);
+    ASSERT_EQ(asX.find("esc"), std::string::npos) << asX;
+    struct Case {
+        const char* label;
+        std::uint16_t key;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"ISO key beside left Shift", KEY_102ND, "102nd"},
+        {"Menu", KEY_COMPOSE, "compose"},
+        {"Print Screen", KEY_SYSRQ, "sysrq"},
+        {"Pause", KEY_PAUSE, "pause"},
+        {"Scroll Lock", KEY_SCROLLLOCK, "scrolllock"},
+        {"JIS Henkan", KEY_HENKAN, "henkan"},
+        {"JIS Yen", KEY_YEN, "yen"},
+        {"Korean Hangul", KEY_HANGEUL, "hangeul"},
+        {"a key no table names", KEY_PLAYPAUSE, "playpause"},
+    };
+    for (const auto& c : cases) {
+        std::string expected = asX;
+        expected.replace(expected.find("+x"), 2, std::string("+") + c.name);
+        expected.replace(expected.find("-x"), 2, std::string("-") + c.name);
+        EXPECT_EQ(typeUnderTrigger(c.key), expected) << c.label;
+    }
+}
+
+TEST_F(HostInput, CapsLockTriggerKeepsTheDesktopsLockOffWithoutX) {
+    EvdevModifierLockService capsLock(*input);
+    CapturingUnifiedLog engineLog;
+    SimulatedWorkspace workspace;
+    SimulatedProcessEnvironment environment;
+    VirtualClock sinkClock;
+    orvane::RemapDebugLogSink sink{environment, sinkClock};
+    // The lock is on when the engine starts: it is switched off by a tap of the virtual keyboard.
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
+    orvane::RemapEngine engine(orvane::RemapEngineServices{loop, *input, *input, capsLock, workspace, engineLog, sink});
+    engine.update(orvane::RemapEngineConfiguration::from(orvane::RemapConfiguration::defaultConfiguration().normalized()));
+    engine.start();
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.desktopCapsLock());
+    EXPECT_FALSE(kernel.light(kKeyboard, LED_CAPSL));
+    EXPECT_EQ(kernel.desktopTrace(), "+capslock -capslock");
+
+    // A Caps tap types Escape and leaves the lock off, with no tap of Caps Lock of its own.
+    kernel.clearDesktopTrace();
+    int writes = kernel.virtualWrites();
+    kernel.tap(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.desktopTrace().ends_with("+esc -esc")) << kernel.desktopTrace();
+    EXPECT_EQ(kernel.desktopTrace().find("capslock"), std::string::npos) << kernel.desktopTrace();
+    EXPECT_EQ(kernel.virtualWrites() - writes, 1);
+    EXPECT_FALSE(kernel.desktopCapsLock());
+
+    // Switched on elsewhere while the trigger is held: off again at its release.
+    kernel.press(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.light(kKeyboard, LED_CAPSL));
+    kernel.release(kKeyboard, KEY_CAPSLOCK);
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.desktopCapsLock());
+    EXPECT_FALSE(kernel.light(kKeyboard, LED_CAPSL));
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    engine.stop();
 }
 
 // ---- Nothing stuck, lost or typed twice ----

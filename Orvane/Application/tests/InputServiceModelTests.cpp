@@ -87,7 +87,7 @@ protected:
     platform::SimulatedSeatSessions seats{loop, kAlice};
     platform::CapturingUnifiedLog log;
     std::unique_ptr<InputService> service = std::make_unique<InputService>(
-        InputServiceHosts{loop, input, input, seats, log, [this] { return input.deviceCount(); }});
+        InputServiceHosts{loop, input, seats, log});
     std::vector<int> ends;
 
     platform::MemoryDefaults defaults;
@@ -149,7 +149,7 @@ TEST_F(ModelOverServiceTest, AServiceThatIsGoneTakesThePermissionsAwayUntilItRet
     EXPECT_FALSE(m.permissionManager().hasAccessibility().get());
     EXPECT_FALSE(m.engineRunning().get());
     service = std::make_unique<InputService>(
-        InputServiceHosts{loop, input, input, seats, log, [this] { return input.deviceCount(); }});
+        InputServiceHosts{loop, input, seats, log});
     loop.advanceBy(std::chrono::seconds(5));
     settle();
     EXPECT_TRUE(m.permissionManager().hasAccessibility().get());

@@ -33,7 +33,7 @@ protected:
     }
     void restartService() {
         service = std::make_unique<InputService>(InputServiceHosts{
-            loop, input, input, seats, log, [this] { return input.deviceCount(); }});
+            loop, input, seats, log});
     }
 
     uid_t user = kAlice;

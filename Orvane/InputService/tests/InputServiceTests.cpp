@@ -280,7 +280,7 @@ TEST_F(ServiceHarness, TheCapsLockStateIsReportedAndTheTriggerSwitchesALockLeftO
     auto& alice = connect(kAlice);
     startRemapping(alice);
     EXPECT_FALSE(alice.last<StatusMessage>()->capsLock);
-    kernel.capsLockLight(kKeyboard, true);  // left on before the keyboard was taken
+    kernel.setDesktopCapsLock(true);  // left on at the desktop before the keyboard was taken
     pump();
     tap(KEY_A);
     EXPECT_TRUE(alice.last<StatusMessage>()->capsLock);

@@ -71,7 +71,7 @@ protected:
     ServiceHarness() {
         kernel.plug(kKeyboard);
         service = std::make_unique<InputService>(InputServiceHosts{
-            loop, input, input, seats, log, [this] { return input.deviceCount(); }});
+            loop, input, seats, log});
     }
     ~ServiceHarness() override {
         service.reset();

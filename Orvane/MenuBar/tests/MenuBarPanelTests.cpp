@@ -275,3 +275,19 @@ TEST_F(MenuBarPanelTest, ReviewRender) {
     }
     EXPECT_EQ(panel->width(), 280);
 }
+
+TEST_F(MenuBarPanelTest, OnlyAWaylandSessionShowsWhatTheToggleShortcutCannotDo) {
+    EXPECT_TRUE(panel->desktopNotice()->isHidden());
+    for (auto variables : {std::pair<std::string, std::string>{"WAYLAND_DISPLAY", "wayland-0"},
+                           std::pair<std::string, std::string>{"XDG_SESSION_TYPE", "wayland"}}) {
+        environment.set(variables.first, variables.second);
+        model.reset();
+        launchAndSettle();
+        QWidget waylandRoot;
+        MenuBarPanel waylandPanel(*model, {}, &waylandRoot);
+        EXPECT_FALSE(waylandPanel.desktopNotice()->isHidden()) << variables.first;
+        EXPECT_EQ(waylandPanel.desktopNotice()->text().toStdString(),
+                  "Wayland session: the toggle shortcut works only while an X11 window has the focus.");
+        environment.unset(variables.first);
+    }
+}

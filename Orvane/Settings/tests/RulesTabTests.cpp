@@ -10,6 +10,8 @@
 #include "SettingsKitUI/SettingsMenuSelector.h"
 #include "SettingsKitUI/SettingsValueLabel.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QTest>
 
@@ -311,4 +313,26 @@ TEST_F(RulesTabTest, ReviewRender) {
         componentkit::renderToPng(*tab, QString::fromUtf8(dir) + "/h27-rules-tab.png", 1.0);
     }
     EXPECT_EQ(tab->cards().size(), 3u);
+}
+
+TEST_F(RulesTabTest, AWaylandSessionSaysAboveTheCardsThatNativeWindowsAreNoApplication) {
+    EXPECT_EQ(tab->desktopNotice(), nullptr);
+    tab.reset();
+    environment.set("WAYLAND_DISPLAY", "wayland-0");
+    model.reset();
+    launchAndSettle();
+    tab = std::make_unique<RulesTab>(*model, workspace);
+    tab->show();
+    loop.runUntilIdle();
+    ASSERT_NE(tab->desktopNotice(), nullptr);
+    EXPECT_EQ(tab->desktopNotice()->text().toStdString(),
+              "Wayland session: native Wayland windows count as no application, so app exclusions and app-limited rule "
+              "groups apply in X11 windows only.");
+    // Above the cards, and it stays there when the cards are redrawn.
+    auto* layout = tab->layout();
+    EXPECT_EQ(layout->indexOf(tab->desktopNotice()), 0);
+    model->setBehaviorEnabled(idOf(RemapBehaviorKind::shiftHolds), true);
+    loop.runUntilIdle();
+    EXPECT_EQ(layout->indexOf(tab->desktopNotice()), 0);
+    EXPECT_EQ(layout->indexOf(tab->entries().front()), 1);
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+// Which input devices the backend takes, and what its own virtual keyboard announces. Both
+// kernels, the machine's and the simulated one, decide by these rules.
+
+#include "Platform/InputKernel.h"
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// What a device node says of itself.
+struct DeviceProperties {
+    std::string name;
+    std::uint16_t bus = 0;
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    InputKernel::KeyBits keys{};
+    std::bitset<REL_CNT> relativeAxes;
+    std::bitset<ABS_CNT> absoluteAxes;
+    // Made by a program through uinput (its sysfs node lies under /sys/devices/virtual/input).
+    bool programmed = false;
+
+    // A plain keyboard: the letter keys and the usual modifiers, nothing else.
+    static DeviceProperties keyboard(std::string name = "Keyboard");
+};
+
+struct DeviceSelection {
+    // Other programs' virtual keyboards (another remapper's output, a remote desktop's) are
+    // left alone unless asked for.
+    bool takeProgrammedDevices = false;
+};
+
+// keyboard, notKeyboard, pointer, programmed or ours; never denied or gone.
+InputKernel::OpenResult selectDevice(const DeviceProperties& device, const DeviceSelection& selection);
+
+// A pointer axis or button: a node with one reaches the desktop untouched, so its pointer
+// keeps working.
+bool hasPointerCapability(const DeviceProperties& device);
+
+// The backend's virtual keyboard as the desktop sees it.
+struct VirtualKeyboardDescription {
+    std::string name;
+    std::uint16_t bus = 0;
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    std::uint16_t version = 0;
+    InputKernel::KeyBits keys{};
+};
+
+inline constexpr const char* kVirtualKeyboardName = "Orvane virtual keyboard";
+inline constexpr std::uint16_t kVirtualKeyboardBus = BUS_VIRTUAL;
+inline constexpr std::uint16_t kVirtualKeyboardVendor = 0x4f52;
+inline constexpr std::uint16_t kVirtualKeyboardProduct = 0x0001;
+inline constexpr std::uint16_t kVirtualKeyboardVersion = 0x0001;
+
+// Keyboard keys only: no button of the joystick, gamepad, mouse or digitiser ranges, so the
+// kernel makes no joystick node for it and no program takes it for a gamepad or a pointer.
+const VirtualKeyboardDescription& virtualKeyboardDescription();
+bool isKeyboardKey(std::uint16_t code);
+
+}  // namespace platform

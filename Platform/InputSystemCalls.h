@@ -1,0 +1,37 @@
+#pragma once
+
+// The system calls of the machine's input kernel (LinuxInputKernel), behind one seam: the host
+// makes them; a benchmark or a test counts them and answers them for emulated devices, so the
+// kernel's own code runs and every read, write and ioctl it makes is seen.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+class InputSystemCalls {
+public:
+    virtual ~InputSystemCalls() = default;
+    // As the system calls of the same names: -1 with errno set on failure.
+    virtual int open(const std::string& path, int flags) = 0;
+    virtual int close(int fd) = 0;
+    virtual ssize_t read(int fd, void* buffer, std::size_t size) = 0;
+    virtual ssize_t write(int fd, const void* buffer, std::size_t size) = 0;
+    virtual int ioctl(int fd, unsigned long request, void* argument) = 0;
+    // Whether `fd` is readable now, without waiting.
+    virtual bool readable(int fd) = 0;
+};
+
+class HostInputSystemCalls final : public InputSystemCalls {
+public:
+    int open(const std::string& path, int flags) override;
+    int close(int fd) override;
+    ssize_t read(int fd, void* buffer, std::size_t size) override;
+    ssize_t write(int fd, const void* buffer, std::size_t size) override;
+    int ioctl(int fd, unsigned long request, void* argument) override;
+    bool readable(int fd) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,250 @@
+// Which devices the input backend takes, the virtual keyboard it presents, and the lights it
+// keeps in step, over the simulated kernel.
+#include "Platform/EvdevInput.h"
+#include "Platform/EvdevModifierLockService.h"
+#include "Platform/InputDevices.h"
+#include "Platform/SimulatedInputKernel.h"
+#include "Platform/VirtualMainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+void setKey(InputKernel::KeyBits& keys, std::uint16_t code) { keys[code / 8] |= std::uint8_t(1u << (code % 8)); }
+
+DeviceProperties keyboardWithTouchpad() {
+    auto device = DeviceProperties::keyboard("Wireless Touch Keyboard");
+    setKey(device.keys, BTN_LEFT);
+    setKey(device.keys, BTN_RIGHT);
+    device.relativeAxes.set(REL_X).set(REL_Y);
+    return device;
+}
+
+DeviceProperties keyboardWithTrackpoint() {
+    auto device = DeviceProperties::keyboard("Keyboard with pointing stick");
+    device.absoluteAxes.set(ABS_X).set(ABS_Y);
+    setKey(device.keys, BTN_TOUCH);
+    return device;
+}
+
+DeviceProperties programmedKeyboard() {
+    auto device = DeviceProperties::keyboard("Another remapper's keyboard");
+    device.bus = BUS_VIRTUAL;
+    device.programmed = true;
+    return device;
+}
+
+class Recorder final : public EventTapClient {
+public:
+    TapAction handleTapEvent(KeyEvent& event) override {
+        events.push_back(event);
+        return TapAction::pass;
+    }
+    std::vector<KeyEvent> events;
+};
+
+}  // namespace
+
+TEST(DeviceSelection, KeyboardsOnlyAndNoOtherProgramsDevices) {
+    using Result = InputKernel::OpenResult;
+    auto ours = DeviceProperties::keyboard(kVirtualKeyboardName);
+    ours.vendor = kVirtualKeyboardVendor;
+    ours.product = kVirtualKeyboardProduct;
+    ours.programmed = true;
+    auto sameNameOtherIds = DeviceProperties::keyboard(kVirtualKeyboardName);
+    auto wheel = DeviceProperties::keyboard("Keyboard with a scroll wheel");
+    wheel.relativeAxes.set(REL_WHEEL);
+    auto dial = DeviceProperties::keyboard("Keyboard with a volume dial");
+    dial.relativeAxes.set(REL_DIAL);
+    DeviceProperties media;
+    media.name = "Consumer Control";
+    setKey(media.keys, KEY_PLAYPAUSE);
+    struct Case {
+        const char* label;
+        DeviceProperties device;
+        bool takeProgrammed;
+        Result result;
+    };
+    const Case cases[] = {
+        {"plain keyboard", DeviceProperties::keyboard(), false, Result::keyboard},
+        {"media keys only", media, false, Result::notKeyboard},
+        {"mouse", SimulatedInputKernel::mouse(), false, Result::notKeyboard},
+        {"keyboard with touchpad on one node", keyboardWithTouchpad(), false, Result::pointer},
+        {"keyboard with pointing stick", keyboardWithTrackpoint(), false, Result::pointer},
+        {"keyboard with a scroll wheel", wheel, false, Result::pointer},
+        {"a volume dial is no pointer", dial, false, Result::keyboard},
+        {"another program's virtual keyboard", programmedKeyboard(), false, Result::programmed},
+        {"taken when asked for", programmedKeyboard(), true, Result::keyboard},
+        {"our own virtual keyboard", ours, true, Result::ours},
+        {"our name with other ids is not ours", sameNameOtherIds, false, Result::keyboard},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selectDevice(c.device, DeviceSelection{c.takeProgrammed}), c.result) << c.label;
+}
+
+TEST(DeviceSelection, TheTapTakesKeyboardsAndLeavesPointersWorking) {
+    VirtualMainLoop loop;
+    SimulatedInputKernel kernel{loop};
+    kernel.plug("event3");
+    kernel.plug("event4", keyboardWithTouchpad());
+    kernel.plug("event5", programmedKeyboard());
+    kernel.plug("event6", false);
+    EvdevInput input(kernel, loop, {.watchdogThread = false});
+    Recorder client;
+    auto tap = input.createTap(client);
+    ASSERT_TRUE(tap && tap->attach());
+    EXPECT_TRUE(kernel.isGrabbed("event3"));
+    for (const char* node : {"event4", "event5", "event6"}) {
+        EXPECT_FALSE(kernel.isOpen(node)) << node;
+        EXPECT_FALSE(kernel.isGrabbed(node)) << node;
+    }
+    // The combined keyboard and touchpad still reaches the desktop: its buttons work.
+    kernel.tap("event4", BTN_LEFT);
+    kernel.tap("event4", KEY_A);
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.desktopTrace(), "+left -left +a -a");
+    EXPECT_TRUE(client.events.empty());
+
+    // Asked to, the backend takes other programs' keyboards too.
+    VirtualMainLoop otherLoop;
+    SimulatedInputKernel taking{otherLoop};
+    taking.selection.takeProgrammedDevices = true;
+    taking.plug("event5", programmedKeyboard());
+    EvdevInput takingInput(taking, otherLoop, {.watchdogThread = false});
+    auto otherTap = takingInput.createTap(client);
+    ASSERT_TRUE(otherTap && otherTap->attach());
+    EXPECT_TRUE(taking.isGrabbed("event5"));
+    EXPECT_FALSE(taking.isOpen(taking.virtualKeyboardNode));
+}
+
+TEST(VirtualKeyboard, MadeAtStartBeforeAnyGrabWithKeyboardKeysAndIdsOfItsOwn) {
+    VirtualMainLoop loop;
+    SimulatedInputKernel kernel{loop};
+    kernel.plug("event3");
+    EvdevInput input(kernel, loop, {.watchdogThread = false});
+    // Made with the backend: the desktop opens it long before the first key is grabbed.
+    ASSERT_TRUE(kernel.virtualKeyboardExists());
+    Recorder client;
+    auto tap = input.createTap(client);
+    ASSERT_TRUE(tap && tap->attach());
+    EXPECT_EQ(kernel.creationsAndGrabs(), (std::vector<std::string>{"virtual", "grab event3"}));
+
+    const auto& made = kernel.virtualKeyboardMadeAs();
+    EXPECT_EQ(made.name, kVirtualKeyboardName);
+    EXPECT_EQ(made.bus, BUS_VIRTUAL);
+    EXPECT_NE(made.vendor, 0);
+    EXPECT_NE(made.product, 0);
+    // Every key it may have to pass on, keyboard or media.
+    for (std::uint16_t key : {KEY_A, KEY_ESC, KEY_102ND, KEY_FN, KEY_PLAYPAUSE, KEY_BRIGHTNESSUP, KEY_MACRO1, KEY_MAX})
+        EXPECT_TRUE(keyIsSet(made.keys, key)) << key;
+    // No button of a mouse, joystick, gamepad or digitiser: no /dev/input/jsN, no phantom pointer.
+    for (std::uint16_t button : {BTN_MISC, BTN_LEFT, BTN_JOYSTICK, BTN_TRIGGER, BTN_GAMEPAD, BTN_SOUTH, BTN_DIGI,
+                                 BTN_TOUCH, BTN_WHEEL, BTN_GEAR_UP, BTN_DPAD_UP, BTN_DPAD_RIGHT, BTN_TRIGGER_HAPPY1,
+                                 BTN_TRIGGER_HAPPY40})
+        EXPECT_FALSE(keyIsSet(made.keys, button)) << button;
+    EXPECT_FALSE(keyIsSet(made.keys, KEY_RESERVED));
+}
+
+class Lights : public ::testing::Test {
+protected:
+    Lights() {
+        kernel.plug("event3");
+        kernel.plug("event4");
+        input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false});
+        tap = input->createTap(client);
+        tap->attach();
+        locks = std::make_unique<EvdevModifierLockService>(*input);
+        connection = locks->connect();
+    }
+
+    VirtualMainLoop loop;
+    SimulatedInputKernel kernel{loop};
+    std::unique_ptr<EvdevInput> input;
+    Recorder client;
+    std::unique_ptr<EventTap> tap;
+    std::unique_ptr<EvdevModifierLockService> locks;
+    std::unique_ptr<ModifierLockConnection> connection;
+};
+
+TEST_F(Lights, CapsLockIsReadFromTheDesktopsLightAndForcedOffByATapOfOurs) {
+    ASSERT_TRUE(connection);
+    EXPECT_FALSE(connection->capsLockState());
+    // Already off: nothing is written.
+    int writes = kernel.virtualWrites();
+    auto calls = kernel.systemCalls();
+    EXPECT_EQ(connection->setCapsLockState(false), kModifierLockSuccess);
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.virtualWrites(), writes);
+    EXPECT_EQ(kernel.systemCalls(), calls);
+
+    // The lock goes on at the desktop (its own key, another keyboard): its light tells us.
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
+    EXPECT_TRUE(connection->capsLockState());
+    EXPECT_TRUE(input->capsLockOn());
+
+    kernel.clearDesktopTrace();
+    EXPECT_EQ(connection->setCapsLockState(false), kModifierLockSuccess);
+    EXPECT_FALSE(connection->capsLockState());
+    // Asked again before the desktop answers: no second tap, which would switch it back on.
+    EXPECT_EQ(connection->setCapsLockState(false), kModifierLockSuccess);
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.desktopTrace(), "+capslock -capslock");
+    EXPECT_FALSE(kernel.desktopCapsLock());
+    EXPECT_FALSE(connection->capsLockState());
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+
+    // And on again, as the service allows.
+    EXPECT_EQ(connection->setCapsLockState(true), kModifierLockSuccess);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.desktopCapsLock());
+    EXPECT_TRUE(connection->capsLockState());
+}
+
+TEST_F(Lights, GrabbedKeyboardsShowTheDesktopsLights) {
+    ASSERT_TRUE(kernel.isGrabbed("event3"));
+    // The desktop's own write to a grabbed keyboard is dropped by the kernel; ours is not.
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.light("event3", LED_CAPSL));
+    EXPECT_TRUE(kernel.light("event4", LED_CAPSL));
+    kernel.setDesktopCapsLock(false);
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.light("event3", LED_CAPSL));
+
+    // Ungrabbed, a keyboard takes the desktop's writes itself; grabbed again, it shows the
+    // lights it missed.
+    tap->setEnabled(false);
+    EXPECT_FALSE(kernel.isGrabbed("event3"));
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.light("event3", LED_CAPSL));
+    tap->setEnabled(true);
+    kernel.setDesktopCapsLock(false);
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.light("event3", LED_CAPSL));
+    kernel.unplug("event4");
+    loop.runUntilIdle();
+    kernel.setDesktopCapsLock(true);
+    loop.runUntilIdle();
+    kernel.plug("event4");
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isGrabbed("event4"));
+    EXPECT_TRUE(kernel.light("event4", LED_CAPSL));
+}
+
+TEST(CapsLockService, WithoutAVirtualKeyboardItIsNotFound) {
+    VirtualMainLoop loop;
+    SimulatedInputKernel kernel{loop};
+    kernel.refuseVirtualKeyboard = true;
+    kernel.plug("event3");
+    EvdevInput input(kernel, loop, {.watchdogThread = false});
+    EvdevModifierLockService locks(input);
+    EXPECT_EQ(locks.connect(), nullptr);
+}
