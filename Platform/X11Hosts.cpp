@@ -10,7 +10,7 @@ std::unique_ptr<X11Hosts> X11Hosts::open(MainLoop& loop, HostWorkspace& workspac
                                          const ProcessEnvironment& environment) {
     // Said whether or not Xwayland is there: what it sees is never the whole desktop.
     if (isWaylandSession(environment))
-        for (const char* limit : {kWaylandShortcutLimit, kWaylandApplicationLimit})
+        for (const char* limit : {kWaylandShortcutFallbackLimit, kWaylandApplicationLimit})
             log.write(std::string(kX11LogSubsystem), std::string(kX11LogCategory), LogLevel::defaultLevel, limit);
     auto name = environment.get("DISPLAY");
     std::unique_ptr<X11Display> display;

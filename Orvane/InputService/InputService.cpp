@@ -32,6 +32,21 @@ public:
     std::optional<std::string> identifier;
 };
 
+struct InputService::Connection {
+    int fd = -1;
+    uid_t user = 0;
+    platform::MainLoop::Token watch;
+    platform::MainLoop::Token retry;
+    FrameReader reader;
+    std::string backlog;
+    std::optional<StatusMessage> lastStatus;
+    std::vector<WatchedHotkey> hotkeys;
+    bool watchFlags = false;
+    // The hot key reported pressed, whose release is still to be reported.
+    std::optional<WatchedHotkey> pressed;
+    bool closed = false;
+};
+
 InputService::InputService(InputServiceHosts hosts)
     : hosts_(std::move(hosts)),
       frontmost_(std::make_unique<FrontmostApplication>()),

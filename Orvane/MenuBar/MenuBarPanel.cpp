@@ -80,7 +80,7 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     desktopNotice_->setWordWrap(true);
     desktopNotice_->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, tokens.typography.captionWeight)));
     desktopNotice_->setText(platform::kWaylandShortcutLimit);
-    desktopNotice_->setVisible(model_.waylandSession());
+    desktopNotice_->hide();
     header->addWidget(desktopNotice_);
     root->addLayout(header);
     root->addWidget(new MenuBarDivider(this));
@@ -261,6 +261,9 @@ void MenuBarPanel::redrawActions() {
     updateRow_->setTitle(row.title);
     updateRow_->setRowEnabled(row.enabled);
     accessibilityRow_->setVisible(!model_.permissionManager().hasAccessibility().get());
+    // The input service reads the toggle shortcut from the keyboards; without it the shortcut
+    // is an X key grab, which under Wayland sees X11 windows only.
+    desktopNotice_->setVisible(model_.waylandSession() && !model_.permissionManager().hasAccessibility().get());
     inputMonitoringRow_->setVisible(!model_.permissionManager().hasInputMonitoring().get());
 }
 

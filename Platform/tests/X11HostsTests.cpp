@@ -341,7 +341,7 @@ TEST_F(X11HostsTest, UnderXwaylandTheHostsWorkAndTheLogSaysTheyOnlySeeX11Windows
     HostWorkspace workspace(HostWorkspace::Locations{"/proc", {}, "xdg-open"});
     auto hosts = X11Hosts::open(loop_, workspace, log_, environment);
     ASSERT_TRUE(hosts);
-    EXPECT_EQ(log_.messages(), (std::vector<std::string>{kWaylandShortcutLimit, kWaylandApplicationLimit}));
+    EXPECT_EQ(log_.messages(), (std::vector<std::string>{kWaylandShortcutFallbackLimit, kWaylandApplicationLimit}));
 }
 
 TEST(X11Hosts, AWaylandSessionIsToldByItsVariablesWhateverXwaylandProvides) {
@@ -366,7 +366,7 @@ TEST(X11Hosts, UnderWaylandTheLogSaysWhatTheXServerCannotSee) {
     EXPECT_EQ(X11Hosts::open(loop, workspace, log, environment), nullptr);
     auto messages = log.messages();
     ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Wayland session: the toggle shortcut works only while an X11 window has the focus.");
+    EXPECT_EQ(messages[0], kWaylandShortcutFallbackLimit);
     EXPECT_EQ(messages[1],
               "Wayland session: native Wayland windows count as no application, so app exclusions and app-limited rule "
               "groups apply in X11 windows only.");

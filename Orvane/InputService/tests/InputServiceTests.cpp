@@ -213,13 +213,15 @@ TEST_F(ServiceTest, ASessionSwitchReleasesEverythingAndTheNewUserIsLeftAloneUnti
     seats.activate(kBob);
     pump();
     EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
-    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
     EXPECT_FALSE(service->engineRunning());
     EXPECT_TRUE(forgotten(service->engineConfiguration())) << "Alice's setup is forgotten";
     EXPECT_FALSE(alice.last<StatusMessage>()->admitted);
     EXPECT_TRUE(bob.last<StatusMessage>()->admitted);
+    // The keyboard is let go once the keys it pressed through the engine are up.
     release(KEY_H);
     release(KEY_CAPSLOCK);
+    pump();
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
 
     kernel.clearDesktopTrace();
     tap(KEY_CAPSLOCK);
@@ -242,12 +244,13 @@ TEST_F(ServiceTest, AnAppThatVanishesMidHoldLeavesNothingDown) {
     ASSERT_TRUE(kernel.anyVirtualKeyDown());
     hangUp(alice);
     EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
-    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
     EXPECT_FALSE(service->engineRunning());
     EXPECT_TRUE(forgotten(service->engineConfiguration()));
     release(KEY_H);
     release(KEY_CAPSLOCK);
+    pump();
     EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
 }
 
 TEST_F(ServiceTest, TheLastConnectionClosingTellsTheIdleObserver) {

@@ -276,7 +276,7 @@ TEST_F(MenuBarPanelTest, ReviewRender) {
     EXPECT_EQ(panel->width(), 280);
 }
 
-TEST_F(MenuBarPanelTest, OnlyAWaylandSessionShowsWhatTheToggleShortcutCannotDo) {
+TEST_F(MenuBarPanelTest, AWaylandSessionWithoutTheInputServiceShowsWhatTheToggleShortcutCannotDo) {
     EXPECT_TRUE(panel->desktopNotice()->isHidden());
     for (auto variables : {std::pair<std::string, std::string>{"WAYLAND_DISPLAY", "wayland-0"},
                            std::pair<std::string, std::string>{"XDG_SESSION_TYPE", "wayland"}}) {
@@ -288,6 +288,15 @@ TEST_F(MenuBarPanelTest, OnlyAWaylandSessionShowsWhatTheToggleShortcutCannotDo) 
         EXPECT_FALSE(waylandPanel.desktopNotice()->isHidden()) << variables.first;
         EXPECT_EQ(waylandPanel.desktopNotice()->text().toStdString(),
                   "Wayland session: the toggle shortcut works only while an X11 window has the focus.");
+
+        // The input service reads the shortcut from the keyboards: nothing to say while it lets
+        // this user in.
+        trust.postingTrusted = true;
+        model.reset();
+        launchAndSettle();
+        MenuBarPanel servedPanel(*model, {}, &waylandRoot);
+        EXPECT_TRUE(servedPanel.desktopNotice()->isHidden()) << variables.first;
+        trust.postingTrusted = false;
         environment.unset(variables.first);
     }
 }
