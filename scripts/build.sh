@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds everything in ./build (Ninja, Release).
+# Configures and builds into ./build (Ninja, Release). Arguments go to the build, e.g.
+# `scripts/build.sh --target OrvaneEngineBench`. ORVANE_WERROR=ON turns warnings into errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+  -DORVANE_WERROR="${ORVANE_WERROR:-OFF}" >/dev/null
 cmake --build build "$@"
