@@ -3,8 +3,5 @@
 # `scripts/build.sh --target OrvaneEngineBench`. ORVANE_WERROR=ON turns warnings into errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-  -DORVANE_WERROR="${ORVANE_WERROR:-OFF}" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR="${ORVANE_WERROR:-OFF}" >/dev/null
 cmake --build build "$@"
