@@ -83,12 +83,15 @@ std::pair<int, int> pngSize(const std::string& path) {
 
 class InstalledTree : public ::testing::Test {
 protected:
-    // Installed once per process; each check reads the same tree.
+    // Installed once per process; each check reads the same tree. Naming the component (every
+    // rule's) leaves the build's install_manifest.txt to the last real install, whose files it
+    // lists for removal.
     static void SetUpTestSuite() {
         scratch_ = new testkit::TemporaryFolder;
         root_ = scratch_->file("root");
         installOutput_ = new CommandResult(run("DESTDIR=" + shellQuoted(root_) + " " + shellQuoted(ORVANE_CMAKE_COMMAND) +
-                                               " --install " + shellQuoted(ORVANE_BUILD_DIR) + " --prefix /usr"));
+                                               " --install " + shellQuoted(ORVANE_BUILD_DIR) +
+                                               " --prefix /usr --component Unspecified"));
     }
     static void TearDownTestSuite() {
         delete installOutput_;
