@@ -80,6 +80,7 @@ case "$prefix" in
   *) "${sudo[@]}" systemctl link "$units/orvane-input.service" "$units/orvane-input.socket" ;;
 esac
 if [ "$prefix" != /usr ]; then
+  "${sudo[@]}" mkdir -p /etc/udev/rules.d
   "${sudo[@]}" ln -sf "$prefix/lib/udev/rules.d/70-orvane-uinput.rules" /etc/udev/rules.d/
 fi
 if [ -d /run/udev ] && command -v udevadm >/dev/null; then
@@ -93,4 +94,7 @@ else
   # No running systemd (a container): enabled for the next boot only.
   "${sudo[@]}" systemctl enable orvane-input.socket
 fi
-echo "Orvane is installed in $prefix: start it from the application menu, or run $prefix/bin/orvane."
+case "$prefix" in
+  /usr|/usr/local) echo "Orvane is installed in $prefix: start it from the application menu, or run orvane." ;;
+  *) echo "Orvane is installed in $prefix: run $prefix/bin/orvane." ;;
+esac
