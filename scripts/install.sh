@@ -50,7 +50,7 @@ install_as=("${sudo[@]}")
 if mkdir -p "$prefix" 2>/dev/null && [ -w "$prefix" ]; then install_as=(); fi
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build build
+cmake --build build --target OrvaneInstalledFiles
 
 units="$prefix/lib/systemd/system"
 echo

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh --target OrvaneInstalledFiles
 cpack --config build/CPackConfig.cmake -B build
 deb=$(ls -t build/orvane_*_amd64.deb | head -n 1)
 echo "Package: $deb"
