@@ -153,7 +153,10 @@ TEST_F(InstalledTree, HoldsEveryFileInPlaceAndNothingElse) {
         {ORVANE_DATADIR "/doc/orvane/changelog.gz", data},
         {ORVANE_MANDIR "/man1/orvane.1.gz", data},
     };
-    if (kInputServiceBuilt) expected.push_back({ORVANE_LIBEXECDIR "/orvane-input", program});
+    if (kInputServiceBuilt) {
+        expected.push_back({ORVANE_LIBEXECDIR "/orvane-input", program});
+        expected.push_back({ORVANE_MANDIR "/man8/orvane-input.8.gz", data});
+    }
     for (const auto& quirk : kLibinputQuirks) expected.push_back({ORVANE_DATADIR "/libinput/" + quirk, data});
     for (int size : kIconSizes) {
         auto folder = std::to_string(size) + "x" + std::to_string(size);
