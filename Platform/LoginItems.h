@@ -51,15 +51,22 @@ public:
 
 // Linux: an XDG autostart entry, <config home>/autostart/<name>.desktop, that starts the
 // executable. An entry the user hid (Hidden=true) counts as not registered; an executable that
-// no longer exists reads as not found.
+// no longer exists, or none at all (empty path), reads as not found, and so does an entry that
+// starts another program.
 class HostLoginItems final : public LoginItems {
 public:
     // Something other than a regular file at the entry's path is left alone, reported once
-    // in `log`.
+    // in `log`. `searchPath` is the PATH under which the entry may name the executable bare.
     HostLoginItems(std::string autostartDirectory, std::string executablePath, UnifiedLog& log,
-                   std::string applicationName = "Orvane");
+                   std::string applicationName = "Orvane", std::string searchPath = {});
     // As above, reporting nothing.
-    HostLoginItems(std::string autostartDirectory, std::string executablePath, std::string applicationName = "Orvane");
+    HostLoginItems(std::string autostartDirectory, std::string executablePath, std::string applicationName = "Orvane",
+                   std::string searchPath = {});
+
+    // The application's own entry: it starts the installed program (see loginItemProgram), with
+    // the process's PATH.
+    static HostLoginItems forApplication(const std::string& buildTreeProgram, const std::string& installedProgram,
+                                         UnifiedLog& log);
 
     // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart.
     static std::string defaultAutostartDirectory();
@@ -79,11 +86,28 @@ private:
     std::string directory_;
     std::string executable_;
     std::string name_;
+    std::string searchPath_;
     UnifiedLog* log_ = nullptr;
     mutable bool reportedOddEntry_ = false;
 };
 
 // The Exec= value that runs exactly `program`, quoted by the desktop-entry rules.
 std::string desktopEntryExecValue(const std::string& program);
+
+// The first executable file called `name` in the folders of `searchPath` (a PATH value; empty
+// and relative folders are skipped, for a login session starts elsewhere); empty when none.
+std::string findInSearchPath(const std::string& name, const std::string& searchPath);
+
+// The Exec= value of an autostart entry that starts `program`: its bare file name when
+// `searchPath` finds that very program by it, else its quoted absolute path.
+std::string autostartExecValue(const std::string& program, const std::string& searchPath);
+
+// The program launch at login starts, for the running one: itself, unless it is the copy in the
+// build folder (every build replaces it, a clean build removes it); then the installed program,
+// `installedName` on `searchPath`, else `installedProgram` when it exists. Empty when there is
+// none.
+std::string loginItemProgram(const std::string& runningProgram, const std::string& buildTreeProgram,
+                             const std::string& installedProgram, const std::string& searchPath,
+                             const std::string& installedName = "orvane");
 
 }  // namespace platform

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth adwaita-icon-theme
   libevdev-dev libx11-dev libxtst-dev libsystemd-dev
+  desktop-file-utils appstream systemd
+  dpkg-dev file lintian
 )
 
 missing=()

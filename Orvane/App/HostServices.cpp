@@ -15,8 +15,8 @@ namespace orvane {
 HostServices::HostServices()
     : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain), platform::StderrUnifiedLog::shared()),
       loop_(platform::SystemClock::shared()),
-      loginItems_(platform::HostLoginItems::defaultAutostartDirectory(),
-                  platform::HostLoginItems::currentExecutablePath(), platform::StderrUnifiedLog::shared()),
+      loginItems_(platform::HostLoginItems::forApplication(ORVANE_BUILD_TREE_PROGRAM, ORVANE_INSTALLED_PROGRAM,
+                                                           platform::StderrUnifiedLog::shared())),
       x11_(platform::X11Hosts::open(loop_, workspace_, platform::StderrUnifiedLog::shared(),
                                     platform::HostProcessEnvironment::shared())),
       inputConnector_(inputservice::ServiceConnector::Options{

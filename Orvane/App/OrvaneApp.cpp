@@ -127,6 +127,8 @@ int runOrvaneApp(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Orvane");
     QApplication::setApplicationDisplayName("Orvane");
+    // The launcher's desktop entry: a Wayland desktop matches the windows to it, and its icon.
+    QGuiApplication::setDesktopFileName("com.plexwyn.Orvane");
     HostServices host;
     OrvaneAppModel model(host.services());
     OrvaneApp app(model, host.appearance(), host.settingsHost());

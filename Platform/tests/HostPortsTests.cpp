@@ -81,6 +81,99 @@ TEST_F(HostLoginItemsTest, HiddenEntryIsOffAndAMovedProgramIsNotFound) {
     EXPECT_FALSE(error->localizedDescription.empty());
 }
 
+TEST_F(HostLoginItemsTest, TheEntryStartsTheInstalledProgramNeverTheBuildCopy) {
+    auto program = [&](const fs::path& path) {
+        write(path, "#!/bin/sh\n");
+        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+        return path.string();
+    };
+    const auto buildCopy = program(root / "build" / "Orvane" / "App" / "Orvane");
+    const auto installed = program(root / "usr" / "bin" / "orvane");
+    const auto prefixInstall = program(root / "opt" / "bin" / "orvane");
+    fs::create_symlink(buildCopy, root / "link-to-build");
+    const auto usrBin = (root / "usr" / "bin").string();
+    const auto nowhere = (root / "empty").string();
+
+    struct Case {
+        const char* what;
+        std::string running, searchPath, fallback, expected;
+    };
+    const Case cases[] = {
+        {"the installed program starts itself", installed, "", prefixInstall, installed},
+        {"a copy installed elsewhere starts itself", prefixInstall, usrBin, "", prefixInstall},
+        {"the build copy starts the one on PATH", buildCopy, nowhere + ":" + usrBin, prefixInstall, installed},
+        {"the build copy, reached by a link", (root / "link-to-build").string(), usrBin, "", installed},
+        {"the build copy, nothing on PATH: the install prefix's", buildCopy, nowhere, prefixInstall, prefixInstall},
+        {"the build copy, nothing installed", buildCopy, nowhere, (root / "gone").string(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(loginItemProgram(c.running, buildCopy, c.fallback, c.searchPath), c.expected);
+    }
+
+    // With nothing installed, no entry is written: one pointing into the build folder would
+    // start a program that the next build replaces or a clean removes.
+    HostLoginItems fromBuild((root / "autostart").string(), loginItemProgram(buildCopy, buildCopy, "", usrBin + "x"));
+    EXPECT_EQ(fromBuild.status(), LoginItemStatus::notFound);
+    auto error = fromBuild.registerItem();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->localizedDescription.find("installed"), std::string::npos) << error->localizedDescription;
+    EXPECT_FALSE(fs::exists(fromBuild.entryPath()));
+
+    // An entry an earlier build copy wrote is not this program's: enabling writes it again.
+    write(fromBuild.entryPath(), "[Desktop Entry]\nExec=" + desktopEntryExecValue(buildCopy) + "\n");
+    HostLoginItems items((root / "autostart").string(), loginItemProgram(buildCopy, buildCopy, "", usrBin), "Orvane",
+                         usrBin);
+    EXPECT_EQ(items.status(), LoginItemStatus::notFound);
+    EXPECT_FALSE(items.registerItem());
+    EXPECT_EQ(items.status(), LoginItemStatus::enabled);
+    EXPECT_NE(read(items.entryPath()).find("\nExec=orvane\n"), std::string::npos) << read(items.entryPath());
+}
+
+TEST_F(HostLoginItemsTest, ExecNamesTheProgramBareOnlyWhenPathFindsThatVeryProgram) {
+    auto program = [&](const fs::path& path, fs::perms mode = fs::perms::owner_all) {
+        write(path, "#!/bin/sh\n");
+        fs::permissions(path, mode);
+        return path.string();
+    };
+    const auto installed = program(root / "usr" / "bin" / "orvane");
+    program(root / "local" / "bin" / "orvane");
+    program(root / "unrunnable" / "orvane", fs::perms::owner_read | fs::perms::owner_write);
+    const auto spaced = program(root / "my apps" / "orvane app");
+    const auto usrBin = (root / "usr" / "bin").string();
+    const auto quoted = desktopEntryExecValue(installed);
+
+    struct Case {
+        const char* what;
+        std::string program, searchPath, expected;
+    };
+    const Case cases[] = {
+        {"found on PATH", installed, "/nonexistent:" + usrBin, "orvane"},
+        {"a file PATH cannot run is passed over", installed, (root / "unrunnable").string() + ":" + usrBin, "orvane"},
+        {"another orvane comes first on PATH", installed, (root / "local" / "bin").string() + ":" + usrBin, quoted},
+        {"not on PATH", installed, (root / "local" / "bin").string(), quoted},
+        {"empty PATH", installed, "", quoted},
+        {"PATH through the working folder", installed, "::.:usr/bin", quoted},
+        {"a name that needs quoting", spaced, (root / "my apps").string(), desktopEntryExecValue(spaced)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(autostartExecValue(c.program, c.searchPath), c.expected);
+    }
+    EXPECT_EQ(findInSearchPath("orvane", (root / "unrunnable").string() + ":" + usrBin), installed);
+    EXPECT_EQ(findInSearchPath("usr/bin/orvane", root.string()), "") << "a name, not a path";
+
+    // Either form this program writes reads as enabled; a bare name that PATH no longer finds
+    // starts nothing known.
+    HostLoginItems items((root / "autostart").string(), installed, "Orvane", usrBin);
+    write(items.entryPath(), "[Desktop Entry]\nExec=" + quoted + "\n");
+    EXPECT_EQ(items.status(), LoginItemStatus::enabled);
+    write(items.entryPath(), "[Desktop Entry]\nExec=orvane\n");
+    EXPECT_EQ(items.status(), LoginItemStatus::enabled);
+    HostLoginItems elsewhere((root / "autostart").string(), installed, "Orvane", (root / "local" / "bin").string());
+    EXPECT_EQ(elsewhere.status(), LoginItemStatus::notFound);
+}
+
 TEST(KeyCapabilities, RecognisesKeyboardsByTheirLetterKeys) {
     // A full keyboard as the kernel prints it, a power button, and a mouse (buttons only).
     EXPECT_TRUE(keyCapabilitiesDescribeKeyboard(
