@@ -6,6 +6,7 @@
 #include "Orvane/Onboarding/PermissionStep.h"
 #include "Orvane/Onboarding/PresetStep.h"
 #include "Orvane/Onboarding/ReadyStep.h"
+#include "Orvane/Onboarding/WelcomeStep.h"
 
 #include <gtest/gtest.h>
 
@@ -191,4 +192,13 @@ TEST(ReadyStep, FarewellFadesAndRisesOnAnEaseInOutCurve) {
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->targetLook(), onboardingButtonLook(Style::hero, kType, kSpace, {false, true}))
         << "it stops responding without a disabled look";
+}
+
+TEST(WelcomeStep, TheFeaturesSpeakOfLinuxApplicationsNotBundles) {
+    bool mentionsApplications = false;
+    for (const WelcomeFeature& feature : welcomeFeatures()) {
+        EXPECT_EQ(feature.detail.find("bundle"), std::string::npos) << feature.detail;
+        mentionsApplications |= feature.detail == "Exclude specific apps by application ID.";
+    }
+    EXPECT_TRUE(mentionsApplications);
 }
