@@ -188,7 +188,13 @@ void QtWindow::attributesChanged() {
     }
     widget_->setAttribute(Qt::WA_TranslucentBackground, translucent);
     if (flags != widget_->windowFlags()) widget_->setWindowFlags(flags);
-    widget_->setGeometry(geometry);
+    // A window that was never placed keeps it that way: setting its geometry would fix it at
+    // the origin as if the user had chosen that place, and the window manager would not place it.
+    if (widget_->testAttribute(Qt::WA_Moved)) {
+        widget_->setGeometry(geometry);
+    } else {
+        widget_->resize(geometry.size());
+    }
     if (visible && !widget_->isVisible()) widget_->show();
 }
 

@@ -1,47 +1,128 @@
 #include "Orvane/App/InputAccessHelp.h"
 
+#include "ComponentKit/Buttons/Button.h"
+#include "ComponentKit/Environment.h"
+#include "ComponentKit/Painting.h"
+#include "ComponentKit/Tokens.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace orvane {
 
 namespace {
 
+using namespace componentkit;
+
 constexpr const char* kExplanation =
-    "Orvane reads your keyboards and types through a virtual keyboard. On Linux both are file "
-    "access rights: reading /dev/input/event* (Input Monitoring) and writing /dev/uinput "
-    "(Accessibility). Members of the \"input\" group have both once the udev rule that ships "
-    "with Orvane is installed. Run these two commands from Orvane's folder, then restart the "
-    "computer. Members of \"input\" can read every keyboard, so grant it only to people you trust.";
+    "Orvane reads your keyboards and types through a virtual keyboard. On Linux both are "
+    "rights on input devices: reading /dev/input/event* (Input Monitoring) and writing "
+    "/dev/uinput (Accessibility).";
 
-constexpr const char* kCommands =
-    "sudo install -m 0644 packaging/udev/70-orvane-uinput.rules /etc/udev/rules.d/\n"
-    "sudo usermod -aG input \"$USER\"";
+constexpr const char* kServiceTitle = "With Orvane installed";
+constexpr const char* kServiceText =
+    "Orvane's input service reads the keyboards for you, for whoever is logged in at the "
+    "screen. Turn it on once:";
 
-QLabel* plainText(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+constexpr const char* kDeveloperTitle = "Without the service";
+constexpr const char* kDeveloperText =
+    "From a source checkout of Orvane, install its udev rule and join the \"input\" group, then "
+    "log out and back in. Members of \"input\" can read every keyboard, so grant it only to "
+    "people you trust.";
+
+// Where the prose wraps: a comfortable line, in characters of the body font.
+constexpr int kLineCharacters = 64;
+
+int points(double value) { return int(std::lround(value)); }
+
+QLabel* text(const QString& content, const Font& font, QWidget* parent, bool wraps = true) {
+    auto* label = new QLabel(content, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    label->setWordWrap(wraps);
+    label->setFont(toQFont(font));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
+// A command on a tinted rounded block, never wrapped, with a Copy button beside it.
+class CommandBlock final : public QWidget {
+public:
+    CommandBlock(const QString& commands, settings::Clipboard& clipboard, const TypographyScale& type,
+                 const SpacingScale& spacing, QWidget* parent)
+        : QWidget(parent), radius_(Environment::read(parent, env::inlineCornerRadius)) {
+        auto* row = new QHBoxLayout(this);
+        const int pad = points(spacing.sm);
+        row->setContentsMargins(pad + points(spacing.xs), pad, pad, pad);
+        row->setSpacing(points(spacing.md));
+        Font mono = type.bodyFont();
+        mono.design = FontDesign::monospaced;
+        auto* label = text(commands, mono, this, false);
+        label->setObjectName("inputAccessCommands");
+        row->addWidget(label, 1, Qt::AlignVCenter);
+        auto* copy = new Button(QStringLiteral("Copy"), this);
+        copy->setObjectName("copyCommands");
+        copy->setAccessibleName(QStringLiteral("Copy commands"));
+        EnvScope::on(copy).write(env::buttonStyle, ComponentButtonStyle::secondary);
+        QPointer<Button> guard = copy;
+        QObject::connect(copy, &QAbstractButton::clicked, copy, [commands, &clipboard, guard] {
+            const bool taken = clipboard.setText(commands.toStdString());
+            guard->setTitle(taken ? QStringLiteral("Copied") : QStringLiteral("Not Copied"));
+            QTimer::singleShot(2000, guard, [guard] {
+                if (guard) guard->setTitle(QStringLiteral("Copy"));
+            });
+        });
+        row->addWidget(copy, 0, Qt::AlignTop);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const ColorContext colors = ColorContext::at(this);
+        fillRoundedRect(painter, QRectF(rect()), radius_, toQColor(Color::primary().opacity(0.07), colors));
+        strokeInside(painter, QRectF(rect()), radius_, 1, toQColor(Color::primary().opacity(0.1), colors));
+    }
+
+private:
+    double radius_;
+};
+
 }  // namespace
 
-std::unique_ptr<QWidget> makeInputAccessHelp() {
+std::unique_ptr<QWidget> makeInputAccessHelp(settings::Clipboard& clipboard) {
     auto page = std::make_unique<QWidget>();
     page->setObjectName("inputAccessHelp");
+    const TypographyScale type = Environment::read(page.get(), env::typography);
+    const SpacingScale spacing = Environment::read(page.get(), env::spacing);
+
     auto* layout = new QVBoxLayout(page.get());
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    layout->addWidget(plainText(kExplanation, page.get()));
-    auto* commands = plainText(kCommands, page.get());
-    commands->setObjectName("inputAccessCommands");
-    QFont mono("monospace");
-    mono.setStyleHint(QFont::Monospace);
-    commands->setFont(mono);
-    layout->addWidget(commands);
-    layout->addStretch();
+    const int margin = points(spacing.xl);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(points(spacing.md));
+    // Wrapped prose gets a readable measure; the command blocks never wrap and may widen it.
+    QLabel* intro = text(kExplanation, type.bodyFont(), page.get());
+    const int measure = QFontMetrics(intro->font()).averageCharWidth() * kLineCharacters;
+    page->setMinimumWidth(measure + 2 * margin);
+    layout->addWidget(intro);
+
+    auto section = [&](const char* title, const char* body, const QString& commands, const char* name) {
+        auto* heading = text(title, type.headlineFont(), page.get());
+        layout->addSpacing(points(spacing.xs));
+        layout->addWidget(heading);
+        layout->addWidget(text(body, type.bodyFont(), page.get()));
+        auto* block = new CommandBlock(commands, clipboard, type, spacing, page.get());
+        block->setObjectName(name);
+        layout->addWidget(block);
+    };
+    section(kServiceTitle, kServiceText, QString::fromUtf8(kInputServiceCommand), "inputServiceBlock");
+    section(kDeveloperTitle, kDeveloperText, QString::fromUtf8(kDeveloperAccessCommands), "developerAccessBlock");
+    layout->addStretch(1);
     return page;
 }
 

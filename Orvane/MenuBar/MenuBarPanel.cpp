@@ -68,6 +68,12 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     statusRow->addStretch();
     statusRow->addWidget(statusCapsule_);
     header->addLayout(statusRow);
+    statusDetail_ = plainLabel(this);
+    statusDetail_->setObjectName("statusDetail");
+    statusDetail_->setWordWrap(true);
+    statusDetail_->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, tokens.typography.captionWeight)));
+    statusDetail_->hide();
+    header->addWidget(statusDetail_);
     banner_ = plainLabel(this);
     banner_->setObjectName("conflictBanner");
     banner_->setWordWrap(true);
@@ -197,11 +203,24 @@ void MenuBarPanel::redraw() {
 
     statusTitle_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
     banner_->setStyleSheet("color: " + css(toQColor(Color::systemOrange(), colors)));
+    statusDetail_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
+    statusDetail_->setText(QString::fromStdString(status_.detail));
+    statusDetail_->setVisible(!status_.detail.empty());
     banner_->setVisible(conflict.has_value());
     if (conflict) banner_->setText(QString::fromStdString(conflictBannerText(*conflict)));
     master_->update();
     redrawBehaviors(descriptors);
     redrawActions();
+    if (isWindow()) fitToContent();
+}
+
+void MenuBarPanel::fitToContent() {
+    // Rows and the banner come and go between showings: the window keeps the content's
+    // height, so no row hides behind the scroll bar and no gap stays behind.
+    QLayout* root = layout();
+    root->activate();
+    const int fitted = root->hasHeightForWidth() ? root->totalHeightForWidth(width()) : root->totalSizeHint().height();
+    if (fitted > 0 && fitted != height()) resize(width(), fitted);
 }
 
 void MenuBarPanel::redrawBehaviors(const std::vector<RemapBehaviorDescriptor>& descriptors) {

@@ -66,6 +66,7 @@ private:
     void redraw();
     void redrawBehaviors(const std::vector<RemapBehaviorDescriptor>& descriptors);
     void redrawActions();
+    void fitToContent();
 
     OrvaneAppModel& model_;
     Actions actions_;
@@ -78,6 +79,7 @@ private:
     StatusLook status_;
     QLabel* statusTitle_ = nullptr;
     QLabel* statusCapsule_ = nullptr;
+    QLabel* statusDetail_ = nullptr;
     QLabel* banner_ = nullptr;
     MenuBarToggleRow* master_ = nullptr;
     QScrollArea* behaviorScroll_ = nullptr;
