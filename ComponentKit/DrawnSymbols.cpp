@@ -111,6 +111,7 @@ QPainterPath pointingHand() {
     QTransform turn;
     turn.translate(0.5, 0.5);
     turn.rotate(-22);
+    turn.scale(1.15, 1.15);  // the turned hand fills the square as the other glyphs do
     turn.translate(-0.5, -0.5);
     return turn.map(outline);
 }

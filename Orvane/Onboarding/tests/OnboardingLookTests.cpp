@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -201,4 +202,19 @@ TEST(WelcomeStep, TheFeaturesSpeakOfLinuxApplicationsNotBundles) {
         mentionsApplications |= feature.detail == "Exclude specific apps by application ID.";
     }
     EXPECT_TRUE(mentionsApplications);
+}
+
+TEST(OnboardingChrome, TheWindowBackgroundIsDarkInEitherSchemeWithNothingBehindItShowing) {
+    for (platform::ColorScheme scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+        QWidget root;
+        EnvScope::on(&root).write(env::colorScheme, scheme);
+        auto* background = new OnboardingFlowBackground(&root);
+        background->resize(40, 40);
+        QImage image(background->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(255, 0, 0));
+        background->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor pixel = image.pixelColor(20, 20);
+        EXPECT_LT(pixel.lightness(), 40);
+        EXPECT_EQ(pixel.red(), pixel.green()) << "nothing of the red behind";
+    }
 }
