@@ -199,7 +199,9 @@ void QtWindow::attributesChanged() {
 }
 
 bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != widget_) return false;
+    // A widget restyled before it was placed in a window is a window no more: the window that
+    // holds it now has its own QtWindow, which must see the press.
+    if (watched != widget_ || !widget_->isWindow()) return false;
     switch (event->type()) {
         case QEvent::ActivationChange: {
             bool key = widget_->isActiveWindow();

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -197,6 +198,32 @@ TEST(Window, DraggingABackgroundMovesTheWindow) {
     QCoreApplication::sendEvent(&top, &alsoMoved);
     QTest::mouseRelease(&top, Qt::LeftButton, {}, QPoint(160, 150));
     EXPECT_EQ(top.pos(), before + QPoint(10, 0));
+}
+
+TEST(Window, ARestyledViewPlacedInAWindowLaterMovesThatWindowNotItself) {
+    QtWindowSystem windows;
+    // Restyled while it is still its own window, as a scene's root is before the scene
+    // places it: its window takes presses on the background.
+    auto* content = new QWidget;
+    content->resize(300, 200);
+    windows.windowFor(content)->setMovableByWindowBackground(true);
+    QWidget top;
+    auto* layout = new QVBoxLayout(&top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    windows.windowFor(&top)->setMovableByWindowBackground(true);
+    top.setGeometry(100, 100, 300, 200);
+    top.show();
+    settle();
+    const QPoint contentAt = content->pos();
+    const QPoint start = top.pos();
+    QTest::mousePress(content, Qt::LeftButton, {}, QPoint(150, 150));
+    QMouseEvent moved(QEvent::MouseMove, QPointF(170, 160), content->mapToGlobal(QPointF(170, 160)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &moved);
+    QTest::mouseRelease(content, Qt::LeftButton, {}, QPoint(170, 160));
+    EXPECT_EQ(content->pos(), contentAt) << "the content stays in its window";
+    EXPECT_EQ(top.pos(), start + QPoint(20, 10)) << "the window moves";
 }
 
 TEST(Window, PlacementAndResizeLandOnQtGeometry) {
