@@ -40,6 +40,7 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     settings.defaultSize = kSettingsDefaultSize;
     settings.minimumSize = kSettingsMinimumSize;
     settings.centred = true;
+    settings.remembersFrame = true;
     settings.frameless = true;
     settings.prepareWindow = [&appearance](QWidget& window) { prepareSceneRoot(window, appearance); };
     settings.makeContent = [&model, &router, &appearance, settingsHost] {

@@ -83,7 +83,8 @@ WindowRouter::WindowRouter() {
     frameKeeper_.onClose = [this](QWidget* closing) {
         const std::string id = closing->objectName().toStdString();
         // The frame's top-left corner with the content's size: what move() and resize() take.
-        if (scenes_.count(id)) savedFrames_[id] = QRect(closing->pos(), closing->size());
+        auto scene = scenes_.find(id);
+        if (scene != scenes_.end() && scene->second.remembersFrame) savedFrames_[id] = QRect(closing->pos(), closing->size());
     };
 }
 

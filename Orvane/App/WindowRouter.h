@@ -24,8 +24,10 @@ struct SceneDescription {
     QSize minimumSize;
     // The content's maximum; QWIDGETSIZE_MAX where it has none.
     QSize maximumSize{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    // Centred on the screen the first time it opens; afterwards it opens where it was last.
+    // Centred on the screen when it opens (the first time only, when it remembers its frame).
     bool centred = false;
+    // Opens again, in this run, where and as large as it was when it last closed.
+    bool remembersFrame = false;
     // Without the window manager's frame: the content draws its own window buttons and the
     // window is moved by its background and resized from its edges.
     bool frameless = false;

@@ -102,6 +102,15 @@ TEST_F(AppShellTest, SettingsWindowIsFramelessCentredFirstAndThenWhereTheUserLef
     ASSERT_TRUE(again);
     EXPECT_EQ(again->pos(), QPoint(30, 40)) << "the saved frame wins over centring";
     EXPECT_EQ(again->size(), QSize(780, 540));
+
+    // The onboarding window is centred afresh each time.
+    QWidget* onboarding = router.open("onboarding");
+    ASSERT_TRUE(onboarding);
+    const QPoint centred = onboarding->pos();
+    onboarding->move(centred + QPoint(25, 25));
+    router.dismiss("onboarding");
+    QApplication::processEvents();
+    EXPECT_EQ(router.open("onboarding")->pos(), centred);
 }
 
 TEST_F(AppShellTest, SheetsDialogsMenusAndTheHelpPageFollowTheScheme) {
