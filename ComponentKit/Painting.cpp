@@ -102,7 +102,7 @@ QColor toQColor(const Color& color, const ColorContext& context) {
 
 QColor toQColor(const ShapeStyle& style, const ColorContext& context) {
     if (const Color* color = style.color()) return toQColor(*color, context);
-    double opacity = materialOpacity(*style.material());
+    const double opacity = context.blursBehind ? materialOpacity(*style.material()) : 1.0;
     bool dark = context.scheme == platform::ColorScheme::dark;
     return dark ? rgba(0.11, 0.11, 0.12, opacity) : rgba(0.96, 0.96, 0.97, opacity);
 }

@@ -26,6 +26,9 @@ class EnvReader;
 struct ColorContext {
     platform::ColorScheme scheme = platform::ColorScheme::light;
     platform::RgbColor accent = platform::SystemAppearance::kDefaultAccent;
+    // Whether the desktop blurs what lies behind the window. Without a blur a translucent
+    // material only lets the content behind it read through, so materials paint opaque.
+    bool blursBehind = false;
 
     // Read through `reader`, so a change of scheme or accent repaints the widget.
     static ColorContext read(EnvReader& reader);

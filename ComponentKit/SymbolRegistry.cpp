@@ -1,5 +1,10 @@
 #include "ComponentKit/SymbolRegistry.h"
 
+#include "ComponentKit/DrawnSymbols.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -15,6 +20,7 @@ namespace {
 
 // Symbol name to the freedesktop icon name that stands for it; the "-symbolic" icons are
 // single-colour, so they can be tinted.
+// Those drawn by DrawnSymbols keep an entry here for the name table, but paint as our own.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 39> kSymbols{{
     {"accessibility", "preferences-desktop-accessibility-symbolic"},
     {"arrow.down.circle.fill", "go-down-symbolic"},
@@ -97,12 +103,35 @@ std::vector<std::string_view> SymbolRegistry::symbolNames() const {
 }
 
 QIcon SymbolRegistry::icon(std::string_view symbol) const {
+    if (drawnSymbolPath(symbol, QRectF(0, 0, 1, 1))) {
+        // Our own glyph, in the text colour of the moment.
+        const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+        QIcon drawn;
+        for (int size : {16, 22, 24, 32, 48, 64}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            paint(painter, QRectF(0, 0, size, size), symbol, color);
+            painter.end();
+            drawn.addPixmap(pixmap);
+        }
+        return drawn;
+    }
     auto name = themeIconName(symbol);
     if (!name) return {};
     return QIcon::fromTheme(QString::fromUtf8(name->data(), qsizetype(name->size())));
 }
 
 bool SymbolRegistry::paint(QPainter& painter, const QRectF& rect, std::string_view symbol, const QColor& color) const {
+    // The shapes the icon themes lack are ours, drawn as vectors at any size.
+    if (auto path = drawnSymbolPath(symbol, rect)) {
+        if (path->isEmpty()) return false;
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(*path, color);
+        painter.restore();
+        return true;
+    }
     QIcon source = icon(symbol);
     double side = std::min(rect.width(), rect.height());
     if (source.isNull() || side <= 0) return false;

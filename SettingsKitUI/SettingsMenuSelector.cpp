@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace settingskitui {
 
@@ -96,8 +97,16 @@ protected:
         }
     }
 
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) pressed_ = true;
+        event->accept();
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) choose();
+        // Only a press that began on this entry chooses it: the release of the click that
+        // opened the menu may land on an entry when the menu is shifted under the pointer.
+        const bool pressedHere = std::exchange(pressed_, false);
+        if (pressedHere && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) choose();
     }
 
     void keyPressEvent(QKeyEvent* event) override {
@@ -124,6 +133,7 @@ private:
     }
 
     MenuSelectorEntry* action_;
+    bool pressed_ = false;
 };
 
 }  // namespace

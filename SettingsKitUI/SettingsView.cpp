@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QShowEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -156,7 +157,7 @@ protected:
             painter.fillPath(outside, Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
-        strokeInside(painter, rect(), look.cornerRadius, look.outline.width,
+        strokeInside(painter, rect(), view_.squareWindow() ? 0 : look.cornerRadius, look.outline.width,
                      toQColor(look.outline.color, ColorContext::at(this)));
     }
 
@@ -216,6 +217,7 @@ SettingsView::SettingsView(std::shared_ptr<const settingskit::SettingsConfigurat
     lights_ = makeSettingsTrafficLights(services, this);
     outline_ = new WindowOutline(*this, this);
     plainWindow(this, services.windows);
+    windows_ = &services.windows;
 
     contentOpacity_.setOnChange([this](double value) {
         if (!fade_) return;
@@ -263,14 +265,43 @@ void SettingsView::layoutChildren() {
     outline_->raise();
 }
 
-void SettingsView::resizeEvent(QResizeEvent*) { layoutChildren(); }
+void SettingsView::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+    updateWindowShape();
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateWindowShape();
+}
+
+void SettingsView::updateWindowShape() {
+    // A window without the window manager's frame shows the view's corners only where the
+    // desktop composites a clear window; elsewhere the clear corners come out black, and a
+    // window cut to them is left with the window manager's borders there. Nothing blurs behind
+    // a window on these desktops anyway: such a window is opaque, square and drawn to its edges.
+    QWidget* top = window();
+    const bool fills = top != this && top->size() == size();
+    const bool square = fills && top->windowFlags().testFlag(Qt::FramelessWindowHint) && !size().isEmpty();
+    if (square) {
+        if (componentkit::Window* port = windows_ ? windows_->windowFor(top) : nullptr) {
+            if (!port->attributes().isOpaque) port->setOpaque(true);
+        }
+    }
+    if (square != squareWindow_) {
+        squareWindow_ = square;
+        update();
+        if (outline_) outline_->update();
+    }
+}
 
 void SettingsView::paintEvent(QPaintEvent*) {
     const SettingsViewLook look = this->look();
     const ColorContext colors = ColorContext::read(env_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRoundedRect(painter, rect(), look.cornerRadius, toQColor(look.background, colors));
+    // A square window is filled to its edges.
+    fillRoundedRect(painter, rect(), squareWindow_ ? 0 : look.cornerRadius, toQColor(look.background, colors));
     painter.fillRect(QRectF(look.sidebarWidth, 0, look.dividerWidth, height()), toQColor(look.dividerColor, colors));
 }
 

@@ -141,14 +141,18 @@ public:
     double contentOpacity() const { return contentOpacity_.value(); }
 
     SettingsViewLook look() const { return settingsViewLook(tokens_, configuration_->windowCornerRadius()); }
+    // True while the view fills a frameless window, which it keeps opaque and square.
+    bool squareWindow() const { return squareWindow_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void readEnvironment();
     void layoutChildren();
+    void updateWindowShape();
     void showSection(bool animated);
     std::shared_ptr<const settingskit::SettingsSection> findSection(const std::string& id) const;
 
@@ -172,6 +176,8 @@ private:
     componentkit::TrafficLights* lights_ = nullptr;
     QWidget* outline_ = nullptr;
     componentkit::Animator contentOpacity_;
+    bool squareWindow_ = false;
+    componentkit::WindowLocator* windows_ = nullptr;
 };
 
 // The settings preset, with `tint` as the tint colour for everything inside.

@@ -48,11 +48,14 @@ void CircularProgressRing::setFraction(double fraction) {
 }
 
 QRectF CircularProgressRing::circleFrame() const {
-    return QRectF(width() / 2.0 - size_ / 2, height() / 2.0 - size_ / 2, size_, size_);
+    // A widget cannot draw past its edges, so the stroke stays inside the size × size frame
+    // instead of reaching half a line beyond it: the ring takes exactly its frame in a layout.
+    const double inset = lineWidth_ > 0 ? std::min(lineWidth_ / 2, size_ / 2) : 0;
+    return QRectF(width() / 2.0 - size_ / 2, height() / 2.0 - size_ / 2, size_, size_).adjusted(inset, inset, -inset, -inset);
 }
 
 QSize CircularProgressRing::sizeHint() const {
-    int side = ceilExtent(size_ + (lineWidth_ > 0 ? lineWidth_ : 0));
+    int side = ceilExtent(size_);
     return QSize(side, side);
 }
 

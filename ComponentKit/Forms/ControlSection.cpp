@@ -7,8 +7,10 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace componentkit {
@@ -42,6 +44,65 @@ private:
 };
 
 }  // namespace
+
+// The card's shadow reaches past the section's edges, where the section cannot paint: a
+// sibling just behind it, larger by the shadow's reach, draws it. It follows the section's
+// place, size, visibility and parent.
+class ControlSectionShadow final : public QWidget {
+public:
+    explicit ControlSectionShadow(ControlSection* section) : section_(section) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        section->installEventFilter(this);
+        follow();
+    }
+
+    void follow() {
+        if (!section_) return;
+        QWidget* host = section_->parentWidget();
+        if (!host) {
+            hide();
+            return;
+        }
+        if (parentWidget() != host) setParent(host);
+        const Shadow shadow = section_->look().card.shadow;
+        const int reach = int(std::ceil(2 * std::max(shadow.radius, 0.0) + std::max(std::abs(shadow.x), std::abs(shadow.y)))) + 2;
+        setGeometry(section_->geometry().adjusted(-reach, -reach, reach, reach));
+        stackUnder(section_);
+        setVisible(section_->isVisible());
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != section_) return false;
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::ParentChange: follow(); break;
+            default: break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (!section_ || !section_->hasVisibleChild()) return;
+        const ControlSectionLook look = section_->look();
+        QPainter painter(this);
+        // Only around the card, so it does not darken a translucent fill from below.
+        const QRectF card = QRectF(section_->card_->geometry()).translated(section_->pos() - pos());
+        QPainterPath around;
+        around.addRect(QRectF(rect()));
+        painter.setClipPath(around.subtracted(roundedRectPath(card, look.card.cornerRadius)));
+        paintShadow(painter, card, look.card.cornerRadius, look.card.shadow, ColorContext::at(section_));
+    }
+
+private:
+    ControlSection* section_;
+};
 
 // Fill, then the children, then the inner border on top of them.
 class ControlSectionCard final : public QWidget {
@@ -168,12 +229,18 @@ ControlSection::ControlSection(const std::optional<QString>& title, const std::o
     card_->installEventFilter(this);
     content_->installEventFilter(this);
     env_ = new EnvReader(this, [this] { restack(); });
+    shadow_ = new ControlSectionShadow(this);
     restack();
 }
 
 ControlSection::~ControlSection() {
     // The children go after this object's members, so they must not call back into it.
     for (QWidget* child : children_) disconnect(child, nullptr, this, nullptr);
+    // The shadow lives in the parent, and watches this section: it goes now.
+    if (shadow_) {
+        removeEventFilter(shadow_);
+        delete shadow_.data();
+    }
 }
 
 void ControlSection::addWidget(QWidget* child) {
@@ -256,6 +323,8 @@ void ControlSection::restack() {
     for (std::size_t i = next; i < dividers_.size(); ++i) dividers_[i]->hide();
     clipContent();
     restacking_ = false;
+    // Rows shown or hidden may take the card, and with it the shadow, away or bring it back.
+    if (shadow_) static_cast<ControlSectionShadow*>(shadow_.data())->follow();
     updateGeometry();
     update();
     card_->update();
@@ -263,16 +332,7 @@ void ControlSection::restack() {
 }
 
 void ControlSection::paintEvent(QPaintEvent*) {
-    if (!hasVisibleChild()) return;
-    ControlSectionLook current = look();
-    QPainter painter(this);
-    // Outside the card's clip, so the clip does not cut it; and only around the card, so it
-    // does not darken a translucent fill from below.
-    const QRectF card(card_->geometry());
-    QPainterPath around;
-    around.addRect(QRectF(rect()));
-    painter.setClipPath(around.subtracted(roundedRectPath(card, current.card.cornerRadius)));
-    paintShadow(painter, card, current.card.cornerRadius, current.card.shadow, ColorContext::at(this));
+    // Nothing of its own: the card draws the fill and its sibling behind draws the shadow.
 }
 
 }  // namespace componentkit

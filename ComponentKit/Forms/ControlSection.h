@@ -9,6 +9,7 @@
 #include "ComponentKit/SpacingScale.h"
 #include "ComponentKit/TypographyScale.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -89,6 +90,7 @@ protected:
 private:
     friend class ControlSectionCard;
     friend class ControlSectionBorder;
+    friend class ControlSectionShadow;
     void restack();
     bool hasVisibleChild() const;
     void clipContent();
@@ -98,6 +100,7 @@ private:
     QWidget* title_ = nullptr;
     QWidget* footer_ = nullptr;
     QWidget* card_;
+    QPointer<QWidget> shadow_;  // behind the section, in its parent
     QWidget* content_;
     QWidget* border_;
     QVBoxLayout* contentLayout_;

@@ -1,8 +1,8 @@
 #pragma once
 
 // A click-to-record field for a keyboard shortcut kept as display text. A click starts
-// recording; the next key-down holding Control, Option, Shift or Command becomes glyph text
-// ("⌃ K") in the binding. Escape (with any modifiers), a second click, ten seconds without such
+// recording; the next key-down holding Control, Option, Shift or Command becomes text as the
+// desktop writes it ("Ctrl+K") in the binding. Escape (with any modifiers), a second click, ten seconds without such
 // a key, hiding or destroying the field end recording and leave the binding as it was.
 //
 //   auto* recorder = new KeybindingRecorder(Binding<std::string>::stored(""), keyMonitor, loop);
@@ -26,8 +26,8 @@
 
 namespace componentkit {
 
-// The glyphs of the four modifiers in the order ⌃ ⌥ ⇧ ⌘, then the characters upper-cased, or
-// "?" when that is empty, joined by single spaces.
+// The names of the four modifiers in the order Ctrl, Alt, Shift, Super, then the characters
+// upper-cased, or "?" when that is empty, joined by "+".
 std::string formatKeybinding(platform::EventFlags modifiers, std::string_view characters);
 
 struct KeybindingRecorderTokens {

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 
 namespace componentkit {
 
@@ -22,9 +24,29 @@ HoverableModifier::HoverableModifier(QWidget* content, std::optional<SurfaceStyl
     tracker_->setOnChange([this] { restyle(env_(env::motionInteractive)); });
     env_.setCallback([this] {
         restyle(std::nullopt);
+        clipContent();
         overlay_->update();
     });
+    content->installEventFilter(this);
     restyle(std::nullopt);
+    clipContent();
+}
+
+bool HoverableModifier::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content() && event->type() == QEvent::Resize) clipContent();
+    return SurfaceModifier::eventFilter(watched, event);
+}
+
+void HoverableModifier::clipContent() {
+    // The content is cut to the surface's rounded corners, as the fill and border are.
+    QWidget* inner = content();
+    const double radius = look().clipRadius;
+    if (!inner || inner->size().isEmpty() || !(radius > 0)) {
+        if (inner) inner->clearMask();
+        return;
+    }
+    const QPainterPath shape = roundedRectPath(QRectF(inner->rect()), radius);
+    inner->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 HoverableLook HoverableModifier::look() {

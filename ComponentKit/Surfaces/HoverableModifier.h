@@ -28,11 +28,13 @@ public:
     bool isFading() const { return fade_.isAnimating(); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void restyle(std::optional<Animation> animation);
+    void clipContent();
 
     EnvReader env_;
     std::optional<SurfaceStyle> fill_;

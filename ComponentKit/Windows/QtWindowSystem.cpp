@@ -188,12 +188,20 @@ void QtWindow::attributesChanged() {
     }
     widget_->setAttribute(Qt::WA_TranslucentBackground, translucent);
     if (flags != widget_->windowFlags()) widget_->setWindowFlags(flags);
-    widget_->setGeometry(geometry);
+    // A window that was never placed keeps it that way: setting its geometry would fix it at
+    // the origin as if the user had chosen that place, and the window manager would not place it.
+    if (widget_->testAttribute(Qt::WA_Moved)) {
+        widget_->setGeometry(geometry);
+    } else {
+        widget_->resize(geometry.size());
+    }
     if (visible && !widget_->isVisible()) widget_->show();
 }
 
 bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != widget_) return false;
+    // A widget restyled before it was placed in a window is a window no more: the window that
+    // holds it now has its own QtWindow, which must see the press.
+    if (watched != widget_ || !widget_->isWindow()) return false;
     switch (event->type()) {
         case QEvent::ActivationChange: {
             bool key = widget_->isActiveWindow();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 
 using namespace componentkit;
 using componentkit::testing::FormWindow;
@@ -130,4 +132,40 @@ TEST(ControlSection, TitleFlushCardAndFooterInsetBySidePadding) {
     ControlSection bare(std::nullopt, std::nullopt);
     EXPECT_EQ(bare.titleLabel(), nullptr);
     EXPECT_EQ(bare.footerLabel(), nullptr);
+}
+
+TEST(ControlSection, TheCardsShadowIsDrawnBelowItPastTheSectionsEdges) {
+    QWidget root;
+    root.resize(300, 240);
+    root.setAutoFillBackground(true);
+    root.setPalette(QPalette(Qt::white));
+    auto* section = new ControlSection(std::nullopt, std::nullopt, &root);
+    auto* row = new QWidget;
+    row->setFixedHeight(100);
+    section->addWidget(row);
+    section->setGeometry(50, 40, 200, 100);
+    root.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(section->card()->geometry(), QRect(0, 0, 200, 100));
+
+    const QImage shot = root.grab().toImage();
+    auto lightness = [&](int x, int y) { return shot.pixelColor(x, y).lightness(); };
+    // Black at 22 % blurred by 20 and 8 points down: dark just under the card's middle, fading
+    // out further down, and nothing far away.
+    EXPECT_LT(lightness(150, 40 + 100 + 6), 235) << "under the card";
+    EXPECT_LT(lightness(150, 40 + 100 + 6), lightness(150, 40 + 100 + 24));
+    EXPECT_LT(lightness(50 - 4, 90), 255) << "beside it too";
+    EXPECT_EQ(lightness(150, 235), 255);
+    EXPECT_EQ(lightness(5, 5), 255);
+
+    // It follows the section and goes with it.
+    section->move(60, 60);
+    QCoreApplication::processEvents();
+    EXPECT_LT(root.grab().toImage().pixelColor(160, 60 + 100 + 6).lightness(), 235);
+    section->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root.grab().toImage().pixelColor(160, 60 + 100 + 6).lightness(), 255);
+    delete section;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root.grab().toImage().pixelColor(150, 146).lightness(), 255);
 }

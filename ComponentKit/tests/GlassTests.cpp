@@ -76,7 +76,10 @@ TEST(Glass, BackgroundWashAndVibrancySettings) {
     view.setMaterial(VibrancyMaterial::sheet);
     EXPECT_EQ(view.material(), VibrancyMaterial::sheet);
     EXPECT_EQ(vibrancyColor(VibrancyMaterial::sheet, false, {}).alphaF(), 1.0f);
-    EXPECT_LT(vibrancyColor(VibrancyMaterial::sheet, true, {}).alphaF(), 1.0f);
+    EXPECT_EQ(vibrancyColor(VibrancyMaterial::sheet, true, {}).alphaF(), 1.0f) << "opaque where nothing blurs";
+    ColorContext blurred;
+    blurred.blursBehind = true;
+    EXPECT_LT(vibrancyColor(VibrancyMaterial::sheet, true, blurred).alphaF(), 1.0f);
 }
 
 TEST(Glass, SystemVersionParsing) {

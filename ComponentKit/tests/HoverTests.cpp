@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QImage>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -124,4 +126,36 @@ TEST(Hover, RealPointerEventsReachADisabledSurface) {
     EXPECT_FALSE(surface->tracker().isPressed());
     QTest::mouseMove(&window, QPoint(200, 150));
     EXPECT_FALSE(surface->tracker().isHovering());
+}
+
+TEST(Hover, TheContentIsCutToTheSurfacesRoundedCorners) {
+    // Content that paints every pixel it has, as a row with its own background does.
+    class Solid final : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(255, 0, 0)); }
+    };
+    QWidget root;
+    EnvScope::on(&root).write(env::cornerRadius, 12.0);
+    HoverableModifier* surface = components(new Solid).hoverable();
+    surface->setParent(&root);
+    surface->resize(120, 60);
+    ASSERT_GT(surface->look().clipRadius, 6);
+    QImage image(surface->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    surface->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    auto red = [&](int x, int y) { return QColor(image.pixel(x, y)).red() > 200 && qAlpha(image.pixel(x, y)) > 200; };
+    for (QPoint corner : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 59), QPoint(119, 59), QPoint(1, 1)}) {
+        EXPECT_FALSE(red(corner.x(), corner.y())) << corner.x() << "," << corner.y();
+    }
+    EXPECT_TRUE(red(60, 30));
+    EXPECT_TRUE(red(60, 1)) << "the straight edges are not cut";
+    EXPECT_TRUE(red(1, 30));
+
+    // A new size is cut again.
+    surface->resize(200, 80);
+    image = QImage(surface->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    surface->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_FALSE(red(199, 79));
+    EXPECT_TRUE(red(100, 40));
 }

@@ -92,7 +92,7 @@ TEST(KeybindingRecorder, StateTable) {
     const std::vector<Case> cases{
         {"control K is recorded and swallowed",
          {click(), isRecording(), key(40, flags::control, "k", swallow), isIdle(), key(40, flags::control, "k", deliver)},
-         {"⌃ K"}},
+         {"Ctrl+K"}},
         {"a key without a modifier is delivered and recording goes on",
          {click(), key(0, 0, "a", deliver), key(36, 0, "\r", deliver), isRecording()},
          {}},
@@ -103,12 +103,12 @@ TEST(KeybindingRecorder, StateTable) {
          {click(), key(53, flags::command, "\x1b", swallow), isIdle(), click(), key(53, 0, "\x1b", swallow), isIdle()},
          {}},
         {"a second click cancels", {click(), click(), isIdle(), key(40, flags::control, "k", deliver)}, {}},
-        {"shift alone is enough", {click(), key(0, flags::shift, "A", swallow)}, {"⇧ A"}},
-        {"the glyphs keep their order", {click(), key(40, flags::command | flags::shift | flags::control, "k", swallow)},
-         {"⌃ ⇧ ⌘ K"}},
-        {"no characters record a question mark", {click(), key(123, flags::option, "", swallow)}, {"⌥ ?"}},
-        {"space is a key piece of its own", {click(), key(49, flags::command, " ", swallow)}, {"⌘  "}},
-        {"upper-casing may lengthen", {click(), key(27, flags::control, "ß", swallow)}, {"⌃ SS"}},
+        {"shift alone is enough", {click(), key(0, flags::shift, "A", swallow)}, {"Shift+A"}},
+        {"the names keep the desktop's order", {click(), key(40, flags::command | flags::shift | flags::control, "k", swallow)},
+         {"Ctrl+Shift+Super+K"}},
+        {"no characters record a question mark", {click(), key(123, flags::option, "", swallow)}, {"Alt+?"}},
+        {"space is a key piece of its own", {click(), key(49, flags::command, " ", swallow)}, {"Super+ "}},
+        {"upper-casing may lengthen", {click(), key(27, flags::control, "ß", swallow)}, {"Ctrl+SS"}},
         {"the time-out ends recording after ten seconds",
          {click(), wait(9999ms), isRecording(), wait(1ms), isIdle(), key(40, flags::control, "k", deliver)},
          {}},
@@ -182,7 +182,7 @@ TEST(KeybindingRecorder, LooksFollowTheStateAndTheTokens) {
 
     f.monitor.press(KeyDown{40, flags::control, "k"});
     const KeybindingRecorderLook recorded = f.recorder->look();
-    EXPECT_EQ(recorded.text.text, "⌃ K");
+    EXPECT_EQ(recorded.text.text, "Ctrl+K");
     EXPECT_EQ(recorded.text.font.design, FontDesign::monospaced);
     EXPECT_EQ(recorded.text.color, Color::primary());
     EXPECT_EQ(recorded.shape, empty.shape);
@@ -215,7 +215,7 @@ TEST(KeybindingRecorder, ApplicationShortcutsWaitWhileRecording) {
     EXPECT_EQ(edit->text(), "a") << "a key without a modifier reaches the focus widget";
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(fired, 0);
-    EXPECT_EQ(text.writes, std::vector<std::string>{"⌃ K"});
+    EXPECT_EQ(text.writes, std::vector<std::string>{"Ctrl+K"});
     EXPECT_FALSE(monitor.isFiltering());
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(fired, 1);

@@ -116,10 +116,34 @@ TEST(Painting, ColoursClampOnlyWhenResolved) {
     Color bright = Color::rgb(2, -1, std::nan(""), 0.5);
     EXPECT_EQ(bright.red(), 2);
     EXPECT_EQ(toQColor(bright, {}), QColor::fromRgbF(1, 0, 0, 0.5));
-    EXPECT_EQ(toQColor(ShapeStyle(Material::ultraThin), {platform::ColorScheme::dark, {}}).alphaF(),
-              QColor::fromRgbF(0, 0, 0, 0.35).alphaF());
+    ColorContext blurred{platform::ColorScheme::dark, {}};
+    blurred.blursBehind = true;
+    EXPECT_EQ(toQColor(ShapeStyle(Material::ultraThin), blurred).alphaF(), QColor::fromRgbF(0, 0, 0, 0.35).alphaF());
     QFont label = toQFont(TypographyScale::standard().monospacedLabelFont());
     EXPECT_EQ(label.weight(), QFont::Medium);
+}
+
+TEST(Painting, MaterialsArePaintedOpaqueInTheSchemesColourWhereNothingBlurs) {
+    // A settings window over a busy backdrop: without a blur nothing of the backdrop may show.
+    for (platform::ColorScheme scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == platform::ColorScheme::dark ? "dark" : "light");
+        for (Material material : {Material::ultraThin, Material::thin, Material::regular, Material::thick}) {
+            QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(255, 0, 0));
+            {
+                QPainter painter(&image);
+                painter.fillRect(image.rect(), toQColor(ShapeStyle(material), ColorContext{scheme, {}}));
+            }
+            const QColor pixel = image.pixelColor(5, 5);
+            EXPECT_EQ(pixel.alpha(), 255);
+            EXPECT_EQ(pixel.red(), pixel.green());  // nothing of the red backdrop
+            if (scheme == platform::ColorScheme::dark) {
+                EXPECT_LT(pixel.red(), 40);
+            } else {
+                EXPECT_GT(pixel.red(), 230);
+            }
+        }
+    }
 }
 
 TEST(SymbolRegistry, UnknownNamesDrawNothingAndKnownOnesDrawTheirIcon) {

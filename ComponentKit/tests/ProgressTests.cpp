@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -133,13 +134,29 @@ TEST(Progress, TheRingClampsItsValueAndKeepsRoomForTheStroke) {
         EXPECT_EQ(ring.value(), c.stored) << c.fraction;
     }
     CircularProgressRing ring(0.25, 40, 6, new QLabel(QStringLiteral("25%")));
-    EXPECT_EQ(ring.sizeHint(), QSize(46, 46));  // 3 points of stroke outside the 40-point circle
+    EXPECT_EQ(ring.sizeHint(), QSize(40, 40)) << "the ring takes its 40-point frame";
     ring.resize(ring.sizeHint());
-    EXPECT_EQ(ring.circleFrame(), QRectF(3, 3, 40, 40));
+    EXPECT_EQ(ring.circleFrame(), QRectF(3, 3, 34, 34));  // the stroke's outer edge on the frame
     EXPECT_EQ(ring.centerContent()->parentWidget(), &ring);
     RingLook look = ring.targetLook();
     EXPECT_EQ(look.trackColor, Color::primary().opacity(0.15000000000000002));
     EXPECT_EQ(look.arcColor, env::tintColor.defaultValue);
+}
+
+TEST(Progress, AFullRingFillsItsFrameToTheEdgeWithoutBeingCut) {
+    CircularProgressRing ring(1, 40, 6);
+    ring.resize(ring.sizeHint());
+    QImage image(ring.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    ring.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    auto alpha = [&](int x, int y) { return qAlpha(image.pixel(x, y)); };
+    // Top, bottom, left and right of the ring reach the frame's edges alike: nothing clipped.
+    for (QPoint edge : {QPoint(20, 0), QPoint(20, 39), QPoint(0, 20), QPoint(39, 20)}) {
+        EXPECT_GT(alpha(edge.x(), edge.y()), 100) << edge.x() << "," << edge.y();
+    }
+    for (QPoint inside : {QPoint(20, 3), QPoint(3, 20)}) EXPECT_GT(alpha(inside.x(), inside.y()), 200);
+    EXPECT_EQ(alpha(20, 20), 0) << "the middle stays open";
+    EXPECT_EQ(alpha(20, 8), 0) << "the stroke is 6 points wide";
 }
 
 TEST(Progress, ReviewRender) {

@@ -17,17 +17,17 @@ TEST(Shortcut, TextListsModifierGlyphsInFixedOrderThenTheUpperCasedKey) {
         const char* text;
     };
     const std::vector<Case> cases{
-        {"k", flags::command, "⌘ K"},
-        {"a", flags::shift | flags::control, "⌃ ⇧ A"},
-        {"k", flags::option | flags::control, "⌃ ⌥ K"},
-        {"Return", flags::command | flags::shift | flags::option | flags::control, "⌃ ⌥ ⇧ ⌘ RETURN"},
+        {"k", flags::command, "Super+K"},
+        {"a", flags::shift | flags::control, "Ctrl+Shift+A"},
+        {"k", flags::option | flags::control, "Ctrl+Alt+K"},
+        {"Return", flags::command | flags::shift | flags::option | flags::control, "Ctrl+Alt+Shift+Super+RETURN"},
         {"a", 0, "A"},
         {"f5", 0, "F5"},
-        {"", flags::command, "⌘ "},
+        {"", flags::command, "Super+"},
         {"", 0, ""},
         {"f", flags::function, "F"},
         {"f", flags::capsLock | flags::function | flags::leftCommandDown, "F"},
-        {"ß", flags::option, "⌥ SS"},
+        {"ß", flags::option, "Alt+SS"},
         {"space", 0, "SPACE"},
     };
     for (const Case& c : cases) EXPECT_EQ(shortcutDisplayString(c.key, c.modifiers), c.text) << c.key;
@@ -35,7 +35,7 @@ TEST(Shortcut, TextListsModifierGlyphsInFixedOrderThenTheUpperCasedKey) {
 
 TEST(Shortcut, ThePillShowsItsTextAsGivenWithTwiceTheFillAndOneAndAHalfTheBorder) {
     EXPECT_EQ(ShortcutPill("cmd+shift+k").shortcut(), "cmd+shift+k");
-    EXPECT_EQ(ShortcutPill(flags::command | flags::control, "k").shortcut(), "⌃ ⌘ K");
+    EXPECT_EQ(ShortcutPill(flags::command | flags::control, "k").shortcut(), "Ctrl+Super+K");
 
     QWidget root;
     EnvScope::on(&root).write(env::fillOpacity, 0.035);

@@ -6,6 +6,7 @@
 #include "ComponentKit/Windows/WindowDrag.h"
 #include "ComponentKit/Windows/WindowModifiers.h"
 #include "ComponentKit/Windows/WindowPositioning.h"
+#include "ComponentKit/Windows/WindowResize.h"
 #include "Platform/VirtualMainLoop.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -90,6 +92,82 @@ TEST(Window, TranslucencyAfterTheNativeWindowExistsMakesItAgain) {
     EXPECT_NE(top.windowHandle()->handle(), nullptr);
 }
 
+TEST(Window, RestylingANeverShownWindowLeavesItsPlacementToTheWindowManager) {
+    QtWindowSystem windows;
+    QWidget top;
+    top.resize(300, 200);
+    Window* window = windows.windowFor(&top);
+    window->setOpaque(false);
+    window->setFloatingPanel(true);
+    EXPECT_FALSE(top.testAttribute(Qt::WA_Moved)) << "no user position at 0,0";
+    EXPECT_EQ(top.size(), QSize(300, 200));
+
+    // A window the user placed keeps its place through a restyle.
+    top.move(120, 80);
+    window->setFloatingPanel(false);
+    EXPECT_EQ(top.pos(), QPoint(120, 80));
+}
+
+TEST(Window, EdgesAreFoundAndDraggedWithinTheSizeLimits) {
+    const QSize size(300, 200);
+    struct Case {
+        QPoint at;
+        Qt::Edges edges;
+    };
+    for (const Case& c : {Case{{150, 100}, {}}, Case{{2, 100}, Qt::LeftEdge}, Case{{297, 100}, Qt::RightEdge},
+                          Case{{150, 1}, Qt::TopEdge}, Case{{150, 199}, Qt::BottomEdge},
+                          Case{{299, 199}, Qt::RightEdge | Qt::BottomEdge}, Case{{0, 0}, Qt::LeftEdge | Qt::TopEdge},
+                          Case{{300, 100}, {}}, Case{{-1, 100}, {}}}) {
+        EXPECT_EQ(WindowEdgeResizer::edgesAt(size, c.at), c.edges) << c.at.x() << "," << c.at.y();
+    }
+    const QRect start(100, 100, 300, 200);
+    const QSize minimum(200, 150), maximum(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    EXPECT_EQ(WindowEdgeResizer::resized(start, Qt::RightEdge | Qt::BottomEdge, {40, 30}, minimum, maximum),
+              QRect(100, 100, 340, 230));
+    EXPECT_EQ(WindowEdgeResizer::resized(start, Qt::LeftEdge | Qt::TopEdge, {-20, -10}, minimum, maximum),
+              QRect(80, 90, 320, 210));
+    // Shrinking stops at the minimum, and the opposite edge stays put.
+    EXPECT_EQ(WindowEdgeResizer::resized(start, Qt::LeftEdge, {250, 0}, minimum, maximum), QRect(200, 100, 200, 200));
+    EXPECT_EQ(WindowEdgeResizer::resized(start, Qt::BottomEdge, {0, -500}, minimum, maximum), QRect(100, 100, 300, 150));
+}
+
+TEST(Window, AFramelessWindowResizesFromItsCornerAndShowsTheCursor) {
+    QWidget top(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    top.setMinimumSize(200, 150);
+    top.setGeometry(100, 100, 300, 200);
+    auto* content = new QWidget(&top);  // the content covers the edges, as a real view does
+    content->setGeometry(top.rect());
+    resizableFromEdges(&top);
+    top.show();
+    settle();
+    QWindow* handle = top.windowHandle();
+    ASSERT_TRUE(handle);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(top.mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseMove, {298, 198}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(top.cursor().shape(), Qt::SizeFDiagCursor);
+    send(QEvent::MouseMove, {150, 100}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(top.cursor().shape(), Qt::ArrowCursor);
+
+    // Offscreen no window manager resizes, so the window follows the pointer by hand.
+    send(QEvent::MouseButtonPress, {298, 198}, Qt::LeftButton, Qt::LeftButton);
+    const QPoint pressedAt = top.mapToGlobal(QPoint(298, 198));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(338, 228), QPointF(pressedAt + QPoint(40, 30)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &drag);
+    send(QEvent::MouseButtonRelease, {338, 228}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(top.size(), QSize(340, 230));
+    EXPECT_EQ(top.pos(), QPoint(100, 100));
+
+    // A press away from the edges is the content's.
+    const QSize before = top.size();
+    send(QEvent::MouseButtonPress, {150, 100}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {150, 100}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(top.size(), before);
+}
+
 TEST(Window, DraggingABackgroundMovesTheWindow) {
     QtWindowSystem windows;
     QWidget top;
@@ -120,6 +198,32 @@ TEST(Window, DraggingABackgroundMovesTheWindow) {
     QCoreApplication::sendEvent(&top, &alsoMoved);
     QTest::mouseRelease(&top, Qt::LeftButton, {}, QPoint(160, 150));
     EXPECT_EQ(top.pos(), before + QPoint(10, 0));
+}
+
+TEST(Window, ARestyledViewPlacedInAWindowLaterMovesThatWindowNotItself) {
+    QtWindowSystem windows;
+    // Restyled while it is still its own window, as a scene's root is before the scene
+    // places it: its window takes presses on the background.
+    auto* content = new QWidget;
+    content->resize(300, 200);
+    windows.windowFor(content)->setMovableByWindowBackground(true);
+    QWidget top;
+    auto* layout = new QVBoxLayout(&top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    windows.windowFor(&top)->setMovableByWindowBackground(true);
+    top.setGeometry(100, 100, 300, 200);
+    top.show();
+    settle();
+    const QPoint contentAt = content->pos();
+    const QPoint start = top.pos();
+    QTest::mousePress(content, Qt::LeftButton, {}, QPoint(150, 150));
+    QMouseEvent moved(QEvent::MouseMove, QPointF(170, 160), content->mapToGlobal(QPointF(170, 160)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &moved);
+    QTest::mouseRelease(content, Qt::LeftButton, {}, QPoint(170, 160));
+    EXPECT_EQ(content->pos(), contentAt) << "the content stays in its window";
+    EXPECT_EQ(top.pos(), start + QPoint(20, 10)) << "the window moves";
 }
 
 TEST(Window, PlacementAndResizeLandOnQtGeometry) {

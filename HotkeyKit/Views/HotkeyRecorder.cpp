@@ -1,5 +1,7 @@
 #include "HotkeyKit/Views/HotkeyRecorder.h"
 
+#include "ComponentKit/Forms/ShortcutText.h"
+
 #include "ComponentKit/Forms/QtKeyTranslation.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/SymbolRegistry.h"
@@ -47,7 +49,7 @@ platform::EventFlags flagOfModifierKey(std::uint16_t keyCode) {
 }
 
 std::string spacedOrPlaceholder(const std::optional<Hotkey>& hotkey, const QString& placeholder) {
-    return hotkey ? hotkey->symbolString() : placeholder.toStdString();
+    return hotkey ? desktopShortcutText(*hotkey) : placeholder.toStdString();
 }
 
 class SymbolItem final : public QWidget {
@@ -73,20 +75,14 @@ private:
 }  // namespace
 
 std::string liveModifierText(platform::EventFlags modifiers) {
-    constexpr std::array<std::pair<platform::EventFlags, const char*>, 4> kOrder{{
-        {platform::eventflags::command, "⌘"},
-        {platform::eventflags::option, "⌥"},
-        {platform::eventflags::shift, "⇧"},
-        {platform::eventflags::control, "⌃"},
-    }};
-    std::string text;
-    for (const auto& [flag, glyph] : kOrder) {
-        if (!(modifiers & flag)) continue;
-        if (!text.empty()) text += ' ';
-        text += glyph;
-    }
-    if (!text.empty()) text += " + ";
-    return text;
+    const std::string names = modifierText(modifiers);
+    return names.empty() ? names : names + "+";
+}
+
+std::string desktopShortcutText(const Hotkey& hotkey) {
+    std::string text = modifierText(hotkey.modifiers.modifierFlags());
+    if (!text.empty()) text += '+';
+    return text + std::string(displayName(hotkey.key));
 }
 
 HotkeyRecorderLook hotkeyRecorderLook(platform::ColorScheme scheme, HotkeyDisplayMode mode, bool isRecording,
@@ -213,7 +209,7 @@ void HotkeyRecorder::handleKeyEvent(const HotkeyKeyEvent& event) {
             if (!key) return;
             const ModifierSet modifiers = ModifierSet::fromModifierFlags(event.flags & kModifierMask);
             if (modifiers.isEmpty() && !mayStandAlone(*key)) return;
-            accept(*key, modifiers, modifiers.symbols() + std::string(glyph(*key)));
+            accept(*key, modifiers, desktopShortcutText(Hotkey(*key, modifiers)));
             return;
         }
         case HotkeyKeyEvent::Type::keyUp: return;

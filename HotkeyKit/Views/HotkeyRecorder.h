@@ -44,9 +44,11 @@ struct HotkeyKeyEvent {
     platform::EventFlags flags = 0;
 };
 
-// The held modifiers as glyphs in the order ⌘ ⌥ ⇧ ⌃, joined by blanks, then " + "; empty
-// when none is held.
+// The held modifiers by name in the order Ctrl, Alt, Shift, Super, joined by "+", then "+"
+// ("Ctrl+Alt+"); empty when none is held.
 std::string liveModifierText(platform::EventFlags modifiers);
+// A hotkey as the desktop writes it: "Ctrl+Alt+K", "Esc". The stored form is not this.
+std::string desktopShortcutText(const Hotkey& hotkey);
 
 struct HotkeyRecorderLook {
     componentkit::ShapeLook field;  // background and border, one rounded rectangle

@@ -127,7 +127,6 @@ void KeyboardKeyView::setPressed(bool isPressed) {
     if (isPressed == isPressed_) return;
     isPressed_ = isPressed;
     press_.follow(isPressed ? 1 : 0, kPressAnimation);
-    updateGeometry();
 }
 
 KeyCapLook KeyboardKeyView::look() {
@@ -135,17 +134,28 @@ KeyCapLook KeyboardKeyView::look() {
 }
 
 QSize KeyboardKeyView::sizeHint() const {
-    const KeyCapLook current = keyCapLook(platform::ColorScheme::light, label_.toStdString(), isModifier_, isPressed_);
-    return QSize(ceilPoints(current.width), ceilPoints(current.height));
+    // The room of the cap when up, its tallest: a press eases the cap within that room instead
+    // of changing the layout at once.
+    const KeyCapLook up = keyCapLook(platform::ColorScheme::light, label_.toStdString(), isModifier_, false);
+    return QSize(ceilPoints(up.width), ceilPoints(up.height));
+}
+
+QRectF KeyboardKeyView::capFrame() const {
+    const std::string text = label_.toStdString();
+    const KeyCapLook up = keyCapLook(platform::ColorScheme::light, text, isModifier_, false);
+    const KeyCapLook down = keyCapLook(platform::ColorScheme::light, text, isModifier_, true);
+    const double t = press_.value();
+    const double frameHeight = up.height + (down.height - up.height) * t;
+    // Centred in whatever the layout gave the widget, across and down.
+    return QRectF((width() - up.width) / 2, (height() - frameHeight) / 2, up.width, frameHeight);
 }
 
 void KeyboardKeyView::paintEvent(QPaintEvent*) {
     const platform::ColorScheme scheme = (*env_)(env::colorScheme);
     const std::string text = label_.toStdString();
     QPainter painter(this);
-    // Centred across the widget, whatever width the layout gave it.
     const KeyCapLook up = keyCapLook(scheme, text, isModifier_, false);
-    painter.translate((width() - up.width) / 2, 0);
+    painter.translate(capFrame().topLeft());
     paintKeyCap(painter, up, keyCapLook(scheme, text, isModifier_, true), press_.value(), ColorContext::read(*env_));
 }
 

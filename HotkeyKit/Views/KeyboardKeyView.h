@@ -72,6 +72,8 @@ public:
     KeyCapLook look();
     // 0 up, 1 pressed; between the two while the press animates.
     double pressProgress() const { return press_.value(); }
+    // Where the cap's frame (32 high up, 30 pressed, eased between) is drawn now.
+    QRectF capFrame() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

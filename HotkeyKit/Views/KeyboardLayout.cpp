@@ -51,11 +51,11 @@ KeyboardLayout buildFullANSI() {
     main.rows.push_back(row({}, kNumberRow, {key(deleteKey, "delete", 2)}));
     main.rows.push_back(row({key(tab, "tab", 1.6)}, kTopLetters, {key(backslash, 1.4)}));
     main.rows.push_back(row({key(capsLock, "⇪", 1.9, true)}, kHomeLetters, {key(returnKey, "return", 2.3)}));
-    main.rows.push_back(row({key(shift, "⇧", 2.4, true)}, kBottomLetters,
-                            {key(rightShift, "⇧", 2.8, true), gap(0.9), key(upArrow)}));
-    main.rows.push_back(row({key(function, "fn", 1.3, true), key(control, "⌃", 1.3, true),
-                             key(option, "⌥", 1.3, true), key(command, "⌘", 1.6, true), key(space, 5.9),
-                             key(rightCommand, "⌘", 1.6, true), key(rightOption, "⌥", 1.3, true), gap(0.2)},
+    main.rows.push_back(row({key(shift, "shift", 2.4, true)}, kBottomLetters,
+                            {key(rightShift, "shift", 2.8, true), gap(0.9), key(upArrow)}));
+    main.rows.push_back(row({key(function, "fn", 1.3, true), key(control, "ctrl", 1.3, true),
+                             key(option, "alt", 1.3, true), key(command, "super", 1.6, true), key(space, 5.9),
+                             key(rightCommand, "super", 1.6, true), key(rightOption, "alt", 1.3, true), gap(0.2)},
                             {leftArrow, downArrow, rightArrow}));
 
     Section keypad;
@@ -73,10 +73,10 @@ KeyboardLayout buildCompact() {
     main.rows.push_back(row({}, kNumberRow, {key(deleteKey, "delete", 2)}));
     main.rows.push_back(row({key(tab, "tab", 1.5)}, kTopLetters, {key(backslash, 1.5)}));
     main.rows.push_back(row({key(capsLock, "⇪", 1.75, true)}, kHomeLetters, {key(returnKey, "return", 2.25)}));
-    main.rows.push_back(row({key(shift, "⇧", 2.25, true)}, kBottomLetters, {key(rightShift, "⇧", 2.75, true)}));
-    main.rows.push_back(row({key(function, "fn", 1.25, true), key(control, "⌃", 1.25, true),
-                             key(option, "⌥", 1.25, true), key(command, "⌘", 1.25, true), key(space, 4.5),
-                             key(rightCommand, "⌘", 1.25, true), key(rightOption, "⌥", 1.25, true), key(leftArrow),
+    main.rows.push_back(row({key(shift, "shift", 2.25, true)}, kBottomLetters, {key(rightShift, "shift", 2.75, true)}));
+    main.rows.push_back(row({key(function, "fn", 1.25, true), key(control, "ctrl", 1.25, true),
+                             key(option, "alt", 1.25, true), key(command, "super", 1.25, true), key(space, 4.5),
+                             key(rightCommand, "super", 1.25, true), key(rightOption, "alt", 1.25, true), key(leftArrow),
                              KeyboardLayout::Stack{{Key(upArrow), Key(downArrow)}}, key(rightArrow)}));
     return KeyboardLayout{{std::move(main)}};
 }

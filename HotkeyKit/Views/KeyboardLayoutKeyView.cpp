@@ -95,7 +95,10 @@ QSize LayoutKeyButton::sizeHint() const {
 
 void LayoutKeyButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintLayoutKeyCap(painter, layoutKeyCapLook(cap_), ColorContext::read(*env_));
+    const LayoutKeyCapLook look = layoutKeyCapLook(cap_);
+    // The frame centred in whatever the layout gave the button.
+    painter.translate((width() - look.width) / 2, (height() - look.height) / 2);
+    paintLayoutKeyCap(painter, look, ColorContext::read(*env_));
 }
 
 }  // namespace hotkeykit

@@ -117,15 +117,16 @@ std::string defaultKeyLabel(KeyCode key) {
         case KeyCode::tab: return "⇥";
         case KeyCode::space: return "Space";
         case KeyCode::deleteKey: return "⌫";
+        // The modifiers by the names Linux desktops print on them.
         case KeyCode::command:
-        case KeyCode::rightCommand: return "⌘";
+        case KeyCode::rightCommand: return "Super";
         case KeyCode::shift:
-        case KeyCode::rightShift: return "⇧";
+        case KeyCode::rightShift: return "Shift";
         case KeyCode::capsLock: return "⇪";
         case KeyCode::option:
-        case KeyCode::rightOption: return "⌥";
+        case KeyCode::rightOption: return "Alt";
         case KeyCode::control:
-        case KeyCode::rightControl: return "⌃";
+        case KeyCode::rightControl: return "Ctrl";
         case KeyCode::forwardDelete: return "⌦";
         case KeyCode::leftArrow: return "←";
         case KeyCode::rightArrow: return "→";

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 
 #include <array>
+#include <optional>
 
 namespace hotkeykit {
 
@@ -22,10 +23,10 @@ struct ModifierCap {
 
 // Fn and every other bit give no cap.
 constexpr std::array<ModifierCap, 4> kModifierCaps{{
-    {platform::eventflags::control, "⌃", "ctrl"},
-    {platform::eventflags::option, "⌥", "opt"},
-    {platform::eventflags::shift, "⇧", "shift"},
-    {platform::eventflags::command, "⌘", "cmd"},
+    {platform::eventflags::control, "Ctrl", "ctrl"},
+    {platform::eventflags::option, "Alt", "alt"},
+    {platform::eventflags::shift, "Shift", "shift"},
+    {platform::eventflags::command, "Super", "super"},
 }};
 
 void appendModifierCaps(std::vector<KeyInfo>& keys, KeyLabelStyle style, platform::EventFlags flags) {
@@ -34,7 +35,28 @@ void appendModifierCaps(std::vector<KeyInfo>& keys, KeyLabelStyle style, platfor
     }
 }
 
+// A modifier key recorded as the key itself gets the name its modifier cap has.
+std::optional<std::string> modifierKeyLabel(KeyLabelStyle style, KeyCode key) {
+    platform::EventFlags flag = 0;
+    switch (key) {
+        case KeyCode::control:
+        case KeyCode::rightControl: flag = platform::eventflags::control; break;
+        case KeyCode::option:
+        case KeyCode::rightOption: flag = platform::eventflags::option; break;
+        case KeyCode::shift:
+        case KeyCode::rightShift: flag = platform::eventflags::shift; break;
+        case KeyCode::command:
+        case KeyCode::rightCommand: flag = platform::eventflags::command; break;
+        default: return std::nullopt;
+    }
+    for (const ModifierCap& cap : kModifierCaps) {
+        if (cap.flag == flag) return std::string(style == KeyLabelStyle::glyphs ? cap.glyph : cap.word);
+    }
+    return std::nullopt;
+}
+
 std::string keyLabel(KeyLabelStyle style, KeyCode key) {
+    if (auto modifier = modifierKeyLabel(style, key)) return *modifier;
     switch (style) {
         case KeyLabelStyle::glyphs: return std::string(glyph(key));
         case KeyLabelStyle::words: return wordKeyLabel(key);
@@ -58,6 +80,14 @@ std::string wordKeyLabel(KeyCode key) {
         case KeyCode::rightArrow: return "right";
         case KeyCode::downArrow: return "down";
         case KeyCode::upArrow: return "up";
+        case KeyCode::control:
+        case KeyCode::rightControl: return "ctrl";
+        case KeyCode::option:
+        case KeyCode::rightOption: return "alt";
+        case KeyCode::shift:
+        case KeyCode::rightShift: return "shift";
+        case KeyCode::command:
+        case KeyCode::rightCommand: return "super";
         default: break;
     }
     const std::string_view symbol = glyph(key);

@@ -1,8 +1,8 @@
 #pragma once
 
 // A shortcut shown as the row of key caps one would press: the stored hotkey when idle, the
-// held modifiers while recording. PhysicalKeysDisplay labels caps with glyphs ("⌃", "K");
-// PhysicalKeysTextDisplay with short words ("ctrl", "k"). Neither takes input.
+// held modifiers while recording. PhysicalKeysDisplay labels caps with the desktop's
+// names ("Ctrl", "K"); PhysicalKeysTextDisplay with short words ("ctrl", "k"). Neither takes input.
 
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"

@@ -1,5 +1,8 @@
 #include "Orvane/App/OrvaneApp.h"
 
+#include "ComponentKit/SchemePalette.h"
+#include "Orvane/MenuBar/MenuBarPanel.h"
+
 #include "Orvane/App/HostServices.h"
 #include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
@@ -39,7 +42,7 @@ QIcon OrvaneApp::trayIcon() {
     // Panels come light and dark, and a theme's symbolic icon is drawn for one of them: a white
     // asterisk on a dark rounded tile stands out on either.
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
+    for (int size : {16, 22, 24, 32, 48, 64, 96, 128, 256}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
@@ -66,6 +69,11 @@ OrvaneApp::OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearan
                      const settings::SettingsHost& settingsHost)
     : model_(model) {
     QApplication::setQuitOnLastWindowClosed(false);
+    // The asterisk tile is the application's icon: every window without one of its own shows
+    // it, and the welcome page draws it.
+    QApplication::setWindowIcon(trayIcon());
+    // Qt's own menus and dialogs draw from the palette: it follows the scheme as our views do.
+    new componentkit::WindowSchemeFollower(appearance, &context_);
     scenes::registerWindows(router_, model_, appearance, settingsHost);
     panel_ = scenes::makeMenuBarPanel(model_, router_, appearance, [this] { quit(); });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { model_.prepareForQuit(); });
@@ -106,6 +114,8 @@ void OrvaneApp::showPanelFromTray() {
         panel_->hide();
         return;
     }
+    // Read the state first, so the panel is placed at the size it shows with.
+    if (auto* panel = dynamic_cast<menubar::MenuBarPanel*>(panel_.get())) panel->refreshState();
     panel_->adjustSize();
     QRect anchor = tray_ ? tray_->geometry() : QRect();
     QPoint position = anchor.isValid() ? anchor.bottomLeft() : QCursor::pos();

@@ -27,6 +27,7 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     onboarding.defaultSize = kOnboardingDefaultSize;
     onboarding.minimumSize = kOnboardingMinimumSize;
     onboarding.centred = true;
+    onboarding.prepareWindow = [&appearance](QWidget& window) { prepareSceneRoot(window, appearance); };
     onboarding.makeContent = [&model, &router, &appearance] {
         auto root = std::make_unique<onboarding::OnboardingFlowView>(model, [&router] { router.dismiss(kOnboardingId); });
         prepareSceneRoot(*root, appearance);
@@ -38,6 +39,10 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     settings.title = kSettingsTitle;
     settings.defaultSize = kSettingsDefaultSize;
     settings.minimumSize = kSettingsMinimumSize;
+    settings.centred = true;
+    settings.remembersFrame = true;
+    settings.frameless = true;
+    settings.prepareWindow = [&appearance](QWidget& window) { prepareSceneRoot(window, appearance); };
     settings.makeContent = [&model, &router, &appearance, settingsHost] {
         auto root = std::make_unique<settings::SettingsWindow>(settings::SettingsServices{
             model, settingsHost, [&router](const std::string& id) { router.open(id); }});
@@ -48,13 +53,13 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
 
     SceneDescription help;
     help.title = kInputAccessHelpTitle;
-    help.defaultSize = QSize(560, 360);
-    help.minimumSize = QSize(420, 300);
+    // No fixed size: the page is as large as its text and commands need.
     help.centred = true;
-    help.makeContent = [&appearance, &model] {
+    help.prepareWindow = [&appearance](QWidget& window) { prepareSceneRoot(window, appearance); };
+    help.makeContent = [&appearance, &model, &clipboard = settingsHost.clipboard] {
         auto& permissions = model.permissionManager();
         auto root = makeInputAccessHelp(
-            inputAccessMissingText(permissions.hasAccessibility().get(), permissions.hasInputMonitoring().get()));
+            clipboard, inputAccessMissingText(permissions.hasAccessibility().get(), permissions.hasInputMonitoring().get()));
         prepareSceneRoot(*root, appearance);
         return root;
     };

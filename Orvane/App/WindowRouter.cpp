@@ -1,8 +1,13 @@
 #include "Orvane/App/WindowRouter.h"
 
+#include "ComponentKit/Windows/WindowResize.h"
+
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -33,24 +38,61 @@ void WindowRouter::dismiss(const std::string& id) {
 }
 
 QWidget* WindowRouter::create(const std::string& id, const SceneDescription& scene) {
-    auto* window = new QWidget(nullptr, Qt::Window);
+    Qt::WindowFlags flags = Qt::Window;
+    if (scene.frameless) flags |= Qt::FramelessWindowHint;
+    auto* window = new QWidget(nullptr, flags);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QString::fromStdString(id));
     window->setWindowTitle(scene.title);
+    if (scene.prepareWindow) scene.prepareWindow(*window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     if (scene.makeContent) layout->addWidget(scene.makeContent().release());
-    window->setMinimumSize(scene.minimumSize);
+    if (scene.minimumSize.isValid()) window->setMinimumSize(scene.minimumSize);
     window->setMaximumSize(scene.maximumSize);
-    window->resize(scene.defaultSize);
-    if (scene.centred) {
+    if (scene.defaultSize.isValid()) {
+        window->resize(scene.defaultSize);
+    } else {
+        // As large as the content needs, its height for that width (adjustSize would cap it
+        // at two thirds of the screen and cut it).
+        QLayout* content = window->layout();
+        content->activate();
+        QSize size = window->sizeHint().expandedTo(window->minimumSizeHint());
+        if (content->hasHeightForWidth()) size.setHeight(std::max(size.height(), content->totalHeightForWidth(size.width())));
+        window->resize(size);
+    }
+    if (scene.frameless) componentkit::resizableFromEdges(window);
+    if (auto saved = savedFrames_.find(id); saved != savedFrames_.end()) {
+        // Where the user left it wins over any placement, as long as it is still on a screen.
+        window->resize(saved->second.size());
+        if (QGuiApplication::screenAt(saved->second.center())) window->move(saved->second.topLeft());
+    } else if (scene.centred) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect area = screen->availableGeometry();
-            window->move(area.center() - QPoint(scene.defaultSize.width() / 2, scene.defaultSize.height() / 2));
+            const QRect area = screen->availableGeometry();
+            const QSize size = window->size();
+            window->move(area.x() + std::max(0, (area.width() - size.width()) / 2),
+                         area.y() + std::max(0, (area.height() - size.height()) / 2));
         }
     }
+    window->installEventFilter(&frameKeeper_);
     windows_[id] = window;
     return window;
+}
+
+WindowRouter::WindowRouter() {
+    frameKeeper_.onClose = [this](QWidget* closing) {
+        const std::string id = closing->objectName().toStdString();
+        // The frame's top-left corner with the content's size: what move() and resize() take.
+        auto scene = scenes_.find(id);
+        if (scene != scenes_.end() && scene->second.remembersFrame) savedFrames_[id] = QRect(closing->pos(), closing->size());
+    };
+}
+
+bool WindowRouter::FrameKeeper::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && onClose) {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) onClose(widget);
+    }
+    return false;
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 // open, and made afresh after it closed (no state is restored).
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -17,19 +18,29 @@ namespace orvane {
 
 struct SceneDescription {
     QString title;
+    // None (invalid): the content's own size.
     QSize defaultSize;
-    // The content's minimum; the window is never smaller.
+    // The content's minimum; the window is never smaller. None: the content's layout decides.
     QSize minimumSize;
     // The content's maximum; QWIDGETSIZE_MAX where it has none.
     QSize maximumSize{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    // Centred on the screen when it opens (the first time only, when it remembers its frame).
     bool centred = false;
+    // Opens again, in this run, where and as large as it was when it last closed.
+    bool remembersFrame = false;
+    // Without the window manager's frame: the content draws its own window buttons and the
+    // window is moved by its background and resized from its edges.
+    bool frameless = false;
+    // Run on the window itself before its content is placed: what it writes there reaches
+    // every sheet and dialog parented to the window, not only the content.
+    std::function<void(QWidget&)> prepareWindow;
     // Builds the root view placed in the window.
     std::function<std::unique_ptr<QWidget>()> makeContent;
 };
 
 class WindowRouter {
 public:
-    WindowRouter() = default;
+    WindowRouter();
     ~WindowRouter();
     WindowRouter(const WindowRouter&) = delete;
     WindowRouter& operator=(const WindowRouter&) = delete;
@@ -46,8 +57,19 @@ public:
 private:
     QWidget* create(const std::string& id, const SceneDescription& scene);
 
+    class FrameKeeper final : public QObject {
+    public:
+        std::function<void(QWidget*)> onClose;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+
     std::map<std::string, SceneDescription> scenes_;
+    FrameKeeper frameKeeper_;
     std::map<std::string, QPointer<QWidget>> windows_;
+    // The frame each window had when it last closed, in this run.
+    std::map<std::string, QRect> savedFrames_;
 };
 
 }  // namespace orvane

@@ -5,6 +5,13 @@ namespace orvane::menubar {
 using componentkit::Font;
 using componentkit::FontWeight;
 
+namespace {
+
+// A grey "Paused" also means "switched off": this says it is not that.
+constexpr const char* kEngineFailedDetail = "Switched on, but Orvane could not start reading the keyboard.";
+
+}  // namespace
+
 StatusLook statusLook(const StatusInputs& in) {
     const Color orange = Color::systemOrange();
     const Color secondary = Color::secondary();
@@ -13,7 +20,7 @@ StatusLook statusLook(const StatusInputs& in) {
     if (!in.hasInputMonitoring) return {"Needs Input", orange};
     if (!in.remapperEnabled) return {"Paused", secondary};
     // Everything says go, yet the engine stopped itself (its tap failed): not working.
-    if (!in.engineRunning) return {"Paused", secondary};
+    if (!in.engineRunning) return {"Paused", secondary, kEngineFailedDetail};
     // A keyboard another program holds types unremapped: working in part only.
     if (!in.keyboardsNotRemapped.empty()) return {"Partial", secondary};
     if (in.anyBehaviorEnabled) return {"Active", Color::systemGreen()};
@@ -34,7 +41,8 @@ std::string notRemappedBannerText(const std::vector<std::string>& keyboards) {
 
 RowLook rowLook(const MenuBarTokens& t, bool hovered, bool enabled) {
     return {
-        .highlightOpacity = hovered ? 0.07 : 0,
+        // A disabled row takes no input, so the pointer over it promises nothing.
+        .highlightOpacity = hovered && enabled ? 0.07 : 0,
         .highlightRadius = t.cornerRadius * 0.6,
         .paddingH = t.spacing.md,
         .paddingV = t.spacing.xs + 2,

@@ -51,6 +51,9 @@ struct StatusInputs {
 struct StatusLook {
     std::string word;
     Color color;
+    // Under the status row in the secondary style: why the word is what it is, where the word
+    // alone would mislead. Empty for none.
+    std::string detail;
     friend bool operator==(const StatusLook&, const StatusLook&) = default;
 };
 

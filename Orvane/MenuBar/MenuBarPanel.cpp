@@ -69,6 +69,12 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     statusRow->addStretch();
     statusRow->addWidget(statusCapsule_);
     header->addLayout(statusRow);
+    statusDetail_ = plainLabel(this);
+    statusDetail_->setObjectName("statusDetail");
+    statusDetail_->setWordWrap(true);
+    statusDetail_->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, tokens.typography.captionWeight)));
+    statusDetail_->hide();
+    header->addWidget(statusDetail_);
     banner_ = plainLabel(this);
     banner_->setObjectName("conflictBanner");
     banner_->setWordWrap(true);
@@ -206,6 +212,9 @@ void MenuBarPanel::redraw() {
                                       .arg(padH));
 
     statusTitle_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
+    statusDetail_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
+    statusDetail_->setText(QString::fromStdString(status_.detail));
+    statusDetail_->setVisible(!status_.detail.empty());
     // The conflict's line, or else why the status says "Partial" for a keyboard.
     const auto& notRemapped = model_.keyboardsNotRemapped().get();
     bool partialKeyboards = !conflict && status_.word == "Partial" && !notRemapped.empty();
@@ -219,6 +228,16 @@ void MenuBarPanel::redraw() {
     master_->update();
     redrawBehaviors(descriptors);
     redrawActions();
+    if (isWindow()) fitToContent();
+}
+
+void MenuBarPanel::fitToContent() {
+    // Rows and the banner come and go between showings: the window keeps the content's
+    // height, so no row hides behind the scroll bar and no gap stays behind.
+    QLayout* root = layout();
+    root->activate();
+    const int fitted = root->hasHeightForWidth() ? root->totalHeightForWidth(width()) : root->totalSizeHint().height();
+    if (fitted > 0 && fitted != height()) resize(width(), fitted);
 }
 
 void MenuBarPanel::redrawBehaviors(const std::vector<RemapBehaviorDescriptor>& descriptors) {

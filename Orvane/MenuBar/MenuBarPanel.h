@@ -68,6 +68,7 @@ private:
     void redraw();
     void redrawBehaviors(const std::vector<RemapBehaviorDescriptor>& descriptors);
     void redrawActions();
+    void fitToContent();
 
     OrvaneAppModel& model_;
     Actions actions_;
@@ -80,6 +81,7 @@ private:
     StatusLook status_;
     QLabel* statusTitle_ = nullptr;
     QLabel* statusCapsule_ = nullptr;
+    QLabel* statusDetail_ = nullptr;
     QLabel* banner_ = nullptr;
     QLabel* desktopNotice_ = nullptr;
     MenuBarToggleRow* master_ = nullptr;

@@ -96,11 +96,12 @@ void MenuBarRow::paintEvent(QPaintEvent*) {
     paintContent(painter, l, highlight.adjusted(l.paddingH, l.paddingV, -l.paddingH, -l.paddingV));
 }
 
-QRectF MenuBarRow::paintIconAndTitle(QPainter& painter, const RowLook& l, const QRectF& content, const QColor& color) {
+QRectF MenuBarRow::paintIconAndTitle(QPainter& painter, const RowLook& l, const QRectF& content, const QColor& iconColor,
+                                     const QColor& color) {
     QRectF icon(content.left(), content.top(), l.iconWidth, content.height());
     double glyph = std::min(l.iconFont.size + 2, content.height());
     componentkit::SymbolRegistry::shared().paint(
-        painter, QRectF(icon.center().x() - glyph / 2, icon.center().y() - glyph / 2, glyph, glyph), icon_, color);
+        painter, QRectF(icon.center().x() - glyph / 2, icon.center().y() - glyph / 2, glyph, glyph), icon_, iconColor);
     QRectF rest(icon.right() + l.spacing, content.top(), content.right() - icon.right() - l.spacing, content.height());
     double titleWidth = std::min(textWidth(l.titleFont, title_) + 1, rest.width());
     drawText(painter, QRectF(rest.left(), rest.top(), titleWidth, rest.height()), title_, l.titleFont, color);
@@ -132,8 +133,9 @@ QRectF MenuBarToggleRow::switchRect() {
 
 void MenuBarToggleRow::paintContent(QPainter& painter, const RowLook& l, const QRectF& content) {
     ColorContext colors = ColorContext::read(env_);
+    // The switch's icon is secondary; only the title is primary.
     paintIconAndTitle(painter, l, content.adjusted(0, 0, -kSwitchSize.width() - l.spacing, 0),
-                      toQColor(Color::primary(), colors));
+                      toQColor(Color::secondary(), colors), toQColor(Color::primary(), colors));
     // The platform's small switch: an accent track when on, a grey one when off, a white knob.
     QRectF track = switchRect();
     bool on = isOn_.get();
@@ -175,7 +177,8 @@ void MenuBarButtonRow::click() {
 
 void MenuBarButtonRow::paintContent(QPainter& painter, const RowLook& l, const QRectF& content) {
     ColorContext colors = ColorContext::read(env_);
-    QRectF trailing = paintIconAndTitle(painter, l, content, toQColor(tint_, colors));
+    const QColor tint = toQColor(tint_, colors);
+    QRectF trailing = paintIconAndTitle(painter, l, content, tint, tint);
     if (shortcut_) {
         drawText(painter, trailing, *shortcut_, l.hintFont, toQColor(Color::foreground(Color::Level::tertiary), colors),
                  Qt::AlignRight | Qt::AlignVCenter);

@@ -41,7 +41,8 @@ protected:
     // The content between the paddings, drawn after the highlight at the row's opacity.
     virtual void paintContent(QPainter& painter, const RowLook& look, const QRectF& content) = 0;
     // Paints the icon and title; returns the rectangle left for trailing content.
-    QRectF paintIconAndTitle(QPainter& painter, const RowLook& look, const QRectF& content, const QColor& color);
+    QRectF paintIconAndTitle(QPainter& painter, const RowLook& look, const QRectF& content, const QColor& iconColor,
+                             const QColor& color);
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

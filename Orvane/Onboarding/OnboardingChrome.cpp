@@ -27,9 +27,12 @@ OnboardingFlowBackground::OnboardingFlowBackground(QWidget* parent) : QWidget(pa
 void OnboardingFlowBackground::paintEvent(QPaintEvent*) {
     FlowBackgroundLook look = flowBackgroundLook();
     ColorContext colors = ColorContext::read(env_);
+    // The onboarding is dark whatever the system's scheme: so is its material.
+    ColorContext dark = colors;
+    dark.scheme = platform::ColorScheme::dark;
     QPainter painter(this);
     painter.fillRect(rect(), toQColor(look.base, colors));
-    painter.fillRect(rect(), toQColor(look.material, colors));
+    painter.fillRect(rect(), toQColor(look.material, dark));
     painter.fillRect(rect(), toQColor(look.dim, colors));
 }
 

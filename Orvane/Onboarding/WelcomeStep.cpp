@@ -70,7 +70,7 @@ const std::vector<WelcomeFeature>& welcomeFeatures() {
     static const std::vector<WelcomeFeature> features{
         {"keyboard", "Global remapping", "Apply key transforms across all apps."},
         {"capslock", "Dual-role trigger", "Tap for Escape, hold for Orvane mode."},
-        {"square.stack.3d.up", "Rule groups", "Exclude specific apps by bundle identifier."},
+        {"square.stack.3d.up", "Rule groups", "Exclude specific apps by application ID."},
     };
     return features;
 }

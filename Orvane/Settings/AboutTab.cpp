@@ -121,12 +121,16 @@ AboutTab::AboutTab(const SettingsServices& services, QWidget* parent)
                                                            Qt::Horizontal, copy_)}));
 
     automatic_ = settingsSwitch(automaticUpdatesBinding());
+    unavailable_ = captionText();
+    unavailable_->setObjectName("updatesUnavailable");
+    unavailable_->setText(QString::fromUtf8(kUpdatesUnavailableReason));
+    unavailable_->hide();
     check_ = settingsButton("Check Now", [this] { menubar::checkForUpdates(model_); });
     lastCheck_ = captionText();
     addTabGroup(column,
                 new SettingsGroup("Updates", std::nullopt,
                                   {new SettingsRow("Automatic Updates", QStringLiteral("Check for updates in the background"),
-                                                   Qt::Horizontal, automatic_),
+                                                   Qt::Horizontal, controlStack({unavailable_, automatic_})),
                                    new SettingsDivider,
                                    new SettingsRow("Check for Updates", QStringLiteral("Look for newer Orvane builds"),
                                                    Qt::Horizontal, check_),
@@ -162,7 +166,9 @@ Binding<bool> AboutTab::automaticUpdatesBinding() {
     return Binding<bool>(
         [this] {
             auto& updates = model_.updateManager();
-            return updates.isInitialized().get() && updates.updater().automaticallyChecksForUpdates();
+            // Never shown on while nothing can check, whatever the stored setting says.
+            return updates.isInitialized().get() && updates.updater().canCheckForUpdates() &&
+                   updates.updater().automaticallyChecksForUpdates();
         },
         [this](const bool& on) { model_.updateManager().setAutomaticChecksEnabled(on); });
 }
@@ -178,7 +184,11 @@ void AboutTab::refresh() {
     auto& updates = model_.updateManager();
     const bool checking = updates.state().get().kind() == updatekit::UpdateState::Kind::checking;
     check_->setTitle(checking ? "Checking..." : "Check Now");
-    check_->setEnabled(updates.isInitialized().get() && updates.updater().canCheckForUpdates() && !checking);
+    const bool initialized = updates.isInitialized().get();
+    const bool canCheck = initialized && updates.updater().canCheckForUpdates();
+    check_->setEnabled(canCheck && !checking);
+    automatic_->setEnabled(canCheck);
+    unavailable_->setVisible(initialized && !canCheck);
     automatic_->refresh();
     lastCheck_->setText(QString::fromStdString(updates.lastCheckDescription()));
 }

@@ -83,6 +83,9 @@ public:
     VersionPill* versionPill() const { return version_; }
     componentkit::Button* copyButton() const { return copy_; }
     componentkit::ControlToggle* automaticUpdatesSwitch() const { return automatic_; }
+    // Shown beside the switch while nothing can check for updates.
+    QLabel* updatesUnavailableReason() const { return unavailable_; }
+    static constexpr const char* kUpdatesUnavailableReason = "This build has no update source";
     componentkit::Button* checkButton() const { return check_; }
     QLabel* lastCheckLabel() const { return lastCheck_; }
 
@@ -95,6 +98,7 @@ private:
     VersionPill* version_ = nullptr;
     componentkit::Button* copy_ = nullptr;
     componentkit::ControlToggle* automatic_ = nullptr;
+    QLabel* unavailable_ = nullptr;  // why the update controls are off
     componentkit::Button* check_ = nullptr;
     QLabel* lastCheck_ = nullptr;
     std::vector<Subscription> subscriptions_;

@@ -26,10 +26,10 @@ std::vector<std::string> triggerKeyOptions() {
 std::string triggerKeyLabel(KeyCode key) {
     // The modifier keys come in pairs, so their labels say which side.
     static constexpr std::pair<KeyCode, const char*> kSidedLabels[] = {
-        {KeyCode::command, "Left Cmd"},       {KeyCode::shift, "Left Shift"},
-        {KeyCode::option, "Left Option"},     {KeyCode::control, "Left Ctrl"},
-        {KeyCode::rightCommand, "Right Cmd"}, {KeyCode::rightShift, "Right Shift"},
-        {KeyCode::rightOption, "Right Option"}, {KeyCode::rightControl, "Right Ctrl"},
+        {KeyCode::command, "Left Super"},       {KeyCode::shift, "Left Shift"},
+        {KeyCode::option, "Left Alt"},          {KeyCode::control, "Left Ctrl"},
+        {KeyCode::rightCommand, "Right Super"}, {KeyCode::rightShift, "Right Shift"},
+        {KeyCode::rightOption, "Right Alt"},    {KeyCode::rightControl, "Right Ctrl"},
     };
     for (const auto& [sided, label] : kSidedLabels) {
         if (sided == key) return label;

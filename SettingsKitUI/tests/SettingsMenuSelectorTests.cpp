@@ -117,18 +117,55 @@ TEST(SettingsMenuSelector, ChoosingAnEntryWritesItEvenWhenAlreadyChosen) {
     list[0]->trigger();
     EXPECT_EQ(log.writes, (std::vector<std::string>{"both", "both", "layer"}));
 
-    // A click on a drawn entry chooses it, and a key press on the focused one does too.
+    // A press and release on a drawn entry chooses it, and a key press on the focused one does too.
     QWidget* drawn = entries(selector.menu())[1]->defaultWidget();
     drawn->resize(drawn->sizeHint());
     const QPointF inside(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, drawn->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, inside, drawn->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
+    QApplication::sendEvent(drawn, &press);
     QApplication::sendEvent(drawn, &release);
     EXPECT_EQ(log.value, "modifiers");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(entries(selector.menu())[2]->defaultWidget(), &enter);
     EXPECT_EQ(log.writes.back(), "both");
     EXPECT_EQ(log.writes.size(), 5u);
+}
+
+TEST(SettingsMenuSelector, TheReleaseOfTheOpeningClickNeverChoosesAnEntry) {
+    WriteLog<std::string> log;
+    log.value = "layer";
+    SettingsMenuSelector selector(log.binding(), {"layer", "modifiers", "both"}, std::nullopt, titleOf);
+    selector.resize(selector.sizeHint());
+    // The press opens the menu; its release lands on an entry that slid under the pointer.
+    const QPointF onSelector(5, 5);
+    QMouseEvent open(QEvent::MouseButtonPress, onSelector, selector.mapToGlobal(onSelector), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&selector, &open);
+    ASSERT_TRUE(selector.findChild<QMenu*>());
+    QMenu* menu = selector.findChild<QMenu*>();
+    QWidget* drawn = entries(menu)[2]->defaultWidget();
+    drawn->resize(drawn->sizeHint());
+    const QPointF inside(10, 10);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, drawn->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(drawn, &release);
+    EXPECT_TRUE(log.writes.empty());
+    EXPECT_EQ(log.value, "layer");
+
+    // A press that began elsewhere and a release outside the entry choose nothing either.
+    QMouseEvent press(QEvent::MouseButtonPress, inside, drawn->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    const QPointF outside(-5, -5);
+    QMouseEvent releaseOutside(QEvent::MouseButtonRelease, outside, drawn->mapToGlobal(outside), Qt::LeftButton,
+                               Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(drawn, &press);
+    QApplication::sendEvent(drawn, &releaseOutside);
+    QApplication::sendEvent(drawn, &release);
+    EXPECT_TRUE(log.writes.empty());
+    menu->close();
 }
 
 TEST(SettingsMenuSelector, WithoutAWidthItFitsTheTitleAndWithOneItCutsIt) {

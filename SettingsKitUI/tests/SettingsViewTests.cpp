@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -114,6 +116,32 @@ TEST(SettingsView, OpensOnTheFirstSectionAndAClickShowsAnotherBuildingOnlyWhatIs
     EXPECT_EQ(f.built, (std::vector<std::string>{"general", "rules"})) << "the shown section again changes nothing";
     f.click(0);
     EXPECT_EQ(f.built, (std::vector<std::string>{"general", "rules", "general"})) << "switching back builds anew";
+}
+
+TEST(SettingsView, AFramelessWindowItFillsIsOpaqueAndDrawnToItsEdges) {
+    ViewFixture f({"general"});
+    EXPECT_FALSE(f.view->squareWindow()) << "a window with a frame keeps the view's own corners";
+    auto cornerAlpha = [&] {
+        QImage shot(f.view->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        f.view->render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        return qAlpha(shot.pixel(1, 1));
+    };
+
+    f.window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    f.window.show();
+    f.window.resize(700, 450);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.view->squareWindow());
+    // Where nothing composites a clear corner shows black: the window is opaque to its edges.
+    EXPECT_TRUE(f.windows.windowFor(&f.window)->attributes().isOpaque);
+    EXPECT_EQ(cornerAlpha(), 255);
+
+    f.window.setWindowFlags(Qt::Window);
+    f.window.show();
+    f.window.resize(720, 460);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.view->squareWindow());
 }
 
 TEST(SettingsView, EdgesOfTheSectionList) {

@@ -52,7 +52,7 @@ struct RecorderTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(RecorderTest, CommandShiftKWritesTheBindingThenShowsTheSpacedForm) {
+TEST_F(RecorderTest, CommandShiftKWritesTheBindingAndShowsItAsTheDesktopWritesIt) {
     make();
     EXPECT_EQ(recorder->displayText(), "Click to set");
     click();
@@ -63,15 +63,15 @@ TEST_F(RecorderTest, CommandShiftKWritesTheBindingThenShowsTheSpacedForm) {
     EXPECT_EQ(writes[0], kShiftCommandK);
     EXPECT_EQ(writes[0]->behavior, HotkeyBehavior::tap());
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_EQ(recorder->displayText(), "⇧⌘K");
+    EXPECT_EQ(recorder->displayText(), "Shift+Super+K");
     loop.runUntilIdle();
-    EXPECT_EQ(recorder->displayText(), "⇧⌘ K");
+    EXPECT_EQ(recorder->displayText(), "Shift+Super+K");
 
-    // Accepting the same hotkey again changes no value: the compact text stays.
+    // Accepting the same hotkey again changes no value and shows the same text.
     click();
     send(Type::keyDown, 40, flags::command | flags::shift);
     loop.runUntilIdle();
-    EXPECT_EQ(recorder->displayText(), "⇧⌘K");
+    EXPECT_EQ(recorder->displayText(), "Shift+Super+K");
 }
 
 TEST_F(RecorderTest, QtKeyPressesBecomeKeyDownsAndFlagsChanges) {
@@ -80,11 +80,11 @@ TEST_F(RecorderTest, QtKeyPressesBecomeKeyDownsAndFlagsChanges) {
     click();
     qtKey(QEvent::KeyPress, Qt::Key_Meta, Qt::NoModifier);
     EXPECT_EQ(recorder->recordingModifiers(), flags::command);
-    EXPECT_EQ(recorder->displayText(), "⌘ + ");
+    EXPECT_EQ(recorder->displayText(), "Super+");
     qtKey(QEvent::KeyPress, Qt::Key_Shift, Qt::MetaModifier);
-    EXPECT_EQ(recorder->displayText(), "⌘ ⇧ + ");
+    EXPECT_EQ(recorder->displayText(), "Shift+Super+");
     qtKey(QEvent::KeyRelease, Qt::Key_Shift, Qt::MetaModifier | Qt::ShiftModifier);
-    EXPECT_EQ(recorder->displayText(), "⌘ + ");
+    EXPECT_EQ(recorder->displayText(), "Super+");
     qtKey(QEvent::KeyRelease, Qt::Key_K, Qt::MetaModifier);  // key-ups are not recorded
     EXPECT_TRUE(recorder->isRecording());
     // Backtab is Shift-Tab, and Tab moves no focus while recording.
@@ -115,10 +115,10 @@ TEST_F(RecorderTest, KeysAloneNeedToBeAllowedAlone) {
         {"Return alone", 36, 0, std::nullopt, "Press keys..."},
         {"code that names no key", 52, flags::command, std::nullopt, "Press keys..."},
         {"F5", 96, 0, Hotkey(KeyCode::f5, ModifierSet::empty), "F5"},
-        {"Delete", 51, 0, Hotkey(KeyCode::deleteKey, ModifierSet::empty), "⌫"},
+        {"Delete", 51, 0, Hotkey(KeyCode::deleteKey, ModifierSet::empty), "Delete"},
         {"Fn held with F1", 122, flags::function, Hotkey(KeyCode::f1, ModifierSet::empty), "F1"},
         {"mute", 74, 0, Hotkey(KeyCode::mute, ModifierSet::empty), "MUTE"},
-        {"Control-Return", 36, flags::control, Hotkey(KeyCode::returnKey, ModifierSet::control), "⌃⏎"},
+        {"Control-Return", 36, flags::control, Hotkey(KeyCode::returnKey, ModifierSet::control), "Ctrl+Return"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +139,7 @@ TEST_F(RecorderTest, EscapeCancelsWithOrWithoutModifiers) {
             click();
             send(Type::keyDown, 53, held);
             EXPECT_FALSE(recorder->isRecording());
-            EXPECT_EQ(recorder->displayText(), initial ? "⇧⌘ K" : "Click to set");
+            EXPECT_EQ(recorder->displayText(), initial ? "Shift+Super+K" : "Click to set");
             EXPECT_TRUE(writes.empty());
         }
     }
@@ -151,7 +151,7 @@ TEST_F(RecorderTest, LiveModifiersAndFnOnRelease) {
     send(Type::flagsChanged, 55, flags::command);
     send(Type::flagsChanged, 58, flags::command | flags::option | flags::capsLock);
     EXPECT_EQ(recorder->recordingModifiers(), flags::command | flags::option);
-    EXPECT_EQ(recorder->displayText(), "⌘ ⌥ + ");
+    EXPECT_EQ(recorder->displayText(), "Alt+Super+");
     send(Type::flagsChanged, 58, flags::command);
     send(Type::flagsChanged, 55, 0);
     EXPECT_EQ(recorder->displayText(), "");  // "Press keys..." does not come back
@@ -168,7 +168,7 @@ TEST_F(RecorderTest, LiveModifiersAndFnOnRelease) {
     EXPECT_EQ(recorder->displayText(), "fn");
     EXPECT_EQ(recorder->recordingModifiers(), 0u);
 
-    EXPECT_EQ(liveModifierText(flags::control | flags::shift | flags::option | flags::command), "⌘ ⌥ ⇧ ⌃ + ");
+    EXPECT_EQ(liveModifierText(flags::control | flags::shift | flags::option | flags::command), "Ctrl+Alt+Shift+Super+");
 }
 
 TEST_F(RecorderTest, TheTimeOutEndsOnlyTheRecordingThatSetIt) {
@@ -185,7 +185,7 @@ TEST_F(RecorderTest, TheTimeOutEndsOnlyTheRecordingThatSetIt) {
     EXPECT_TRUE(recorder->isRecording());
     loop.advanceBy(1ns);
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_EQ(recorder->displayText(), "⌃ J");
+    EXPECT_EQ(recorder->displayText(), "Ctrl+J");
     EXPECT_EQ(*stored, Hotkey(KeyCode::j, ModifierSet::control));
 
     // A click during a recording starts the 30 seconds again.
@@ -254,6 +254,6 @@ TEST_F(RecorderTest, BorderAndContentByState) {
     click();
     send(Type::flagsChanged, 58, flags::option);
     ASSERT_EQ(recorder->keysDisplay()->caps().size(), 1u);
-    EXPECT_EQ(recorder->keysDisplay()->caps()[0]->label(), QStringLiteral("⌥"));
+    EXPECT_EQ(recorder->keysDisplay()->caps()[0]->label(), QStringLiteral("Alt"));
     EXPECT_EQ(recorder->sizeHint().width(), recorder->keysDisplay()->sizeHint().width() + 24);
 }

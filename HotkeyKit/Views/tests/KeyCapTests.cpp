@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 using namespace hotkeykit;
 using namespace componentkit;
 using platform::ColorScheme;
@@ -63,15 +65,42 @@ TEST(KeyCap, TheWidgetAnimatesItsPressAndReadsTheScheme) {
     EnvScope::on(&root).write(env::colorScheme, ColorScheme::dark);
     auto* cap = new KeyboardKeyView(QStringLiteral("⌘"), true, false, &root);
     EXPECT_EQ(cap->sizeHint(), QSize(40, 32));
+    cap->resize(40, 48);  // a row taller than the cap
     cap->setPressed(true);
-    EXPECT_EQ(cap->sizeHint(), QSize(40, 30));
+    EXPECT_EQ(cap->sizeHint(), QSize(40, 32)) << "the layout keeps the room; the cap eases inside it";
+    EXPECT_EQ(cap->capFrame(), QRectF(0, 8, 40, 32)) << "nothing moved at once";
     clock.advance(0.05);
+    EXPECT_NEAR(cap->capFrame().height(), 31, 1e-6);
+    EXPECT_NEAR(cap->capFrame().top(), 8.5, 1e-6);
     EXPECT_NEAR(cap->pressProgress(), 0.5, 1e-6);  // ease in and out: halfway at half time
     clock.advance(0.025);
     EXPECT_GT(cap->pressProgress(), 0.75);
     clock.advance(0.05);
     EXPECT_EQ(cap->pressProgress(), 1);
+    EXPECT_EQ(cap->capFrame(), QRectF(0, 9, 40, 30));
     EXPECT_EQ(cap->look().lowerTone, Color::grey(0.25));
+}
+
+TEST(KeyCap, TheCapIsDrawnInTheMiddleOfTheHeightItIsGiven) {
+    for (int height : {32, 40, 48}) {
+        SCOPED_TRACE(height);
+        QWidget root;
+        auto* cap = new KeyboardKeyView(QStringLiteral("K"), false, false, &root);
+        cap->resize(cap->sizeHint().width(), height);
+        QImage image(cap->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        cap->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The opaque cap (face and the base's lower edge) spans 32 points: as much room above as below.
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(image.width() / 2, y)) < 250) continue;
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        ASSERT_GE(top, 0);
+        EXPECT_NEAR(bottom - top + 1, 32, 1);
+        EXPECT_NEAR(top, height - 1 - bottom, 1);
+    }
 }
 
 namespace {
@@ -98,14 +127,14 @@ TEST(PhysicalKeys, CapsLabelsAndThePlusRule) {
         {"placeholder", std::nullopt, false, 0, {}, {}, "Click to set", "Click to set"},
         {"recording, nothing held", std::nullopt, true, 0, {}, {}, "Press keys...", "Press keys..."},
         {"stored", kShiftCommandK, false, 0,
-         {{"⇧", true}, {"⌘", true}, {"K", false}}, {{"shift", true}, {"cmd", true}, {"k", false}}, "", ""},
+         {{"Shift", true}, {"Super", true}, {"K", false}}, {{"shift", true}, {"super", true}, {"k", false}}, "", ""},
         {"all modifiers, no fn cap", kAllF1, false, 0,
-         {{"⌃", true}, {"⌥", true}, {"⇧", true}, {"⌘", true}, {"F1", false}},
-         {{"ctrl", true}, {"opt", true}, {"shift", true}, {"cmd", true}, {"F1", false}}, "", ""},
-        {"modifier key alone", Hotkey(KeyCode::command, ModifierSet::empty), false, 0, {{"⌘", false}}, {{"⌘", false}}, "", ""},
-        {"option held", kShiftCommandK, true, flags::option, {{"⌥", true}}, {{"opt", true}}, "", "+"},
+         {{"Ctrl", true}, {"Alt", true}, {"Shift", true}, {"Super", true}, {"F1", false}},
+         {{"ctrl", true}, {"alt", true}, {"shift", true}, {"super", true}, {"F1", false}}, "", ""},
+        {"modifier key alone", Hotkey(KeyCode::command, ModifierSet::empty), false, 0, {{"Super", false}}, {{"super", false}}, "", ""},
+        {"option held", kShiftCommandK, true, flags::option, {{"Alt", true}}, {{"alt", true}}, "", "+"},
         {"recording over a stored key", kShiftCommandK, true, 0,
-         {{"⇧", true}, {"⌘", true}, {"K", false}}, {{"shift", true}, {"cmd", true}, {"k", false}}, "+", ""},
+         {{"Shift", true}, {"Super", true}, {"K", false}}, {{"shift", true}, {"super", true}, {"k", false}}, "+", ""},
         {"fn only held", kShiftCommandK, true, flags::function, {}, {}, "Press keys...", "Press keys..."},
     };
     for (const DisplayCase& c : cases) {
@@ -130,7 +159,7 @@ TEST(PhysicalKeys, WordLabels) {
     const std::pair<KeyCode, const char*> cases[] = {
         {KeyCode::escape, "esc"},   {KeyCode::forwardDelete, "del"}, {KeyCode::deleteKey, "delete"},
         {KeyCode::a, "a"},          {KeyCode::keypadClear, "clear"}, {KeyCode::f5, "F5"},
-        {KeyCode::command, "⌘"},    {KeyCode::upArrow, "up"},        {KeyCode::returnKey, "return"},
+        {KeyCode::command, "super"}, {KeyCode::upArrow, "up"},        {KeyCode::returnKey, "return"},
         {KeyCode::function, "fn"}, {KeyCode::capsLock, "caps"},    {KeyCode::space, "space"},
     };
     for (const auto& [key, label] : cases) EXPECT_EQ(wordKeyLabel(key), label) << name(key);
@@ -149,7 +178,7 @@ TEST(PhysicalKeys, TheWidgetKeepsCapsByPositionAndPressesThemWhileRecording) {
     display->setState(kShiftCommandK, QStringLiteral("Click to set"), true, flags::option);
     ASSERT_EQ(display->caps().size(), 1u);
     EXPECT_EQ(display->caps()[0], first);  // the same cap, relabelled and pressed
-    EXPECT_EQ(first->label(), QStringLiteral("opt"));
+    EXPECT_EQ(first->label(), QStringLiteral("alt"));
     EXPECT_TRUE(first->isPressed());
     EXPECT_EQ(display->shownText(), QStringLiteral("+"));
 

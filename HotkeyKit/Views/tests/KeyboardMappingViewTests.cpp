@@ -195,7 +195,7 @@ TEST_F(MappingViewTest, TheLastMappingOfAKeyWinsEverywhere) {
 
     // Default labels: the special keys' glyphs, and the keypad digits rather than their long names.
     const std::pair<KeyCode, const char*> labels[] = {
-        {KeyCode::returnKey, "⏎"}, {KeyCode::tab, "⇥"},     {KeyCode::space, "Space"}, {KeyCode::rightControl, "⌃"},
+        {KeyCode::returnKey, "⏎"}, {KeyCode::tab, "⇥"},     {KeyCode::space, "Space"}, {KeyCode::rightControl, "Ctrl"},
         {KeyCode::upArrow, "↑"},   {KeyCode::keypad7, "7"}, {KeyCode::keypadEquals, "="}, {KeyCode::f5, "F5"},
         {KeyCode::quote, "'"},
     };

@@ -8,12 +8,21 @@
 #include "Orvane/MenuBar/MenuBarPanel.h"
 #include "Orvane/Settings/SettingsWindow.h"
 #include "ComponentKit/tests/WindowTestSupport.h"
+#include "ComponentKit/Windows/WindowResize.h"
+#include "ComponentKit/SchemePalette.h"
+#include "Orvane/Settings/AppExclusionSheet.h"
+#include "Orvane/Onboarding/OnboardingFlow.h"
+#include "Orvane/App/InputAccessHelp.h"
+#include "ComponentKit/Buttons/Button.h"
 
 #include <QLabel>
 #include "Orvane/Application/tests/ModelFixture.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include <csignal>
@@ -77,6 +86,78 @@ TEST_F(AppShellTest, RouterOpensOneWindowOfEachSceneAtItsSizes) {
     EXPECT_FALSE(router.open("about"));
 }
 
+TEST_F(AppShellTest, SettingsWindowIsFramelessCentredFirstAndThenWhereTheUserLeftIt) {
+    QWidget* settings = router.open("settings");
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->windowFlags().testFlag(Qt::FramelessWindowHint)) << "one set of window buttons: its own";
+    EXPECT_TRUE(settings->findChild<componentkit::WindowEdgeResizer*>()) << "resizable from its edges";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(settings->pos(), QPoint(area.x() + std::max(0, (area.width() - settings->width()) / 2),
+                                      area.y() + std::max(0, (area.height() - settings->height()) / 2)));
+    EXPECT_FALSE(router.window("onboarding") && router.window("onboarding")->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    settings->setGeometry(QRect(QPoint(30, 40), QSize(780, 540)));
+    router.dismiss("settings");
+    QApplication::processEvents();
+    QWidget* again = router.open("settings");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pos(), QPoint(30, 40)) << "the saved frame wins over centring";
+    EXPECT_EQ(again->size(), QSize(780, 540));
+
+    // The onboarding window is centred afresh each time.
+    QWidget* onboarding = router.open("onboarding");
+    ASSERT_TRUE(onboarding);
+    const QPoint centred = onboarding->pos();
+    onboarding->move(centred + QPoint(25, 25));
+    router.dismiss("onboarding");
+    QApplication::processEvents();
+    EXPECT_EQ(router.open("onboarding")->pos(), centred);
+}
+
+TEST_F(AppShellTest, SheetsDialogsMenusAndTheHelpPageFollowTheScheme) {
+    componentkit::WindowSchemeFollower follower(appearance);
+    appearance.setColorScheme(platform::ColorScheme::dark);
+    QWidget* settings = router.open("settings");
+    ASSERT_TRUE(settings);
+    auto darkAt = [](QWidget& window, QPoint at) {
+        QImage shot = window.grab().toImage();
+        return shot.pixelColor(at).lightness() < 90;
+    };
+
+    // The exclusion sheet is parented to the window, above the content's own environment.
+    auto* sheet = new settings::AppExclusionSheet("Shift Holds", {}, [](const std::vector<std::string>&) {}, workspace,
+                                                  loop, settings);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    QApplication::processEvents();
+    EXPECT_EQ(componentkit::Environment::read(sheet, componentkit::env::colorScheme), platform::ColorScheme::dark);
+    EXPECT_TRUE(darkAt(*sheet, QPoint(4, sheet->height() / 2)));
+    sheet->close();
+
+    QFileDialog files(settings, "Export Profile");
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(darkAt(files, QPoint(2, 2)));
+    files.close();
+
+    QMenu menu(settings);
+    menu.addAction("Layer");
+    menu.popup(QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_LT(menu.palette().color(QPalette::Window).lightness(), 90);
+    EXPECT_GT(menu.palette().color(QPalette::WindowText).lightness(), 180);
+
+    QWidget* help = router.open("input-access");
+    ASSERT_TRUE(help);
+    QApplication::processEvents();
+    EXPECT_TRUE(darkAt(*help, QPoint(3, help->height() - 3)));
+
+    appearance.setColorScheme(platform::ColorScheme::light);
+    EXPECT_GT(menu.palette().color(QPalette::Window).lightness(), 200) << "an open menu follows a change too";
+    menu.close();
+}
+
 TEST_F(AppShellTest, DismissedWindowIsMadeAfreshWithTheSameModel) {
     router.open("onboarding");
     router.dismiss("onboarding");
@@ -103,6 +184,18 @@ TEST_F(AppShellTest, ApplicationIsNeverInvisibleAndQuittingStopsTheEngine) {
             EXPECT_TRUE(app.panel().isVisible()) << "without a tray the panel opens as a window";
             EXPECT_EQ(app.panel().windowTitle(), "Orvane");
         }
+        // The asterisk tile is every window's icon and the welcome page's.
+        const QIcon icon = QApplication::windowIcon();
+        for (int size : {16, 32, 48, 64, 128, 256}) {
+            EXPECT_EQ(icon.pixmap(QSize(size, size)).width(), size) << size;
+        }
+        QWidget* settings = router.open("settings");
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->windowIcon().cacheKey(), icon.cacheKey());
+        const QImage tile = onboarding::applicationIcon().pixmap(QSize(72, 72)).toImage();
+        ASSERT_EQ(tile.width(), 72);
+        EXPECT_LT(tile.pixelColor(10, 36).lightness(), 60) << "the dark tile";
+        EXPECT_GT(tile.pixelColor(36, 36).lightness(), 200) << "the white asterisk at its centre";
         app.quit();
     }
     EXPECT_FALSE(model->remapEngine().isRunning());
@@ -161,7 +254,7 @@ TEST_F(AppShellTest, ThePanelOpensOnboardingAfreshAndTheInputAccessHelp) {
     ASSERT_TRUE(help);
     auto* commands = help->findChild<QLabel*>("inputAccessCommands");
     ASSERT_TRUE(commands);
-    EXPECT_TRUE(commands->text().contains("systemctl enable --now orvane-input.socket"));
+    EXPECT_EQ(commands->text().toStdString(), kInputServiceCommand);
     EXPECT_EQ(commands->textFormat(), Qt::PlainText);
     auto* missing = help->findChild<QLabel*>("inputAccessMissing");
     ASSERT_TRUE(missing) << "a permission is missing in this fixture";
@@ -184,6 +277,46 @@ TEST(InputAccessHelpText, SaysWhichPermissionIsMissing) {
         EXPECT_EQ(text.find("Input Monitoring:") != std::string::npos, c.namesInputMonitoring) << text;
     }
     EXPECT_TRUE(inputAccessMissingText(true, true).empty());
+}
+
+TEST(InputAccessHelp, TheWindowFitsItsTextAndShowsEachCommandWholeWithACopyButton) {
+    struct RecordingClipboard final : settings::Clipboard {
+        bool setText(const std::string& text) override {
+            texts.push_back(text);
+            return true;
+        }
+        std::vector<std::string> texts;
+    } clipboard;
+    WindowRouter router;
+    SceneDescription help;
+    help.centred = true;
+    help.makeContent = [&clipboard] { return makeInputAccessHelp(clipboard); };
+    router.registerScene(kInputAccessHelpId, std::move(help));
+    QWidget* window = router.open(kInputAccessHelpId);
+    ASSERT_TRUE(window);
+    QApplication::processEvents();
+
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_FALSE(label->text().contains("Orvane's folder"));
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "no text cut short";
+        } else {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << "a command is never cut or broken";
+            EXPECT_GE(label->height(), label->sizeHint().height());
+        }
+        EXPECT_LE(label->mapTo(window, QPoint(0, label->height())).y(), window->height());
+    }
+    std::vector<std::string> shown;
+    for (QLabel* label : window->findChildren<QLabel*>("inputAccessCommands")) shown.push_back(label->text().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{kInputServiceCommand, kDeveloperAccessCommands}));
+
+    auto copyButtons = window->findChildren<componentkit::Button*>("copyCommands");
+    ASSERT_EQ(copyButtons.size(), 2);
+    for (componentkit::Button* copy : copyButtons) copy->click();
+    EXPECT_EQ(clipboard.texts, (std::vector<std::string>{kInputServiceCommand, kDeveloperAccessCommands}));
+    EXPECT_EQ(copyButtons[0]->title(), "Copied");
+    router.dismiss(kInputAccessHelpId);
 }
 
 TEST(AppShellTray, TheIconStandsOutOnLightAndDarkPanels) {

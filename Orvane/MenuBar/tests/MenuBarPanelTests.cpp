@@ -4,7 +4,12 @@
 #include "Orvane/Application/tests/ModelFixture.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -47,12 +52,13 @@ TEST(MenuBarStatus, FirstMatchWinsAndAStoppedEngineIsNeverActive) {
         {"remapper off", with([](auto& in) { in.remapperEnabled = false; }), {"Paused", secondary}},
         {"working", allGood(), {"Active", Color::systemGreen()}},
         {"every behaviour off", with([](auto& in) { in.anyBehaviorEnabled = false; }), {"Partial", secondary}},
-        {"engine stopped itself", with([](auto& in) { in.engineRunning = false; }), {"Paused", secondary}},
+        {"engine stopped itself", with([](auto& in) { in.engineRunning = false; }),
+         {"Paused", secondary, "Switched on, but Orvane could not start reading the keyboard."}},
         {"a keyboard another program holds", with([](auto& in) { in.keyboardsNotRemapped = {"Desk Keyboard"}; }),
          {"Partial", secondary}},
         {"stopped before a held keyboard",
          with([](auto& in) { in.engineRunning = false, in.keyboardsNotRemapped = {"Desk Keyboard"}; }),
-         {"Paused", secondary}},
+         {"Paused", secondary, "Switched on, but Orvane could not start reading the keyboard."}},
     };
     for (const auto& c : cases) EXPECT_EQ(statusLook(c.in), c.expected) << c.label;
 }
@@ -67,6 +73,7 @@ TEST(MenuBarLooks, RowsHighlightAtOnceAndDimWhenDisabled) {
     EXPECT_EQ(rest.paddingV, 6);
     EXPECT_EQ(rest.insetH, 4);
     RowLook disabled = rowLook(tokens, true, false);
+    EXPECT_EQ(disabled.highlightOpacity, 0) << "a disabled row does not highlight under the pointer";
     EXPECT_EQ(disabled.opacity, 0.45);
     EXPECT_FALSE(disabled.acceptsInput);
 
@@ -241,6 +248,90 @@ TEST_F(MenuBarPanelTest, ActionRowsFollowPermissionsUpdatesAndTheConflict) {
     EXPECT_EQ(panel->conflictBanner()->text(), "Karabiner is running, so Orvane is paused.");
     EXPECT_EQ(panel->conflictBanner()->textFormat(), Qt::PlainText);
     EXPECT_EQ(panel->status().word, "Paused");
+}
+
+TEST_F(MenuBarPanelTest, ThePopupsHeightFollowsItsContentEachTimeItOpens) {
+    grantPermissions();
+    MenuBarPanel popup(*model, {});
+    componentkit::EnvScope::on(&popup).append(componentkit::writes::appTheme(componentkit::AppTheme::standard()));
+    popup.setWindowFlags(Qt::Popup);
+    auto open = [&] {
+        // As the tray does it: sized, placed, then shown.
+        popup.hide();
+        popup.adjustSize();
+        popup.show();
+        QApplication::processEvents();
+    };
+    auto fitted = [&] {
+        QLayout* root = popup.layout();
+        return root->hasHeightForWidth() ? root->totalHeightForWidth(popup.width()) : root->totalSizeHint().height();
+    };
+    auto everyRowShows = [&] {
+        auto* list = popup.findChild<QScrollArea*>("behaviorList");
+        return list && !list->verticalScrollBar()->isVisible() &&
+               list->viewport()->height() >= list->widget()->sizeHint().height();
+    };
+    open();
+    const int plain = popup.height();
+    EXPECT_EQ(plain, fitted());
+    EXPECT_TRUE(everyRowShows());
+
+    workspace.running = {{.bundleIdentifier = "org.pqrs.Karabiner-Elements", .localizedName = "Karabiner-Elements"}};
+    open();
+    ASSERT_TRUE(popup.conflictBanner()->isVisible());
+    EXPECT_GT(popup.height(), plain);
+    EXPECT_EQ(popup.height(), fitted());
+    EXPECT_GE(popup.conflictBanner()->height(), popup.conflictBanner()->heightForWidth(popup.conflictBanner()->width()))
+        << "the banner keeps its full height";
+    EXPECT_TRUE(everyRowShows()) << "no behaviour hides behind a scroll bar";
+
+    workspace.running = {};
+    open();
+    EXPECT_FALSE(popup.conflictBanner()->isVisible());
+    EXPECT_EQ(popup.height(), plain) << "no gap where the banner was";
+}
+
+TEST_F(MenuBarPanelTest, AnEngineThatCouldNotStartSaysSoUnderTheStatus) {
+    grantPermissions();
+    session.refuseTaps = true;
+    panel->refreshState();
+    auto* detail = panel->findChild<QLabel*>("statusDetail");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(panel->status().word, "Paused");
+    EXPECT_TRUE(detail->isVisibleTo(panel));
+    EXPECT_EQ(detail->text(), "Switched on, but Orvane could not start reading the keyboard.");
+
+    // Switched off is only "Paused": nothing more to say.
+    session.refuseTaps = false;
+    model->editConfiguration([](auto& c) { c.remapperEnabled = false; });
+    panel->refreshState();
+    EXPECT_EQ(panel->status().word, "Paused");
+    EXPECT_FALSE(detail->isVisibleTo(panel));
+}
+
+TEST(MenuBarRows, AToggleRowsIconIsSecondaryAndItsTitlePrimary) {
+    QWidget root;
+    componentkit::EnvScope::on(&root).append(componentkit::writes::appTheme(componentkit::AppTheme::standard()));
+    auto* row = new MenuBarToggleRow("accessibility", "Shift Holds", componentkit::Binding<bool>::stored(true), true, &root);
+    row->resize(static_cast<QWidget*>(row)->sizeHint());
+    QImage image(row->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const RowLook look = row->look();
+    if (const char* dir = std::getenv("ORVANE_REVIEW_DIR")) image.save(QString::fromUtf8(dir) + "/toggle-row.png");
+    auto strongest = [&](double left, double right) {
+        int alpha = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = int(left); x < int(right); ++x) alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+        }
+        return alpha;
+    };
+    const double iconLeft = look.insetH + look.paddingH;
+    const double titleLeft = iconLeft + look.iconWidth + look.spacing;
+    // Black ink at the secondary level (half opacity) for the icon, at the primary level for the title.
+    EXPECT_LE(strongest(iconLeft, iconLeft + look.iconWidth), 140);
+    EXPECT_GE(strongest(iconLeft, iconLeft + look.iconWidth), 100);
+    EXPECT_GE(strongest(titleLeft, titleLeft + 40), 200);
 }
 
 TEST_F(MenuBarPanelTest, RowsAndKeysRunTheirActions) {

@@ -6,9 +6,11 @@
 #include "Orvane/Onboarding/PermissionStep.h"
 #include "Orvane/Onboarding/PresetStep.h"
 #include "Orvane/Onboarding/ReadyStep.h"
+#include "Orvane/Onboarding/WelcomeStep.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -191,4 +193,28 @@ TEST(ReadyStep, FarewellFadesAndRisesOnAnEaseInOutCurve) {
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->targetLook(), onboardingButtonLook(Style::hero, kType, kSpace, {false, true}))
         << "it stops responding without a disabled look";
+}
+
+TEST(WelcomeStep, TheFeaturesSpeakOfLinuxApplicationsNotBundles) {
+    bool mentionsApplications = false;
+    for (const WelcomeFeature& feature : welcomeFeatures()) {
+        EXPECT_EQ(feature.detail.find("bundle"), std::string::npos) << feature.detail;
+        mentionsApplications |= feature.detail == "Exclude specific apps by application ID.";
+    }
+    EXPECT_TRUE(mentionsApplications);
+}
+
+TEST(OnboardingChrome, TheWindowBackgroundIsDarkInEitherSchemeWithNothingBehindItShowing) {
+    for (platform::ColorScheme scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+        QWidget root;
+        EnvScope::on(&root).write(env::colorScheme, scheme);
+        auto* background = new OnboardingFlowBackground(&root);
+        background->resize(40, 40);
+        QImage image(background->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(255, 0, 0));
+        background->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor pixel = image.pixelColor(20, 20);
+        EXPECT_LT(pixel.lightness(), 40);
+        EXPECT_EQ(pixel.red(), pixel.green()) << "nothing of the red behind";
+    }
 }

@@ -69,7 +69,7 @@ TEST_F(AboutTabTest, SupportReportIsTenExactLinesWithoutATrailingLineFeed) {
               "Permissions: Needs Setup\n"
               "Potential conflict: Karabiner\n"
               "Enabled Features: 1/3\n"
-              "Trigger Key: Right Option");
+              "Trigger Key: Right Alt");
 }
 
 TEST_F(AboutTabTest, SupportReportLinesFollowTheModel) {
@@ -91,7 +91,7 @@ TEST_F(AboutTabTest, SupportReportLinesFollowTheModel) {
         {"no behaviours", [&] { setBehaviors(0, 0); }, 8, "Enabled Features: 0/0"},
         {"caps lock", [&] { model->editConfiguration([](auto& c) { c.triggerKeyName = "capslock"; }); }, 9, "Trigger Key: Caps"},
         {"no trigger", [&] { model->editConfiguration([](auto& c) { c.triggerKeyName = "a"; }); }, 9, "Trigger Key: Caps"},
-        {"left command", [&] { model->editConfiguration([](auto& c) { c.triggerKeyName = "command"; }); }, 9, "Trigger Key: Left Cmd"},
+        {"left command", [&] { model->editConfiguration([](auto& c) { c.triggerKeyName = "command"; }); }, 9, "Trigger Key: Left Super"},
         {"no display name, a name", [&] { bundle = {.name = "Orvane Nightly"}; }, 2, "App: Orvane Nightly"},
         {"a display name first", [&] { bundle = {.displayName = "Orvane!", .name = "Orvane Nightly"}; }, 2, "App: Orvane!"},
         {"no names", [&] { bundle = {}; }, 2, "App: Orvane"},
@@ -186,6 +186,22 @@ TEST_F(AboutTabTest, AutomaticUpdatesSwitchWritesThroughTheManager) {
     tab->automaticUpdatesSwitch()->click();
     EXPECT_TRUE(updater.automaticChecks);
     EXPECT_TRUE(model->updateManager().hasProactiveCheckTimer());
+    EXPECT_FALSE(tab->updatesUnavailableReason()->isVisibleTo(tab));
+}
+
+TEST_F(AboutTabTest, AutomaticUpdatesIsNeverShownOnWhileNothingCanCheckAndSaysWhy) {
+    updater.canCheck = false;  // a build without an update source
+    ASSERT_TRUE(updater.automaticChecks) << "the stored setting says on";
+    AboutTab* tab = makeTab();
+    updater.reportCycleEnd(std::nullopt);
+    EXPECT_FALSE(tab->automaticUpdatesBinding().get());
+    EXPECT_EQ(tab->automaticUpdatesSwitch()->look().knobPosition, 0) << "drawn off";
+    EXPECT_FALSE(tab->automaticUpdatesSwitch()->isEnabled());
+    EXPECT_FALSE(tab->checkButton()->isEnabled());
+    EXPECT_TRUE(tab->updatesUnavailableReason()->isVisibleTo(tab));
+    EXPECT_EQ(tab->updatesUnavailableReason()->text().toStdString(), AboutTab::kUpdatesUnavailableReason);
+    tab->automaticUpdatesSwitch()->click();
+    EXPECT_TRUE(updater.automaticChecks) << "a disabled switch changes nothing";
 }
 
 }  // namespace

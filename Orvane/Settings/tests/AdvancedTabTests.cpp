@@ -49,8 +49,8 @@ protected:
 
 TEST_F(AdvancedTabTest, TriggerMenuListsTheTwelveTriggersInTableOrder) {
     EXPECT_EQ(menuTitles(tab->triggerKeySelector()),
-              (std::vector<std::string>{"Caps *", "Left Ctrl", "Left Shift", "Left Option", "Left Cmd", "Right Ctrl",
-                                        "Right Shift", "Right Option", "Right Cmd", "Tab", "Esc", "Space"}));
+              (std::vector<std::string>{"Caps *", "Left Ctrl", "Left Shift", "Left Alt", "Left Super", "Right Ctrl",
+                                        "Right Shift", "Right Alt", "Right Super", "Tab", "Esc", "Space"}));
     EXPECT_EQ(menuTitles(tab->holdModeSelector()),
               (std::vector<std::string>{"Inject Modifiers", "Activate Layer", "Inject + Layer *"}));
     // Names are matched exactly; anything else is shown as it is.
@@ -64,7 +64,7 @@ TEST_F(AdvancedTabTest, AStoredNameThatIsNoTriggerShowsCapsWithoutRewritingIt) {
         const char* shown;
     };
     for (const Case& c : {Case{"a", "Caps"}, Case{"nonsense", "Caps"}, Case{"capslock", "Caps"},
-                          Case{"RIGHTOPTION", "Right Option"}, Case{"space", "Space"}}) {
+                          Case{"RIGHTOPTION", "Right Alt"}, Case{"space", "Space"}}) {
         SCOPED_TRACE(c.stored);
         model->editConfiguration([&](RemapConfiguration& config) { config.triggerKeyName = c.stored; });
         EXPECT_EQ(tab->triggerKeySelector()->shownTitle().toStdString(), c.shown);
@@ -74,7 +74,7 @@ TEST_F(AdvancedTabTest, AStoredNameThatIsNoTriggerShowsCapsWithoutRewritingIt) {
 
 TEST_F(AdvancedTabTest, EveryEditIsPushedAndPersistedButNeverSyncsTheEngine) {
     startKarabiner();
-    choose(tab->triggerKeySelector(), "Right Cmd");
+    choose(tab->triggerKeySelector(), "Right Super");
     EXPECT_EQ(model->remapConfiguration().triggerKeyName, "rightcommand");
     EXPECT_EQ(model->remapEngine().configuration().trigger.key, hotkeykit::KeyCode::rightCommand);
     EXPECT_EQ(stored().triggerKeyName, "rightcommand");
