@@ -29,7 +29,7 @@ bool isPressKey(const QKeyEvent* event) {
 bool clickOnEnter(QAbstractButton* button, QKeyEvent* event) {
     if (!isPressKey(event) || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)) return false;
     if (event->isAutoRepeat()) return true;
-    button->animateClick();
+    button->click();
     return true;
 }
 
