@@ -1,7 +1,6 @@
 #include "ComponentKit/Accessibility/FocusRing.h"
 
 #include "ComponentKit/Painting.h"
-#include "ComponentKit/Tokens.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -71,7 +70,8 @@ bool FocusRing::isVisible() const { return fromKeyboard_ && control_->hasFocus()
 void FocusRing::paint(QPainter& painter, const QRectF& rect, double radius) const {
     if (!isVisible()) return;
     ColorContext colors = ColorContext::read(*env_);
-    paintFocusRing(painter, rect, radius, focusRingLook(env_->read(env::tintColor), colors.scheme), colors);
+    // The system's accent, not the control's tint: a control tinted white still shows its ring.
+    paintFocusRing(painter, rect, radius, focusRingLook(Color::accent(), colors.scheme), colors);
 }
 
 void FocusRing::drawAboveChildren(std::function<double()> radius) {

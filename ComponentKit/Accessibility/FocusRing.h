@@ -2,7 +2,7 @@
 
 // The keyboard focus ring every self-drawn control shares: shown only while the control holds
 // focus that the keyboard gave it (Tab, Backtab, a shortcut), never after a click, and drawn in
-// the tint colour just inside the control's edge so that no neighbour covers it.
+// the system's accent colour just inside the control's edge so that no neighbour covers it.
 //
 //   FocusRing* ring = new FocusRing(this);   // in the constructor
 //   if (ring->isVisible()) ring->paint(painter, QRectF(rect()), cornerRadius);
@@ -46,7 +46,7 @@ public:
 
     // The control has focus and the keyboard gave it.
     bool isVisible() const;
-    // Paints the ring in the control's own tint, when visible.
+    // Paints the ring, when visible.
     void paint(QPainter& painter, const QRectF& rect, double radius) const;
     // For a control built of child widgets: the ring is drawn round the whole control, above
     // the children, with the corner radius `radius` gives at the time.

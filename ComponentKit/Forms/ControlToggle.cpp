@@ -55,7 +55,10 @@ void ControlToggle::addAccessibleStates(QAccessible::State& state) {
     state.checked = isOn_.get();
 }
 
-QSize ControlToggle::sizeHint() const { return QSize(int(kWidth), int(kHeight)); }
+// Room round the track for the focus ring, which would vanish on the tinted track itself.
+constexpr int kRingRoom = 3;
+
+QSize ControlToggle::sizeHint() const { return QSize(int(kWidth) + 2 * kRingRoom, int(kHeight) + 2 * kRingRoom); }
 
 ControlToggleLook ControlToggle::look() { return controlToggleLook(env_->read(env::tintColor), isOn_.get(), isEnabled()); }
 
@@ -105,7 +108,7 @@ void ControlToggle::paintEvent(QPaintEvent*) {
     paintShadow(painter, knob, diameter / 2, on.knobShadow, colors);
     fillRoundedRect(painter, knob, diameter / 2, toQColor(on.knobColor, colors));
     painter.setOpacity(1);
-    ring_->paint(painter, track, on.height / 2);
+    ring_->paint(painter, track.adjusted(-kRingRoom, -kRingRoom, kRingRoom, kRingRoom), on.height / 2 + kRingRoom);
 }
 
 }  // namespace componentkit

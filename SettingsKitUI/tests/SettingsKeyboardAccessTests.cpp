@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -48,11 +49,12 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// Values live as long as the test process; each case owns its own.
+// A fresh value for each control a case makes, kept until the run ends.
 template <typename T>
 WriteLog<T>& log(T initial) {
-    auto* kept = new WriteLog<T>{initial, {}};
-    return *kept;
+    static std::deque<WriteLog<T>> kept;
+    kept.push_back({initial, {}});
+    return kept.back();
 }
 
 std::vector<Case> cases() {

@@ -4,6 +4,8 @@
 
 #include "ComponentKit/tests/KeyboardWalk.h"
 #include "Orvane/Settings/AdvancedTab.h"
+#include "Orvane/Settings/AppExclusionSheet.h"
+#include "ComponentKit/Forms/ControlToggle.h"
 #include "Orvane/Settings/SettingsWindow.h"
 #include "SettingsKitUI/SettingsInlineStepper.h"
 #include "SettingsKitUI/SettingsSidebar.h"
@@ -230,6 +232,31 @@ TEST_F(SettingsKeyboardWalk, TapTimingStepsFromTheKeyboard) {
     QTest::keyClick(stepper, Qt::Key_PageDown);
     EXPECT_EQ(model->remapConfiguration().dualRoleThresholdMs, std::max(100, before + 10 - 100));
     EXPECT_EQ(model->remapEngine().configuration().dualRoleThresholdMs, model->remapConfiguration().dualRoleThresholdMs);
+}
+
+TEST(ExclusionSheetKeyboardWalk, EverySwitchIsANamedStopThatSpaceFlips) {
+    platform::SimulatedWorkspace workspace;
+    workspace.installed = {{"b.app", "Beta", ""}, {"a.app", "Alpha", ""}};
+    platform::VirtualMainLoop loop;
+    std::optional<std::vector<std::string>> saved;
+    AppExclusionSheet sheet("Symbol Holds", {}, [&](const std::vector<std::string>& list) { saved = list; }, workspace,
+                            loop);
+    activateForKeyboard(sheet);
+    loop.runUntilIdle();  // the scan lands once the sheet shows
+    QApplication::processEvents();
+
+    const std::vector<QWidget*> reached = tabRound(sheet);
+    EXPECT_EQ(unreached(sheet, reached), std::vector<std::string>{});
+    for (QWidget* stop : reached) EXPECT_FALSE(accessible(stop)->text(QAccessible::Name).isEmpty()) << described(stop);
+    ASSERT_NE(sheet.toggle("a.app"), nullptr);
+    EXPECT_EQ(std::count(reached.begin(), reached.end(), sheet.toggle("a.app")), 1);
+
+    ASSERT_TRUE(tabTo(sheet, sheet.toggle("b.app")));
+    QTest::keyClick(sheet.toggle("b.app"), Qt::Key_Space);
+    EXPECT_TRUE(accessible(sheet.toggle("b.app"))->state().checked);
+    ASSERT_TRUE(tabTo(sheet, sheet.saveButton()));
+    QTest::keyClick(sheet.saveButton(), Qt::Key_Space);
+    EXPECT_EQ(saved, std::vector<std::string>{"b.app"});
 }
 
 }  // namespace
