@@ -3,6 +3,7 @@
 // and changes its value from the keys its kind takes in Qt.
 #include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Forms/ControlSlider.h"
 #include "ComponentKit/Forms/ControlStepper.h"
 #include "ComponentKit/Forms/ControlToggle.h"
 #include "ComponentKit/Forms/DisclosureRow.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -155,6 +157,24 @@ std::vector<Case> cases() {
              return Made{stepper, stepper, [value] { return std::to_string(*value); }};
          },
          QAccessible::SpinBox, {"Decrease", "Increase"}, {}, "150", Qt::Key_PageUp, Qt::NoModifier, "200", "200"},
+        {"slider: the arrows move it by its step",
+         [](FormWindow& w, platform::MainLoop&) {
+             auto value = keep<double>(50);
+             auto* slider = w.add(new ControlSlider(
+                 Binding<double>([value] { return *value; }, [value](const double& v) { *value = v; }), 0, 100, 5.0,
+                 std::string("%"), true, 0));
+             return Made{slider, slider, [value] { return std::to_string(int(std::lround(*value))); }};
+         },
+         QAccessible::Slider, {}, {}, "50", Qt::Key_Right, Qt::NoModifier, "55", "55 %"},
+        {"slider: End goes to the top of the range",
+         [](FormWindow& w, platform::MainLoop&) {
+             auto value = keep<double>(50);
+             auto* slider = w.add(new ControlSlider(
+                 Binding<double>([value] { return *value; }, [value](const double& v) { *value = v; }), 0, 100,
+                 std::nullopt, std::nullopt, false, 0));
+             return Made{slider, slider, [value] { return std::to_string(int(std::lround(*value))); }};
+         },
+         QAccessible::Slider, {}, {}, "50", Qt::Key_End, Qt::NoModifier, "100", "100"},
         {"disclosure header: Enter opens the row",
          [](FormWindow& w, platform::MainLoop&) {
              auto* content = new QWidget;
@@ -201,8 +221,12 @@ TEST_P(KeyboardAccess, IsATabStopNamedForReadersAndChangedByItsKeys) {
     QTest::keyClick(made.focusTarget, c.key, c.modifiers);
     window.settle();
     EXPECT_EQ(made.value(), c.after);
-    if (!c.valueText.isEmpty()) EXPECT_EQ(iface->text(QAccessible::Value), c.valueText);
-    if (!c.checkedBefore.isEmpty()) EXPECT_EQ(checkedChildren(iface), QStringList{c.valueText});
+    if (!c.valueText.isEmpty()) {
+        EXPECT_EQ(iface->text(QAccessible::Value), c.valueText);
+    }
+    if (!c.checkedBefore.isEmpty()) {
+        EXPECT_EQ(checkedChildren(iface), QStringList{c.valueText});
+    }
 }
 
 TEST_P(KeyboardAccess, ShowsItsRingOnlyForKeyboardFocus) {

@@ -206,7 +206,9 @@ TEST_F(SettingsKeyboardWalk, EveryTabIsReachedAndEverySettingOnItChangesFromTheK
             });
         }
         // Every tab but About holds settings.
-        if (cells[tab]->title() != "About") EXPECT_FALSE(settings.empty());
+        if (cells[tab]->title() != "About") {
+            EXPECT_FALSE(settings.empty());
+        }
     }
 }
 
