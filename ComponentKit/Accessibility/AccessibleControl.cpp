@@ -95,16 +95,20 @@ public:
         for (QAccessible::Id id : std::as_const(items_)) QAccessible::deleteAccessibleInterface(id);
     }
 
-    AccessibleControl* control() const { return controlOf(widget()); }
+    // Null while the widget is being torn down (its own part is gone already); every answer
+    // then falls back to the plain widget's.
+    AccessibleControl* control() const { return QAccessibleWidget::isValid() ? controlOf(widget()) : nullptr; }
 
-    QAccessible::Role role() const override { return control()->accessibleRole(); }
+    QAccessible::Role role() const override {
+        return control() ? control()->accessibleRole() : QAccessibleWidget::role();
+    }
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value) return control()->accessibleValueText();
+        if (kind == QAccessible::Value && control()) return control()->accessibleValueText();
         return QAccessibleWidget::text(kind);
     }
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        control()->addAccessibleStates(state);
+        if (control()) control()->addAccessibleStates(state);
         return state;
     }
 
@@ -122,6 +126,7 @@ public:
         return index < 0 ? -1 : index + itemCount();
     }
     QAccessibleInterface* childAt(int x, int y) const override {
+        if (!control()) return nullptr;
         QPoint local = widget()->mapFromGlobal(QPoint(x, y));
         std::vector<AccessibleItem> parts = control()->accessibleItems();
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -130,7 +135,7 @@ public:
         return widgetCount() ? QAccessibleWidget::childAt(x, y) : nullptr;
     }
     QAccessibleInterface* focusChild() const override {
-        if (widget()->hasFocus()) {
+        if (control() && widget()->hasFocus()) {
             if (std::optional<int> focused = control()->focusedAccessibleItem(); focused && *focused < itemCount()) {
                 return item(*focused);
             }
@@ -139,7 +144,7 @@ public:
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface && control()->accessibleRange()) {
+        if (type == QAccessible::ValueInterface && control() && control()->accessibleRange()) {
             return static_cast<QAccessibleValueInterface*>(this);
         }
         return QAccessibleWidget::interface_cast(type);
@@ -147,11 +152,11 @@ public:
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (widget()->isEnabled()) names += control()->accessibleActionNames();
+        if (control() && widget()->isEnabled()) names += control()->accessibleActionNames();
         return names;
     }
     void doAction(const QString& name) override {
-        if (widget()->isEnabled() && control()->accessibleActionNames().contains(name)) {
+        if (control() && widget()->isEnabled() && control()->accessibleActionNames().contains(name)) {
             control()->doAccessibleAction(name);
             return;
         }
@@ -160,16 +165,20 @@ public:
 
     QVariant currentValue() const override { return range().value; }
     void setCurrentValue(const QVariant& value) override {
-        if (widget()->isEnabled()) control()->setAccessibleCurrentValue(value.toDouble());
+        if (control() && widget()->isEnabled()) control()->setAccessibleCurrentValue(value.toDouble());
     }
     QVariant maximumValue() const override { return range().maximum; }
     QVariant minimumValue() const override { return range().minimum; }
     QVariant minimumStepSize() const override { return range().step; }
 
 private:
-    int itemCount() const { return int(control()->accessibleItems().size()); }
-    int widgetCount() const { return control()->exposesChildWidgets() ? QAccessibleWidget::childCount() : 0; }
-    AccessibleRange range() const { return control()->accessibleRange().value_or(AccessibleRange{}); }
+    int itemCount() const { return control() ? int(control()->accessibleItems().size()) : 0; }
+    int widgetCount() const {
+        return !control() || control()->exposesChildWidgets() ? QAccessibleWidget::childCount() : 0;
+    }
+    AccessibleRange range() const {
+        return control() ? control()->accessibleRange().value_or(AccessibleRange{}) : AccessibleRange{};
+    }
 
     // Parts are made once per index and kept in the cache until the control goes.
     QAccessibleInterface* item(int index) const {
