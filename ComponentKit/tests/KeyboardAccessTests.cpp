@@ -3,6 +3,8 @@
 // and changes its value from the keys its kind takes in Qt.
 #include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Display/SidebarItem.h"
+#include "ComponentKit/Display/TagGroup.h"
 #include "ComponentKit/Forms/ControlSlider.h"
 #include "ComponentKit/Forms/ControlStepper.h"
 #include "ComponentKit/Forms/ControlToggle.h"
@@ -183,6 +185,25 @@ std::vector<Case> cases() {
              return Made{row->header(), row->header(), [row] { return std::string(row->isExpanded() ? "open" : "closed"); }};
          },
          QAccessible::Button, {}, {}, "closed", Qt::Key_Return, Qt::NoModifier, "open", ""},
+        {"tag: Space taps it",
+         [](FormWindow& w, platform::MainLoop&) {
+             auto on = keep<bool>(false);
+             auto* pill = w.add(new TagPill("Work"));
+             pill->setState(false, false, std::nullopt);
+             pill->setOnTap([pill, on] {
+                 *on = !*on;
+                 pill->setState(*on, false, std::nullopt);
+             });
+             return Made{pill, pill, [on] { return std::string(*on ? "on" : "off"); }};
+         },
+         QAccessible::CheckBox, {}, {}, "off", Qt::Key_Space, Qt::NoModifier, "on", ""},
+        {"sidebar item: Enter runs it",
+         [](FormWindow& w, platform::MainLoop&) {
+             auto runs = keep<int>(0);
+             auto* item = w.add(new SidebarItem("Inbox", "tray", 3, false, [runs] { ++*runs; }));
+             return Made{item, item, [runs] { return std::to_string(*runs); }};
+         },
+         QAccessible::PageTab, {}, {}, "0", Qt::Key_Return, Qt::NoModifier, "1", "3"},
         {"switch: Space flips it",
          [](FormWindow& w, platform::MainLoop&) {
              auto on = keep<bool>(false);
