@@ -1,14 +1,18 @@
 #include "SettingsKitUI/SettingsInlineStepper.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/Tokens.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace settingskitui {
@@ -55,7 +59,10 @@ InlineStepperLook inlineStepperLook(const InlineStepperTokens& t, const std::str
 SettingsInlineStepper::SettingsInlineStepper(Model model, double valueWidth, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), valueWidth_(valueWidth) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     env_ = new EnvReader(this);
+    ring_ = new FocusRing(this);
+    adoptAccessibility(this);
 }
 
 InlineStepperLook SettingsInlineStepper::look() {
@@ -71,6 +78,42 @@ void SettingsInlineStepper::click(StepDirection direction) {
     if (!isEnabled() || !model_.canStep(direction)) return;
     model_.step(direction);
     update();
+    notifyAccessibleValue(this);
+}
+
+void SettingsInlineStepper::keyPressEvent(QKeyEvent* event) {
+    std::optional<int> steps = stepperSteps(event);
+    if (!steps) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Each step is a click: a page stops at the bound like ten clicks would.
+    const StepDirection direction = *steps > 0 ? StepDirection::up : StepDirection::down;
+    for (int i = 0; i < std::abs(*steps) && model_.canStep(direction); ++i) click(direction);
+}
+
+std::vector<AccessibleItem> SettingsInlineStepper::accessibleItems() {
+    const bool enabled = isEnabled();
+    return {{QStringLiteral("Decrease"), QAccessible::Button, minusRect(), false, false,
+             enabled && model_.canStep(StepDirection::down)},
+            {QStringLiteral("Increase"), QAccessible::Button, plusRect(), false, false,
+             enabled && model_.canStep(StepDirection::up)}};
+}
+
+void SettingsInlineStepper::pressAccessibleItem(int index) {
+    click(index == 0 ? StepDirection::down : StepDirection::up);
+}
+
+std::optional<AccessibleRange> SettingsInlineStepper::accessibleRange() {
+    AccessibleRange range = model_.range;
+    range.value = model_.value();
+    return range;
+}
+
+void SettingsInlineStepper::setAccessibleCurrentValue(double value) {
+    model_.set(value);
+    update();
+    notifyAccessibleValue(this);
 }
 
 QRectF SettingsInlineStepper::minusRect() {
@@ -105,6 +148,7 @@ void SettingsInlineStepper::paintEvent(QPaintEvent*) {
     const QRectF value(current.padding + current.buttonSize + current.spacing, 0, current.valueWidth, height());
     drawLine(painter, value, current.value.text, current.value.font, toQColor(current.value.color, colors),
              Qt::AlignCenter);
+    ring_->paint(painter, QRectF(rect()), current.box.cornerRadius);
 }
 
 void SettingsInlineStepper::mousePressEvent(QMouseEvent* event) {

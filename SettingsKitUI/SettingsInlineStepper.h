@@ -4,11 +4,14 @@
 // plus, in one small rounded box. A click moves the bound value by one step when the result
 // stays within the range (down checks only the lower bound, up only the upper one) and does
 // nothing otherwise; a result beyond the integer type's limits counts as out of range. A
-// button is disabled while its direction is at its bound.
+// button is disabled while its direction is at its bound. From the keyboard it is one stop:
+// Up and Down step once, Page Up and Page Down ten times, as in a spin box; screen readers see a
+// spin box with its value and its two buttons.
 //
 //   new SettingsInlineStepper(threshold, 100, 350, 10, 42);
 //   new SettingsInlineStepper(delay, 100, 2000, 50, 64, [](int ms) { return std::to_string(ms) + " ms"; });
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
@@ -22,6 +25,10 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+
+namespace componentkit {
+class FocusRing;
+}
 
 namespace settingskitui {
 
@@ -105,7 +112,7 @@ struct InlineStepperLook {
 InlineStepperLook inlineStepperLook(const InlineStepperTokens& tokens, const std::string& valueText, double valueWidth,
                                     bool canStepDown, bool canStepUp);
 
-class SettingsInlineStepper final : public QWidget {
+class SettingsInlineStepper final : public QWidget, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
@@ -128,8 +135,16 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QAccessible::Role accessibleRole() override { return QAccessible::SpinBox; }
+    QString accessibleValueText() override { return QString::fromStdString(model_.text()); }
+    std::vector<componentkit::AccessibleItem> accessibleItems() override;
+    void pressAccessibleItem(int index) override;
+    std::optional<componentkit::AccessibleRange> accessibleRange() override;
+    void setAccessibleCurrentValue(double value) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -139,6 +154,10 @@ private:
         std::function<bool(StepDirection)> canStep;
         std::function<void(StepDirection)> step;
         std::function<std::string()> text;
+        componentkit::AccessibleRange range;  // its value read afresh through `value`
+        std::function<double()> value;
+        // Writes a value within the range; anything else is left alone.
+        std::function<void(double)> set;
     };
 
     template <SteppedInteger T>
@@ -152,6 +171,12 @@ private:
             if (auto next = steppedValue(value.get(), step, direction, lower, upper)) value.set(*next);
         };
         model.text = [value, unit] { return defaultValueText(value.get()) + unit.value_or(""); };
+        model.range = {double(lower), double(lower), double(upper), double(step)};
+        model.value = [value] { return double(value.get()); };
+        model.set = [value, lower, upper](double wanted) {
+            if (!(wanted >= double(lower) && wanted <= double(upper))) return;
+            value.set(static_cast<T>(wanted));
+        };
         return model;
     }
 
@@ -162,6 +187,7 @@ private:
     double valueWidth_;
     componentkit::EnvReader* env_;
     std::optional<StepDirection> pressed_;
+    componentkit::FocusRing* ring_;
 };
 
 }  // namespace settingskitui

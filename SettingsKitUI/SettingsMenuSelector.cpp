@@ -1,5 +1,7 @@
 #include "SettingsKitUI/SettingsMenuSelector.h"
 
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/SymbolRegistry.h"
@@ -195,6 +197,8 @@ SettingsMenuSelector::SettingsMenuSelector(Binding<std::string> selection, std::
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     env_ = new EnvReader(this);
+    ring_ = new FocusRing(this);
+    adoptAccessibility(this);
 }
 
 MenuSelectorLook SettingsMenuSelector::look() {
@@ -257,6 +261,7 @@ QMenu* SettingsMenuSelector::menu() {
 void SettingsMenuSelector::refresh() {
     updateGeometry();
     update();
+    notifyAccessibleValue(this);
 }
 
 void SettingsMenuSelector::openMenu() { menu()->popup(mapToGlobal(QPoint(0, height() + 2))); }
@@ -270,10 +275,7 @@ void SettingsMenuSelector::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF field(0, (height() - m.height) / 2, width(), m.height);
     paintShape(painter, field, current.field, colors);
-    if (hasFocus()) {
-        strokeCentered(painter, field.adjusted(-1.5, -1.5, 1.5, 1.5), current.field.cornerRadius + 1.5, 2,
-                       toQColor(Color::accent().opacity(0.5), colors));
-    }
+    ring_->paint(painter, field, current.field.cornerRadius);
     const double middle = field.center().y();
     const QRectF title(current.paddingH, middle - m.contentHeight / 2, m.titleWidth, m.contentHeight);
     drawLine(painter, title, current.title.text, current.title.font, toQColor(current.title.color, colors));

@@ -8,6 +8,7 @@
 //   new SettingsMenuSelector(holdMode, {"layer", "modifiers", "both"}, std::nullopt,
 //                            [](const std::string& mode) { return titleOf(mode); });
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
@@ -24,6 +25,10 @@
 #include <vector>
 
 class QMenu;
+
+namespace componentkit {
+class FocusRing;
+}
 
 namespace settingskitui {
 
@@ -81,7 +86,8 @@ private:
     MenuEntryLook look_;
 };
 
-class SettingsMenuSelector final : public QWidget {
+// Screen readers see a combo box whose value is the shown title.
+class SettingsMenuSelector final : public QWidget, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
@@ -104,6 +110,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QAccessible::Role accessibleRole() override { return QAccessible::ComboBox; }
+    QString accessibleValueText() override { return QString::fromStdString(title_(selection_.get())); }
+    QStringList accessibleActionNames() override { return {QAccessibleActionInterface::showMenuAction()}; }
+    void doAccessibleAction(const QString&) override { openMenu(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -119,6 +130,7 @@ private:
     TitleFunction title_;
     SubtitleFunction subtitle_;
     componentkit::EnvReader* env_;
+    componentkit::FocusRing* ring_;
     QPointer<QMenu> menu_;
 };
 

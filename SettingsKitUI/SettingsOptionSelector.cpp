@@ -1,10 +1,13 @@
 #include "SettingsKitUI/SettingsOptionSelector.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/Tokens.h"
 #include "ComponentKit/Transaction.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -59,11 +62,14 @@ OptionSegmentLook optionSegmentLook(const OptionSelectorTokens& t, const std::st
 
 SettingsOptionSelector::SettingsOptionSelector(bool equalWidth, QWidget* parent)
     : QWidget(parent), equalWidth_(equalWidth) {
+    setFocusPolicy(Qt::StrongFocus);
+    ring_ = new FocusRing(this);
     setSizePolicy(equalWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     env_ = new EnvReader(this, [this] {
         restyle(std::nullopt);
         updateGeometry();
     });
+    adoptAccessibility(this);
 }
 
 void SettingsOptionSelector::setModel(Model model) {
@@ -101,9 +107,49 @@ void SettingsOptionSelector::choose(std::size_t index) {
         model_.write(index);
         restyle(Transaction::current());
     });
+    notifyAccessibleValue(this);
+    notifyAccessibleItemChecked(this, int(index));
 }
 
-void SettingsOptionSelector::refresh() { restyle(Transaction::current()); }
+void SettingsOptionSelector::refresh() {
+    restyle(Transaction::current());
+    notifyAccessibleValue(this);
+}
+
+std::optional<std::size_t> SettingsOptionSelector::selectedIndex() const {
+    for (std::size_t i = 0; i < model_.labels.size(); ++i) {
+        if (model_.isSelected(i)) return i;
+    }
+    return std::nullopt;
+}
+
+void SettingsOptionSelector::keyPressEvent(QKeyEvent* event) {
+    if (std::optional<std::size_t> next = movedChoice(event, selectedIndex(), model_.labels.size())) {
+        if (next != selectedIndex()) choose(*next);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QString SettingsOptionSelector::accessibleValueText() {
+    std::optional<std::size_t> index = selectedIndex();
+    return index ? QString::fromStdString(model_.labels[*index]) : QString();
+}
+
+std::vector<AccessibleItem> SettingsOptionSelector::accessibleItems() {
+    std::vector<AccessibleItem> items;
+    const std::vector<QRectF> rects = segmentRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        items.push_back({QString::fromStdString(model_.labels[i]), QAccessible::RadioButton, rects[i], true,
+                         model_.isSelected(i)});
+    }
+    return items;
+}
+
+std::optional<int> SettingsOptionSelector::focusedAccessibleItem() {
+    if (model_.labels.empty()) return std::nullopt;
+    return int(selectedIndex().value_or(0));
+}
 
 double SettingsOptionSelector::naturalWidth(std::size_t index) {
     // Measured in the selected weight, so a segment keeps its width when chosen.
@@ -168,6 +214,7 @@ void SettingsOptionSelector::paintEvent(QPaintEvent*) {
         const QRectF text = rects[i].adjusted(segment.paddingH, 0, -segment.paddingH, 0);
         drawLine(painter, text, segment.label.text, segment.label.font, shown.text, Qt::AlignCenter);
     }
+    ring_->paint(painter, QRectF(rect()), look().container.cornerRadius);
 }
 
 std::optional<std::size_t> SettingsOptionSelector::segmentAt(const QPointF& point) {

@@ -7,6 +7,7 @@
 //
 //   new SettingsOptionSelector<std::string>(unit, {"px", "pt", "em"}, true, [](auto& s) { return s; });
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
@@ -22,6 +23,10 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+namespace componentkit {
+class FocusRing;
+}
 
 namespace settingskitui {
 
@@ -57,7 +62,8 @@ double optionSelectorInnerRadius(double cornerRadius);
 OptionSelectorLook optionSelectorLook(const OptionSelectorTokens& tokens);
 OptionSegmentLook optionSegmentLook(const OptionSelectorTokens& tokens, const std::string& label, bool isSelected);
 
-class SettingsOptionSelector final : public QWidget {
+// Arrows move the choice, as in a radio group; screen readers see the segments as radio buttons.
+class SettingsOptionSelector final : public QWidget, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
@@ -92,8 +98,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() override { return QAccessible::Grouping; }
+    QString accessibleValueText() override;
+    std::vector<componentkit::AccessibleItem> accessibleItems() override;
+    std::optional<int> focusedAccessibleItem() override;
+    void pressAccessibleItem(int index) override { choose(std::size_t(index)); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -111,9 +124,11 @@ private:
     double naturalWidth(std::size_t index);
     double segmentHeight();
     std::optional<std::size_t> segmentAt(const QPointF& point);
+    std::optional<std::size_t> selectedIndex() const;
 
     bool equalWidth_;
     componentkit::EnvReader* env_;
+    componentkit::FocusRing* ring_;
     Model model_;
     std::vector<std::unique_ptr<componentkit::Fade<componentkit::PaintedShape>>> fades_;
     std::optional<std::size_t> pressed_;

@@ -1,5 +1,7 @@
 #include "SettingsKitUI/SettingsSidebarCell.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
@@ -7,6 +9,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -45,15 +48,38 @@ SettingsCell::SettingsCell(std::string title, std::string systemImage, bool sele
       selected_(selected),
       env_(this, [this] { readEnvironment(); }),
       selectedAmount_(frameClockFor(this), selected ? 1 : 0),
-      hoveredAmount_(frameClockFor(this)) {
+      hoveredAmount_(frameClockFor(this)),
+      ring_(new FocusRing(this)) {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QString::fromStdString(title_));
     for (Animator* animator : {&selectedAmount_, &hoveredAmount_}) {
         animator->setOnChange([this](double) { update(); });
     }
     readEnvironment();
+    adoptAccessibility(this);
+}
+
+void SettingsCell::addAccessibleStates(QAccessible::State& state) {
+    state.selectable = true;
+    state.selected = selected_;
+}
+
+void SettingsCell::keyPressEvent(QKeyEvent* event) {
+    if (clickOnEnter(this, event)) return;
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && parentWidget()) {
+        // The cells are their sidebar's children in their order.
+        QList<SettingsCell*> cells = parentWidget()->findChildren<SettingsCell*>(Qt::FindDirectChildrenOnly);
+        const qsizetype at = cells.indexOf(this) + (event->key() == Qt::Key_Down ? 1 : -1);
+        if (at >= 0 && at < cells.size()) {
+            cells[at]->setFocus(Qt::TabFocusReason);
+            cells[at]->click();
+        }
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SettingsCell::readEnvironment() {
@@ -73,6 +99,9 @@ void SettingsCell::setSelected(bool selected) {
     selected_ = selected;
     selectedAmount_.animateTo(selected ? 1 : 0, tokens_.motionFast);
     updateGeometry();
+    QAccessible::State changed;
+    changed.selected = true;
+    notifyAccessibleState(this, changed);
 }
 
 void SettingsCell::setHovered(bool hovered) {
@@ -139,6 +168,7 @@ void SettingsCell::paintEvent(QPaintEvent*) {
     const QString text = QFontMetricsF(painter.font())
                              .elidedText(QString::fromStdString(title_), Qt::ElideRight, titleRect.width());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    ring_->paint(painter, QRectF(rect()), SettingsCellLook::kRowCornerRadius);
 }
 
 }  // namespace settingskitui

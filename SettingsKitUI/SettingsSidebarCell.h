@@ -5,6 +5,7 @@
 // hover. The cell is a plain button: a click emits clicked(), and the sidebar decides what is
 // selected and passes it in.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Animator.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
@@ -13,6 +14,10 @@
 #include <QAbstractButton>
 
 #include <string>
+
+namespace componentkit {
+class FocusRing;
+}
 
 namespace settingskitui {
 
@@ -54,7 +59,10 @@ struct SettingsCellLook {
 SettingsCellLook settingsCellLook(const SettingsCellTokens& tokens, const std::string& title, bool selected,
                                   bool hovered);
 
-class SettingsCell final : public QAbstractButton {
+// From the keyboard each cell is a Tab stop; Space or Enter opens its section, and Up and Down
+// open the neighbouring one, as the arrows do in a tab bar. Screen readers see a page tab,
+// selected while its section is shown.
+class SettingsCell final : public QAbstractButton, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
@@ -77,9 +85,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() override { return QAccessible::PageTab; }
+    void addAccessibleStates(QAccessible::State& state) override;
+    QStringList accessibleActionNames() override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAccessibleAction(const QString&) override { click(); }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void readEnvironment();
@@ -93,6 +107,7 @@ private:
     SettingsCellTokens tokens_;
     componentkit::Animator selectedAmount_;
     componentkit::Animator hoveredAmount_;
+    componentkit::FocusRing* ring_;
 };
 
 }  // namespace settingskitui

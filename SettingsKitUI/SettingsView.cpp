@@ -200,6 +200,8 @@ SettingsView::SettingsView(std::shared_ptr<const settingskit::SettingsConfigurat
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
+    // Tab goes through the controls inside, and the area scrolls to each; it is no stop itself.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     makeTransparent(scroll_);
     makeTransparent(scroll_->viewport());
     contentHost_ = new QWidget;

@@ -1,5 +1,7 @@
 #include "ComponentKit/Buttons/Button.h"
 
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
 
@@ -203,12 +205,10 @@ void Button::paintEvent(QPaintEvent*) {
         strokeInside(painter, bounds, look.cornerRadius, look.stroke->width, toQColor(look.stroke->color, colors));
     }
     if (keyboardFocus_ && hasFocus()) {
-        // A ring round a filled button; a label-only one has no edge to ring, so it is tinted.
-        if (look.fill) {
-            strokeInside(painter, bounds, look.cornerRadius, 2, toQColor(Color::accent().opacity(0.6), colors));
-        } else {
-            fillRoundedRect(painter, bounds, 3, toQColor(Color::accent().opacity(0.18), colors));
-        }
+        // A label-only button has no corners of its own; its ring gets small ones.
+        constexpr double kLabelRingRadius = 3;
+        paintFocusRing(painter, bounds, look.fill ? look.cornerRadius : kLabelRingRadius,
+                       focusRingLook(Color::accent(), colors.scheme), colors);
     }
 
     QRectF content = bounds.adjusted(look.paddingH, look.paddingV, -look.paddingH, -look.paddingV);

@@ -1,5 +1,8 @@
 #include "ComponentKit/Display/SidebarItem.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Display/Chip.h"
 #include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
@@ -8,6 +11,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -62,7 +66,27 @@ SidebarItem::SidebarItem(QString label, std::string icon, int badge, bool select
     for (Animator* animator : {&selectedAmount_, &hoveredAmount_}) {
         animator->setOnChange([this](double) { update(); });
     }
+    setFocusPolicy(Qt::StrongFocus);
+    ring_ = new FocusRing(this);
     readEnvironment();
+    adoptAccessibility(this);
+}
+
+void SidebarItem::addAccessibleStates(QAccessible::State& state) {
+    state.selectable = true;
+    state.selected = selected_;
+}
+
+void SidebarItem::doAccessibleAction(const QString&) {
+    if (action_) action_();
+}
+
+void SidebarItem::keyPressEvent(QKeyEvent* event) {
+    if (isPressKey(event) && !event->isAutoRepeat()) {
+        if (action_) action_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SidebarItem::readEnvironment() {
@@ -80,6 +104,9 @@ void SidebarItem::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
     selectedAmount_.animateTo(selected ? 1 : 0, tokens_.motion);
+    QAccessible::State changed;
+    changed.selected = true;
+    notifyAccessibleState(this, changed);
 }
 
 void SidebarItem::setHovered(bool hovered) {
@@ -161,6 +188,7 @@ void SidebarItem::paintEvent(QPaintEvent*) {
     QRectF labelRect(labelLeft, inner.top(), std::max(0.0, labelRight - labelLeft), inner.height());
     QString text = QFontMetricsF(painter.font()).elidedText(label_, Qt::ElideRight, labelRect.width());
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    ring_->paint(painter, QRectF(rect()), plain.cornerRadius);
 }
 
 }  // namespace componentkit

@@ -6,6 +6,7 @@
 //
 //   auto* item = new SidebarItem(tr("General"), "gear", 0, true, [this] { showGeneral(); });
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Animator.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
@@ -54,7 +55,11 @@ struct SidebarItemLook {
 // Selected wins over hovered: hovering a selected row changes nothing.
 SidebarItemLook sidebarItemLook(const SidebarItemTokens& tokens, bool selected, bool hovered);
 
-class SidebarItem : public QWidget {
+class FocusRing;
+
+// From the keyboard Space or Enter runs its action; screen readers see a page tab, selected
+// while it is, with its badge as its value.
+class SidebarItem : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -76,9 +81,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() override { return QAccessible::PageTab; }
+    QString accessibleValueText() override { return badge_ > 0 ? QString::number(badge_) : QString(); }
+    void addAccessibleStates(QAccessible::State& state) override;
+    QStringList accessibleActionNames() override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAccessibleAction(const QString&) override;
+    bool exposesChildWidgets() override { return false; }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -94,6 +107,7 @@ private:
     bool hovered_ = false;
     std::function<void()> action_;
     EnvReader env_;
+    FocusRing* ring_ = nullptr;
     SidebarItemTokens tokens_;
     Chip* chip_ = nullptr;
     Animator selectedAmount_;

@@ -1,5 +1,8 @@
 #include "ComponentKit/Display/TagGroup.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Display/FlowLayout.h"
 #include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
@@ -8,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -52,10 +56,13 @@ TagPill::TagPill(std::string label, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QString::fromStdString(label_));
+    setFocusPolicy(Qt::StrongFocus);
+    ring_ = new FocusRing(this);
     for (Animator* animator : {&selectedAmount_, &hoveredAmount_}) {
         animator->setOnChange([this](double) { update(); });
     }
     readEnvironment();
+    adoptAccessibility(this);
 }
 
 void TagPill::readEnvironment() {
@@ -82,6 +89,9 @@ void TagPill::setState(bool selected, bool removable, std::optional<Color> accen
     } else if (selected != selected_) {
         selected_ = selected;
         selectedAmount_.animateTo(selected ? 1 : 0, tokens_.motionFast);
+        QAccessible::State changed;
+        changed.checked = true;
+        notifyAccessibleState(this, changed);
     }
     update();
 }
@@ -124,6 +134,36 @@ bool TagPill::event(QEvent* event) {
 void TagPill::mousePressEvent(QMouseEvent* event) {
     pressedOnRemove_ = removeRect().contains(event->position());
     event->accept();
+}
+
+void TagPill::addAccessibleStates(QAccessible::State& state) {
+    state.checkable = true;
+    state.checked = selected_;
+}
+
+QStringList TagPill::accessibleActionNames() {
+    QStringList names{QAccessibleActionInterface::toggleAction()};
+    // The reader's name for taking a tag away.
+    if (removable_) names << QStringLiteral("Remove");
+    return names;
+}
+
+void TagPill::doAccessibleAction(const QString& name) {
+    if (name == QAccessibleActionInterface::toggleAction() && onTap_) onTap_();
+    if (name == QStringLiteral("Remove") && removable_ && onRemove_) onRemove_();
+}
+
+void TagPill::keyPressEvent(QKeyEvent* event) {
+    if (isPressKey(event) && !event->isAutoRepeat()) {
+        if (onTap_) onTap_();
+        return;
+    }
+    const bool removeKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (removeKey && removable_ && event->modifiers() == Qt::NoModifier) {
+        if (onRemove_) onRemove_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TagPill::mouseReleaseEvent(QMouseEvent* event) {
@@ -169,6 +209,7 @@ void TagPill::paintEvent(QPaintEvent*) {
         painter.setPen(toQColor(plain.removeMark->color, colors));
         painter.drawText(removeRect(), Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(plain.removeMark->text));
     }
+    ring_->paint(painter, QRectF(rect()), kCapsuleRadius);
 }
 
 // --- TagGroup ---

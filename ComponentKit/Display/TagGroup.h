@@ -7,6 +7,7 @@
 //
 //   auto* group = new TagGroup({"Work", "Home"}, Binding<std::set<std::string>>(...));
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Animator.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
@@ -69,7 +70,11 @@ struct TagLook {
 TagLook tagLook(const TagTokens& tokens, const std::string& label, const TagState& state);
 
 // One pill of a TagGroup.
-class TagPill final : public QWidget {
+class FocusRing;
+
+// From the keyboard Space or Enter taps it and Delete or Backspace removes it; screen readers see
+// a check box, checked while it is selected.
+class TagPill final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -90,9 +95,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QAccessible::Role accessibleRole() override { return QAccessible::CheckBox; }
+    void addAccessibleStates(QAccessible::State& state) override;
+    QStringList accessibleActionNames() override;
+    void doAccessibleAction(const QString& name) override;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -109,6 +120,7 @@ private:
     std::function<void()> onTap_;
     std::function<void()> onRemove_;
     EnvReader env_;
+    FocusRing* ring_ = nullptr;
     TagTokens tokens_;
     Animator selectedAmount_;
     Animator hoveredAmount_;

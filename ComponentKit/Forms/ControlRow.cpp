@@ -68,7 +68,22 @@ ControlRow::ControlRow(Qt::Orientation axis, QWidget* label, QWidget* control, Q
 
 ControlRow::ControlRow(const QString& title, const std::optional<QString>& description, Qt::Orientation axis,
                        QWidget* control, QWidget* parent)
-    : ControlRow(axis, new ControlRowLabel(title, description), control, parent) {}
+    : ControlRow(axis, new ControlRowLabel(title, description), control, parent) {
+    // The row's title names its control for screen readers: the control itself when it takes
+    // focus, else the one part inside that does. A name the control already has stays.
+    QWidget* named = control;
+    if (control->focusPolicy() == Qt::NoFocus) {
+        QList<QWidget*> stops;
+        for (QWidget* child : control->findChildren<QWidget*>()) {
+            if (child->focusPolicy() & Qt::TabFocus) stops << child;
+        }
+        named = stops.size() == 1 ? stops.front() : nullptr;
+    }
+    if (named && named->accessibleName().isEmpty()) {
+        named->setAccessibleName(title);
+        if (description && named->accessibleDescription().isEmpty()) named->setAccessibleDescription(*description);
+    }
+}
 
 void ControlRow::setAxis(Qt::Orientation axis) {
     if (axis == axis_) return;

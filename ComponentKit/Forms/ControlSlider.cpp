@@ -1,11 +1,14 @@
 #include "ComponentKit/Forms/ControlSlider.h"
 
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Forms/FormSupport.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
 #include "ComponentKit/Tokens.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -95,6 +98,51 @@ ControlSlider::ControlSlider(Binding<double> value, double lower, double upper, 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     dragMotion_.setOnChange([this](double) { update(); });
     hoverMotion_.setOnChange([this](double) { update(); });
+    setFocusPolicy(Qt::StrongFocus);
+    ring_ = new FocusRing(this);
+    adoptAccessibility(this);
+}
+
+void ControlSlider::keyPressEvent(QKeyEvent* event) {
+    if (dragging_ || !(upper_ > lower_)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    constexpr double kStepsWithoutStep = 100;
+    constexpr double kPageSteps = 10;
+    const double step = step_ && *step_ > 0 ? *step_ : (upper_ - lower_) / kStepsWithoutStep;
+    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    const double value = value_.get();
+    std::optional<double> next;
+    switch (plain ? event->key() : 0) {
+        case Qt::Key_Right:
+        case Qt::Key_Up: next = value + step; break;
+        case Qt::Key_Left:
+        case Qt::Key_Down: next = value - step; break;
+        case Qt::Key_PageUp: next = value + kPageSteps * step; break;
+        case Qt::Key_PageDown: next = value - kPageSteps * step; break;
+        case Qt::Key_Home: next = lower_; break;
+        case Qt::Key_End: next = upper_; break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    const double kept = std::clamp(*next, lower_, upper_);
+    if (kept == value) return;
+    value_.set(kept);
+    update();
+    notifyAccessibleValue(this);
+}
+
+QString ControlSlider::accessibleValueText() { return toQString(valueText()); }
+
+std::optional<AccessibleRange> ControlSlider::accessibleRange() {
+    return AccessibleRange{value_.get(), lower_, upper_, step_.value_or(0)};
+}
+
+void ControlSlider::setAccessibleCurrentValue(double value) {
+    if (!(value >= lower_ && value <= upper_)) return;
+    value_.set(value);
+    update();
+    notifyAccessibleValue(this);
 }
 
 double ControlSlider::displayValue() const { return dragging_ ? dragValue_ : value_.get(); }
@@ -158,6 +206,7 @@ void ControlSlider::dragEnded() {
     // The last position the drag reported counts; a click is a drag that never moved.
     value_.set(dragValue_);
     dragging_ = false;
+    notifyAccessibleValue(this);
     dragMotion_.animateTo(0, env_->read(env::motionInteractive));
     update();
 }
@@ -237,6 +286,8 @@ void ControlSlider::paintEvent(QPaintEvent*) {
         painter.setPen(toQColor(current.label->color, colors));
         painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, toQString(current.label->text));
     }
+    constexpr double kRingRadius = 4;
+    ring_->paint(painter, stripRect(), kRingRadius);
 }
 
 }  // namespace componentkit

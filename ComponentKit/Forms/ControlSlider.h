@@ -3,7 +3,11 @@
 // A horizontal value slider drawn by itself: a thin track, a filled part up to the thumb, a
 // slim upright thumb, and an optional value label. A press anywhere on the track strip moves
 // the thumb there; the caller's value is written when the press ends, not while it moves.
+// From the keyboard, as Qt's sliders: the arrows move it by a step (a hundredth of the range
+// without one), Page Up and Page Down by ten, Home and End to the ends. Screen readers see a
+// slider with its value and range.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Animator.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
@@ -92,7 +96,9 @@ inline double sliderThumbCentre(double fraction, double width, double thickness)
     return thickness / 2 + fraction * (width - thickness);
 }
 
-class ControlSlider final : public QWidget {
+class FocusRing;
+
+class ControlSlider final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -115,8 +121,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() override { return QAccessible::Slider; }
+    QString accessibleValueText() override;
+    std::optional<AccessibleRange> accessibleRange() override;
+    void setAccessibleCurrentValue(double value) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -142,6 +154,7 @@ private:
     double dragValue_;
     Animator dragMotion_;
     Animator hoverMotion_;
+    FocusRing* ring_ = nullptr;
 };
 
 }  // namespace componentkit

@@ -1,5 +1,8 @@
 #include "ComponentKit/Forms/ControlStepper.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Forms/FormSupport.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/SymbolRegistry.h"
@@ -8,12 +11,14 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace componentkit {
@@ -492,6 +497,12 @@ ControlStepper::ControlStepper(Binding<std::int64_t> value, std::int64_t lower, 
     layout->setContentsMargins(0, 0, 0, 0);
     env_ = new EnvReader(this, [this] { build(); });
     build();
+    setFocusPolicy(Qt::StrongFocus);
+    ring_ = new FocusRing(this);
+    ring_->drawAboveChildren([this] {
+        return style_ == StepperDisplayStyle::buttons ? height() / 2.0 : env_->read(env::inlineCornerRadius);
+    });
+    adoptAccessibility(this);
 }
 
 ControlStepper::~ControlStepper() {
@@ -524,6 +535,42 @@ void ControlStepper::refresh() {
     }
     if (track_) static_cast<StepperTrack*>(track_)->follow();
     if (chip_) static_cast<StepperChip*>(chip_)->follow();
+    notifyAccessibleValue(this);
+}
+
+void ControlStepper::keyPressEvent(QKeyEvent* event) {
+    std::optional<int> steps = stepperSteps(event);
+    if (!steps) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    for (int i = 0; i < std::abs(*steps); ++i) {
+        if (*steps > 0 ? !canIncrement() : !canDecrement()) break;
+        *steps > 0 ? increment() : decrement();
+    }
+}
+
+std::vector<AccessibleItem> ControlStepper::accessibleItems() {
+    auto rectOf = [this](QWidget* part) {
+        return part ? QRectF(part->mapTo(this, QPoint(0, 0)), QSizeF(part->size())) : QRectF();
+    };
+    return {{QStringLiteral("Decrease"), QAccessible::Button, rectOf(decrementButton_), false, false, canDecrement()},
+            {QStringLiteral("Increase"), QAccessible::Button, rectOf(incrementButton_), false, false, canIncrement()}};
+}
+
+void ControlStepper::pressAccessibleItem(int index) {
+    if (index == 0 && canDecrement()) decrement();
+    if (index == 1 && canIncrement()) increment();
+}
+
+std::optional<AccessibleRange> ControlStepper::accessibleRange() {
+    return AccessibleRange{double(value_.get()), double(lower_), double(upper_), double(step_)};
+}
+
+void ControlStepper::setAccessibleCurrentValue(double value) {
+    if (!(value >= double(lower_) && value <= double(upper_))) return;
+    value_.set(std::int64_t(value));
+    refresh();
 }
 
 void ControlStepper::build() {

@@ -3,8 +3,11 @@
 // A stepper that moves the caller's integer up or down by a fixed step inside a closed range.
 // Two styles, chosen by the `stepperDisplayStyle` token: a pill of minus, value and plus
 // buttons, or a value chip, a track to drag and two round end buttons. Buttons act at
-// press-down and repeat on the main loop while held.
+// press-down and repeat on the main loop while held. From the keyboard the stepper is one stop,
+// as a spin box is: Up and Down step once, Page Up and Page Down ten times; screen readers see a
+// spin box with its value, its range and its two buttons.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
@@ -82,7 +85,9 @@ struct StepperTrackGeometry {
 StepperTrackGeometry stepperTrackGeometry(double width, double height, double fraction, double borderWidth,
                                           bool dragging);
 
-class ControlStepper final : public QWidget {
+class FocusRing;
+
+class ControlStepper final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -110,6 +115,17 @@ public:
     // Shows the bound value again after someone else wrote it.
     void refresh();
 
+    QAccessible::Role accessibleRole() override { return QAccessible::SpinBox; }
+    QString accessibleValueText() override { return QString::fromStdString(valueText()); }
+    std::vector<AccessibleItem> accessibleItems() override;
+    void pressAccessibleItem(int index) override;
+    bool exposesChildWidgets() override { return false; }
+    std::optional<AccessibleRange> accessibleRange() override;
+    void setAccessibleCurrentValue(double value) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     friend class StepperTrack;
     friend class TrackEndButton;
@@ -136,6 +152,7 @@ private:
     QWidget* chip_ = nullptr;
     bool dragging_ = false;
     platform::MainLoop::Token trackTimer_;
+    FocusRing* ring_ = nullptr;
 };
 
 }  // namespace componentkit

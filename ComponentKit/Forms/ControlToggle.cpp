@@ -1,5 +1,7 @@
 #include "ComponentKit/Forms/ControlToggle.h"
 
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Forms/FormSupport.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
@@ -40,18 +42,35 @@ ControlToggle::ControlToggle(Binding<bool> isOn, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     env_ = new EnvReader(this);
+    ring_ = new FocusRing(this);
     knob_.jumpTo(isOn_.get() ? 1 : 0);
     knob_.setOnChange([this](double) { update(); });
     connect(this, &QAbstractButton::clicked, this, [this] { flip(); });
+    announcedOn_ = isOn_.get();
+    adoptAccessibility(this);
 }
 
-QSize ControlToggle::sizeHint() const { return QSize(int(kWidth), int(kHeight)); }
+void ControlToggle::addAccessibleStates(QAccessible::State& state) {
+    state.checkable = true;
+    state.checked = isOn_.get();
+}
+
+// Room round the track for the focus ring, which would vanish on the tinted track itself.
+constexpr int kRingRoom = 3;
+
+QSize ControlToggle::sizeHint() const { return QSize(int(kWidth) + 2 * kRingRoom, int(kHeight) + 2 * kRingRoom); }
 
 ControlToggleLook ControlToggle::look() { return controlToggleLook(env_->read(env::tintColor), isOn_.get(), isEnabled()); }
 
 void ControlToggle::refresh() {
     follow(true);
     update();
+    if (announcedOn_ != isOn_.get()) {
+        announcedOn_ = isOn_.get();
+        QAccessible::State changed;
+        changed.checked = true;
+        notifyAccessibleState(this, changed);
+    }
 }
 
 void ControlToggle::flip() {
@@ -88,8 +107,8 @@ void ControlToggle::paintEvent(QPaintEvent*) {
                 diameter, diameter);
     paintShadow(painter, knob, diameter / 2, on.knobShadow, colors);
     fillRoundedRect(painter, knob, diameter / 2, toQColor(on.knobColor, colors));
-    if (hasFocus()) strokeCentered(painter, track.adjusted(-1.5, -1.5, 1.5, 1.5), on.height / 2 + 1.5, 2,
-                                   toQColor(Color::accent().opacity(0.5), colors));
+    painter.setOpacity(1);
+    ring_->paint(painter, track.adjusted(-kRingRoom, -kRingRoom, kRingRoom, kRingRoom), on.height / 2 + kRingRoom);
 }
 
 }  // namespace componentkit

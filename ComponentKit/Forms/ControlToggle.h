@@ -3,6 +3,7 @@
 // The Boolean switch, without a label of its own (the row beside it names it), its on colour
 // taken from the tint token.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Animator.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
@@ -26,7 +27,10 @@ struct ControlToggleLook {
 
 ControlToggleLook controlToggleLook(const Color& tint, bool isOn, bool enabled);
 
-class ControlToggle final : public QAbstractButton {
+class FocusRing;
+
+// A switch: Space flips it; screen readers see a check box, checked while on.
+class ControlToggle final : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -41,6 +45,11 @@ public:
 
     QSize sizeHint() const override;
 
+    QAccessible::Role accessibleRole() override { return QAccessible::CheckBox; }
+    void addAccessibleStates(QAccessible::State& state) override;
+    QStringList accessibleActionNames() override { return {QAccessibleActionInterface::toggleAction()}; }
+    void doAccessibleAction(const QString&) override { click(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -50,7 +59,9 @@ private:
 
     Binding<bool> isOn_;
     EnvReader* env_;
+    FocusRing* ring_ = nullptr;
     Animator knob_;
+    bool announcedOn_ = false;
 };
 
 }  // namespace componentkit

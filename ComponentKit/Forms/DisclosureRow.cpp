@@ -1,5 +1,9 @@
 #include "ComponentKit/Forms/DisclosureRow.h"
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Forms/FormSupport.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
@@ -7,6 +11,7 @@
 #include "ComponentKit/Tokens.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -18,18 +23,48 @@ namespace componentkit {
 
 namespace {
 
-// The header: a plain button whose label is the whole look.
-class DisclosureHeader final : public QAbstractButton {
+// The header: a plain button whose label is the whole look. Space or Enter opens and closes
+// the row; screen readers hear a button that is expanded or collapsed.
+class DisclosureHeader final : public QAbstractButton, public AccessibleControl {
 public:
-    explicit DisclosureHeader(QWidget* parent) : QAbstractButton(parent) {
-        setFocusPolicy(Qt::NoFocus);
+    DisclosureHeader(DisclosureRow* row, QWidget* parent)
+        : QAbstractButton(parent), row_(row), env_(new EnvReader(this)), ring_(new FocusRing(this)) {
+        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         // A button's role would turn its labels to the button text colour.
         setBackgroundRole(QPalette::Window);
+        adoptAccessibility(this);
     }
 
+    QAccessible::Role accessibleRole() override { return QAccessible::Button; }
+    // The labels and chevron inside only draw what the name and state already say.
+    bool exposesChildWidgets() override { return false; }
+    void addAccessibleStates(QAccessible::State& state) override {
+        state.expandable = true;
+        state.expanded = row_->isExpanded();
+        state.collapsed = !row_->isExpanded();
+    }
+    QStringList accessibleActionNames() override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAccessibleAction(const QString&) override { click(); }
+
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        ring_->paint(painter, QRectF(rect()), env_->read(env::inlineCornerRadius));
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        // Space is the button's own; Enter presses it too, as in a dialog's buttons.
+        if (isPressKey(event) && event->key() != Qt::Key_Space && event->key() != Qt::Key_Select) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+private:
+    DisclosureRow* row_;
+    EnvReader* env_;
+    FocusRing* ring_;
 };
 
 // The chevron, turned by the row's rotation.
@@ -166,7 +201,9 @@ DisclosureRow::DisclosureRow(std::string title, std::optional<std::string> descr
       content_(content),
       expansion_(frameClockFor(this), isExpanded ? 1 : 0) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    header_ = new DisclosureHeader(this);
+    header_ = new DisclosureHeader(this, this);
+    header_->setAccessibleName(QString::fromStdString(title_));
+    if (description_) header_->setAccessibleDescription(QString::fromStdString(*description_));
     auto* text = new QWidget(header_);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* textLayout = new QVBoxLayout(text);
@@ -230,6 +267,10 @@ double DisclosureRow::chevronRotation() const { return static_cast<DisclosureChe
 
 void DisclosureRow::toggle() {
     expanded_ = !expanded_;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    notifyAccessibleState(header_, changed);
     static_cast<DisclosureChevron*>(chevron_)->turn(look().chevronRotation, true);
     if (expanded_) attachSection();
     expansion_.setClock(frameClockFor(this));

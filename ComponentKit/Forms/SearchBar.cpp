@@ -94,6 +94,8 @@ SearchBar::SearchBar(Binding<std::string> text, const QString& placeholder, QWid
     field_ = new QLineEdit(this);
     field_->setFrame(false);
     field_->setPlaceholderText(placeholder);
+    // The placeholder is all a reader would have to go by; it names the field.
+    field_->setAccessibleName(placeholder);
     field_->setText(toQString(text_.get()));
     field_->installEventFilter(this);
     clear_ = new SearchClearButton(this);

@@ -1,5 +1,8 @@
 #include "ComponentKit/Forms/TimeRangePicker.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Forms/FormSupport.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Tokens.h"
@@ -7,6 +10,7 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -172,6 +176,10 @@ TimeRangePicker::TimeRangePicker(Binding<TimeRange> selection, QWidget* parent)
     const int padding = layoutPoints(current.padding);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(layoutPoints(current.spacing));
+    setFocusPolicy(Qt::StrongFocus);
+    ring_ = new FocusRing(this);
+    ring_->drawAboveChildren([this] { return look().container.cornerRadius; });
+    adoptAccessibility(this);
 }
 
 QWidget* TimeRangePicker::segment(TimeRange range) const { return segments_[indexOf(range)]; }
@@ -186,10 +194,38 @@ void TimeRangePicker::choose(TimeRange range) {
     // Written even when it is already the selection.
     selection_.set(range);
     refresh();
+    notifyAccessibleItemChecked(this, int(indexOf(range)));
 }
 
 void TimeRangePicker::refresh() {
     for (QWidget* segment : segments_) static_cast<TimeRangeSegment*>(segment)->follow();
+    notifyAccessibleValue(this);
+}
+
+void TimeRangePicker::keyPressEvent(QKeyEvent* event) {
+    if (std::optional<std::size_t> next = movedChoice(event, indexOf(selection()), kRanges.size())) {
+        if (kRanges[*next] != selection()) choose(kRanges[*next]);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QString TimeRangePicker::accessibleValueText() { return toQString(std::string(title(selection()))); }
+
+std::vector<AccessibleItem> TimeRangePicker::accessibleItems() {
+    std::vector<AccessibleItem> items;
+    for (TimeRange range : kRanges) {
+        QWidget* part = segment(range);
+        items.push_back({toQString(std::string(title(range))), QAccessible::RadioButton,
+                         QRectF(part->geometry()), true, range == selection()});
+    }
+    return items;
+}
+
+std::optional<int> TimeRangePicker::focusedAccessibleItem() { return int(indexOf(selection())); }
+
+void TimeRangePicker::pressAccessibleItem(int index) {
+    if (index >= 0 && std::size_t(index) < kRanges.size()) choose(kRanges[std::size_t(index)]);
 }
 
 void TimeRangePicker::paintEvent(QPaintEvent*) {

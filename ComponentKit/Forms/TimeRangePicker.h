@@ -5,6 +5,7 @@
 // period means is the caller's business.
 
 #include "ComponentKit/Animation.h"
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
@@ -62,7 +63,11 @@ TimeRangePickerLook timeRangePickerLook(const TimeRangePickerTokens& tokens);
 TimeRangeSegmentLook timeRangeSegmentLook(const TimeRangePickerTokens& tokens, TimeRange range, bool selected,
                                           bool pressed);
 
-class TimeRangePicker final : public QWidget {
+class FocusRing;
+
+// One keyboard stop whose arrows move the choice, as in a radio group; screen readers see the
+// segments as radio buttons.
+class TimeRangePicker final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -77,8 +82,16 @@ public:
     // Moves the mark to the bound range after someone else wrote it.
     void refresh();
 
+    QAccessible::Role accessibleRole() override { return QAccessible::Grouping; }
+    QString accessibleValueText() override;
+    std::vector<AccessibleItem> accessibleItems() override;
+    std::optional<int> focusedAccessibleItem() override;
+    void pressAccessibleItem(int index) override;
+    bool exposesChildWidgets() override { return false; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class TimeRangeSegment;
@@ -88,6 +101,7 @@ private:
     Binding<TimeRange> selection_;
     EnvReader* env_;
     std::array<QWidget*, 4> segments_{};
+    FocusRing* ring_ = nullptr;
 };
 
 }  // namespace componentkit

@@ -1,5 +1,8 @@
 #include "ComponentKit/Pickers/ColorPickerRow.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/Surfaces/Interaction.h"
@@ -7,6 +10,7 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -60,8 +64,25 @@ ColorPickerRow::ColorPickerRow(std::string title, Binding<Color> selection, bool
       title_(std::move(title)),
       selection_(std::move(selection)),
       supportsOpacity_(supportsOpacity),
-      presenter_(std::make_unique<QtColorDialogPresenter>()) {
+      presenter_(std::make_unique<QtColorDialogPresenter>()),
+      ring_(new FocusRing(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QString::fromStdString(title_));
+    adoptAccessibility(this);
+}
+
+QString ColorPickerRow::accessibleValueText() {
+    QColor shown = toQColor(selection_.get(), ColorContext::read(env_));
+    return shown.name(supportsOpacity_ ? QColor::HexArgb : QColor::HexRgb);
+}
+
+void ColorPickerRow::keyPressEvent(QKeyEvent* event) {
+    if (isPressKey(event)) {
+        openDialog();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ColorPickerRow::setDialogPresenter(std::unique_ptr<ColorDialogPresenter> presenter) {
@@ -84,6 +105,7 @@ void ColorPickerRow::openDialog() {
         if (!self) return;
         self->selection_.set(color);
         self->update();
+        notifyAccessibleValue(self);
     });
 }
 
@@ -115,6 +137,9 @@ void ColorPickerRow::paintEvent(QPaintEvent*) {
     double radius = current.swatchSize / 2;
     fillRoundedRect(painter, swatch, radius, toQColor(current.swatch, colors));
     strokeInside(painter, swatch, radius, current.ring.width, toQColor(current.ring.color, colors));
+    // Round the swatch, clear of the colour it shows.
+    constexpr double kRingGap = 3;
+    ring_->paint(painter, swatch.adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap), radius + kRingGap);
 }
 
 void ColorPickerRow::mousePressEvent(QMouseEvent* event) {

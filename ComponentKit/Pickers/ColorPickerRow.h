@@ -5,6 +5,7 @@
 // ColorDialogPresenter; each colour chosen there is written into the binding at once. The row
 // is drawn at half opacity while disabled.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
@@ -70,7 +71,11 @@ struct ColorRowLook {
 ColorRowLook colorRowLook(const ColorRowTokens& tokens, const std::string& title, const Color& selection,
                           bool isEnabled);
 
-class ColorPickerRow final : public QWidget {
+class FocusRing;
+
+// A button to screen readers, named by its title, with the colour as its value; Space or Enter
+// opens the dialog.
+class ColorPickerRow final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -86,8 +91,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() override { return QAccessible::Button; }
+    QString accessibleValueText() override;
+    QStringList accessibleActionNames() override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAccessibleAction(const QString&) override { openDialog(); }
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -102,6 +113,7 @@ private:
     std::unique_ptr<ColorDialogPresenter> presenter_;
     QGraphicsOpacityEffect* dimming_ = nullptr;
     bool pressedOnSwatch_ = false;
+    FocusRing* ring_ = nullptr;
 };
 
 }  // namespace componentkit

@@ -1,11 +1,15 @@
 #include "ComponentKit/Pickers/ControlDropdown.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
+
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/QtFrameClock.h"
 #include "ComponentKit/Transaction.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -244,6 +248,15 @@ void DropdownList::hoverRow(std::optional<std::size_t> index) {
     });
 }
 
+void DropdownList::highlightRow(std::size_t index) {
+    if (index >= rowCount()) return;
+    QRectF box = listRect().translated(-QPointF(geometry().topLeft()));
+    QRectF row = rowRect(index);
+    if (row.top() < box.top()) scrollBy(row.top() - box.top() - look().paddingV);
+    else if (row.bottom() > box.bottom()) scrollBy(row.bottom() - box.bottom() + look().paddingV);
+    hoverRow(index);
+}
+
 void DropdownList::clickRow(std::size_t index) {
     if (control_ && !closing_ && index < rowCount()) control_->pick(index);
 }
@@ -355,12 +368,14 @@ void DropdownList::wheelEvent(QWheelEvent* event) {
 // ---- the control ----
 
 ControlDropdown::ControlDropdown(QWidget* parent)
-    : QWidget(parent), env_(this), shapeFade_(this), contentFade_(this) {
+    : QWidget(parent), env_(this), shapeFade_(this), contentFade_(this), ring_(new FocusRing(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     env_.setCallback([this] {
         restyle(std::nullopt, std::nullopt);
         updateGeometry();
     });
+    adoptAccessibility(this);
 }
 
 ControlDropdown::~ControlDropdown() {
@@ -414,6 +429,10 @@ void ControlDropdown::setExpanded(bool expanded, const Animation& animation) {
         }
         restyle(animation, tokens().motionFast);
     });
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    notifyAccessibleState(this, changed);
 }
 
 void ControlDropdown::toggle() { setExpanded(!expanded_, tokens().motionInteractive); }
@@ -427,6 +446,7 @@ void ControlDropdown::pick(std::size_t index) {
         update();
     });
     close();
+    notifyAccessibleValue(this);
 }
 
 QSize ControlDropdown::sizeHint() const {
@@ -463,6 +483,78 @@ void ControlDropdown::paintEvent(QPaintEvent*) {
     drawLine(painter, QRectF(x, inner.top(), chevron.left() - 2 * look.spacing - look.minSpacer - x, inner.height()),
              look.label.text, look.label.font, content.text);
     drawSymbol(painter, chevron, std::string("chevron.up.chevron.down"), look.chevronFont, content.fill);
+    ring_->paint(painter, frame, look.shape.cornerRadius);
+}
+
+void ControlDropdown::keyPressEvent(QKeyEvent* event) {
+    std::optional<std::size_t> selected;
+    for (std::size_t i = 0; i < model_.labels.size(); ++i) {
+        if (model_.isSelected(i)) selected = i;
+    }
+    DropdownList* open = list();
+    if (event->key() == Qt::Key_Escape && open) {
+        close();
+        return;
+    }
+    const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
+    if (!open && (isPressKey(event) || altDown || event->key() == Qt::Key_F4)) {
+        toggle();
+        if (DropdownList* opened = list(); opened && selected) opened->highlightRow(*selected);
+        return;
+    }
+    if (open && isPressKey(event)) {
+        if (open->hoveredRow()) open->clickRow(*open->hoveredRow());
+        else close();
+        return;
+    }
+    std::optional<std::size_t> from = open ? open->hoveredRow() : selected;
+    if (std::optional<std::size_t> next = movedChoice(event, from, model_.labels.size())) {
+        if (open) {
+            open->highlightRow(*next);
+            notifyAccessibleItemFocus(this, int(*next));
+        } else if (next != selected) {
+            withAnimation(tokens().motionFast, [&] { model_.write(*next); });
+            update();
+            notifyAccessibleValue(this);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QString ControlDropdown::accessibleValueText() {
+    return model_.selectionLabel ? QString::fromStdString(model_.selectionLabel()) : QString();
+}
+
+void ControlDropdown::addAccessibleStates(QAccessible::State& state) {
+    state.expandable = true;
+    state.expanded = expanded_;
+    state.collapsed = !expanded_;
+}
+
+std::vector<AccessibleItem> ControlDropdown::accessibleItems() {
+    std::vector<AccessibleItem> items;
+    DropdownList* open = list();
+    for (std::size_t i = 0; i < model_.labels.size(); ++i) {
+        QRectF where;
+        // The list lies in the window, beside the control rather than inside it.
+        if (open) where = QRectF(mapFromGlobal(open->mapToGlobal(open->rowRect(i).topLeft())), open->rowRect(i).size());
+        items.push_back({QString::fromStdString(model_.labels[i]), QAccessible::ListItem, where, true,
+                         model_.isSelected(i)});
+    }
+    return items;
+}
+
+std::optional<int> ControlDropdown::focusedAccessibleItem() {
+    DropdownList* open = list();
+    if (!open || !open->hoveredRow()) return std::nullopt;
+    return int(*open->hoveredRow());
+}
+
+QStringList ControlDropdown::accessibleActionNames() { return {QAccessibleActionInterface::showMenuAction()}; }
+
+void ControlDropdown::doAccessibleAction(const QString& name) {
+    if (name == QAccessibleActionInterface::showMenuAction()) toggle();
 }
 
 void ControlDropdown::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }

@@ -8,6 +8,7 @@
 // rows open or close it: Escape and clicks elsewhere leave it open.
 
 #include "ComponentKit/Animator.h"
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Pickers/OptionList.h"
 #include "ComponentKit/Environment.h"
@@ -144,6 +145,8 @@ public:
 
     void hoverRow(std::optional<std::size_t> index);
     void clickRow(std::size_t index);
+    // The keyboard's row: highlighted as under the pointer, and scrolled into view.
+    void highlightRow(std::size_t index);
 
     // 0 closed, 1 open.
     double presence() const { return presence_.value(); }
@@ -174,7 +177,12 @@ private:
     bool closing_ = false;
 };
 
-class ControlDropdown final : public QWidget {
+class FocusRing;
+
+// From the keyboard, as a combo box: Space, Enter or Alt+Down open the list, Up and Down move
+// through it (or change the choice while it is closed), Enter picks, Escape closes. Screen
+// readers see a combo box whose options are list items.
+class ControlDropdown final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -213,8 +221,18 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() override { return QAccessible::ComboBox; }
+    QString accessibleValueText() override;
+    void addAccessibleStates(QAccessible::State& state) override;
+    std::vector<AccessibleItem> accessibleItems() override;
+    std::optional<int> focusedAccessibleItem() override;
+    void pressAccessibleItem(int index) override { pick(std::size_t(index)); }
+    QStringList accessibleActionNames() override;
+    void doAccessibleAction(const QString& name) override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -239,6 +257,7 @@ private:
     QPointer<DropdownList> list_;
     Fade<PaintedShape> shapeFade_;
     Fade<PaintedShape> contentFade_;  // text, symbol, and the chevron in `fill`
+    FocusRing* ring_ = nullptr;
 };
 
 }  // namespace componentkit

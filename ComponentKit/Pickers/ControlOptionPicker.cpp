@@ -1,9 +1,12 @@
 #include "ComponentKit/Pickers/ControlOptionPicker.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/Transaction.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -58,13 +61,15 @@ TileLook tileLook(const TileTokens& tokens, const std::string& label, const std:
     return look;
 }
 
-ControlOptionPicker::ControlOptionPicker(QWidget* parent) : QWidget(parent), env_(this) {
+ControlOptionPicker::ControlOptionPicker(QWidget* parent) : QWidget(parent), env_(this), ring_(new FocusRing(this)) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     env_.setCallback([this] {
         restyle(std::nullopt);
         updateGeometry();
     });
+    adoptAccessibility(this);
 }
 
 void ControlOptionPicker::setModel(Model model) {
@@ -102,6 +107,14 @@ void ControlOptionPicker::restyle(const std::optional<Animation>& animation) {
 void ControlOptionPicker::refresh() {
     restyle(Transaction::current());
     update();
+    notifyAccessibleValue(this);
+}
+
+std::optional<std::size_t> ControlOptionPicker::selectedIndex() const {
+    for (std::size_t i = 0; i < model_.labels.size(); ++i) {
+        if (model_.isSelected(i)) return i;
+    }
+    return std::nullopt;
 }
 
 double ControlOptionPicker::tileHeight() {
@@ -135,6 +148,8 @@ void ControlOptionPicker::clickTile(std::size_t index) {
         model_.write(index);
         restyle(Transaction::current());
     });
+    notifyAccessibleValue(this);
+    notifyAccessibleItemChecked(this, int(index));
 }
 
 QSize ControlOptionPicker::sizeHint() const {
@@ -178,6 +193,37 @@ void ControlOptionPicker::paintEvent(QPaintEvent*) {
         drawLine(painter, labelRect, look.label.text, look.label.font, shown.text, Qt::AlignCenter);
         painter.restore();
     }
+    // The ring marks the tile the arrows act on.
+    if (std::optional<int> focused = focusedAccessibleItem(); focused && std::size_t(*focused) < rects.size()) {
+        TileLook look = tileLookAt(std::size_t(*focused));
+        QRectF tile = rects[std::size_t(*focused)];
+        ring_->paint(painter, QRectF(tile.left(), tile.top(), tile.width(), look.boxHeight), look.box.cornerRadius);
+    }
+}
+
+void ControlOptionPicker::keyPressEvent(QKeyEvent* event) {
+    if (std::optional<std::size_t> next = movedChoice(event, selectedIndex(), model_.labels.size())) {
+        if (next != selectedIndex()) clickTile(*next);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QString ControlOptionPicker::accessibleValueText() { return QString::fromStdString(model_.selectionLabel()); }
+
+std::vector<AccessibleItem> ControlOptionPicker::accessibleItems() {
+    std::vector<AccessibleItem> items;
+    std::vector<QRectF> rects = tileRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        items.push_back({QString::fromStdString(model_.labels[i]), QAccessible::RadioButton, rects[i], true,
+                         model_.isSelected(i)});
+    }
+    return items;
+}
+
+std::optional<int> ControlOptionPicker::focusedAccessibleItem() {
+    if (model_.labels.empty()) return std::nullopt;
+    return int(selectedIndex().value_or(0));
 }
 
 void ControlOptionPicker::mouseMoveEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 // `motionSnappy` transaction, also when it is already selected. The selected tile is tinted;
 // an unselected one under the pointer grows slightly; every tile shrinks while pressed.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Pickers/OptionList.h"
 #include "ComponentKit/Environment.h"
@@ -64,7 +65,11 @@ struct TileLook {
 TileLook tileLook(const TileTokens& tokens, const std::string& label, const std::optional<std::string>& symbol,
                   const TileState& state);
 
-class ControlOptionPicker final : public QWidget {
+class FocusRing;
+
+// Arrows move the choice from tile to tile, as in a radio group; screen readers see the tiles as
+// radio buttons.
+class ControlOptionPicker final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -101,8 +106,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() override { return QAccessible::Grouping; }
+    QString accessibleValueText() override;
+    std::vector<AccessibleItem> accessibleItems() override;
+    std::optional<int> focusedAccessibleItem() override;
+    void pressAccessibleItem(int index) override { clickTile(std::size_t(index)); }
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -117,8 +129,10 @@ private:
     std::optional<std::size_t> tileAt(const QPointF& point);
     PaintedShape painted(const TileLook& look);
     double tileHeight();
+    std::optional<std::size_t> selectedIndex() const;
 
     EnvReader env_;
+    FocusRing* ring_ = nullptr;
     Model model_;
     std::vector<std::unique_ptr<Fade<PaintedShape>>> fades_;
     std::optional<std::size_t> hovered_;

@@ -1,9 +1,12 @@
 #include "ComponentKit/Pickers/ControlPicker.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/Transaction.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -81,8 +84,9 @@ MenuButtonLook menuButtonLook(const PickerTokens& tokens, const std::string& sel
 }
 
 ControlPicker::ControlPicker(QWidget* parent)
-    : QWidget(parent), env_(this), presenter_(std::make_unique<QtMenuPresenter>()) {
+    : QWidget(parent), env_(this), ring_(new FocusRing(this)), presenter_(std::make_unique<QtMenuPresenter>()) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     env_.setCallback([this] {
         // Another form discards the segments and their hover states.
         if (shownStyle_ && *shownStyle_ != style()) resetSegments();
@@ -91,6 +95,7 @@ ControlPicker::ControlPicker(QWidget* parent)
         updateGeometry();
     });
     applySizePolicy();
+    adoptAccessibility(this);
 }
 
 void ControlPicker::applySizePolicy() {
@@ -159,6 +164,21 @@ void ControlPicker::restyle(const std::optional<Animation>& animation) {
 void ControlPicker::refresh() {
     restyle(Transaction::current());
     update();
+    announceSelection();
+}
+
+std::optional<std::size_t> ControlPicker::selectedIndex() const {
+    for (std::size_t i = 0; i < model_.labels.size(); ++i) {
+        if (model_.isSelected(i)) return i;
+    }
+    return std::nullopt;
+}
+
+void ControlPicker::announceSelection() {
+    notifyAccessibleValue(this);
+    if (std::optional<std::size_t> index = selectedIndex(); index && style() == PickerDisplayStyle::segmented) {
+        notifyAccessibleItemChecked(this, int(*index));
+    }
 }
 
 std::vector<QRectF> ControlPicker::segmentRects() {
@@ -196,6 +216,7 @@ void ControlPicker::clickSegment(std::size_t index) {
         model_.write(index);
         restyle(Transaction::current());
     });
+    announceSelection();
 }
 
 void ControlPicker::openMenu() {
@@ -265,6 +286,7 @@ void ControlPicker::paintEvent(QPaintEvent*) {
                  look.label.text, look.label.font, toQColor(look.label.color, colors));
         drawSymbol(painter, QRectF(chevronLeft, content.top(), look.chevronFont.size, content.height()), look.chevron,
                    look.chevronFont, toQColor(look.chevronColor, colors));
+        ring_->paint(painter, frame, look.shape.cornerRadius);
         return;
     }
     paintShape(painter, QRectF(rect()), containerLook().shape, colors);
@@ -289,6 +311,63 @@ void ControlPicker::paintEvent(QPaintEvent*) {
         drawLine(painter, QRectF(x, content.top(), std::max(0.0, labelWidth) + 1, content.height()), look.label.text,
                  look.label.font, shown.text);
     }
+    ring_->paint(painter, QRectF(rect()), containerLook().shape.cornerRadius);
+}
+
+void ControlPicker::keyPressEvent(QKeyEvent* event) {
+    const bool menu = style() == PickerDisplayStyle::menu;
+    const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
+    if (menu && (isPressKey(event) || altDown || event->key() == Qt::Key_F4)) {
+        openMenu();
+        return;
+    }
+    if (std::optional<std::size_t> next = movedChoice(event, selectedIndex(), model_.labels.size())) {
+        if (next == selectedIndex()) return;
+        if (menu) {
+            withAnimation(std::nullopt, [&] {
+                model_.write(*next);
+                refresh();
+            });
+        } else {
+            clickSegment(*next);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QAccessible::Role ControlPicker::accessibleRole() {
+    return style() == PickerDisplayStyle::menu ? QAccessible::ComboBox : QAccessible::Grouping;
+}
+
+QString ControlPicker::accessibleValueText() { return QString::fromStdString(model_.selectionLabel()); }
+
+std::vector<AccessibleItem> ControlPicker::accessibleItems() {
+    std::vector<AccessibleItem> items;
+    if (style() != PickerDisplayStyle::segmented) return items;
+    std::vector<QRectF> rects = segmentRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        items.push_back({QString::fromStdString(model_.labels[i]), QAccessible::RadioButton, rects[i], true,
+                         model_.isSelected(i)});
+    }
+    return items;
+}
+
+std::optional<int> ControlPicker::focusedAccessibleItem() {
+    if (style() != PickerDisplayStyle::segmented) return std::nullopt;
+    std::optional<std::size_t> index = selectedIndex();
+    return index ? std::optional<int>(int(*index)) : std::optional<int>(0);
+}
+
+void ControlPicker::pressAccessibleItem(int index) { clickSegment(std::size_t(index)); }
+
+QStringList ControlPicker::accessibleActionNames() {
+    if (style() != PickerDisplayStyle::menu) return {};
+    return {QAccessibleActionInterface::showMenuAction()};
+}
+
+void ControlPicker::doAccessibleAction(const QString& name) {
+    if (name == QAccessibleActionInterface::showMenuAction()) openMenu();
 }
 
 void ControlPicker::mouseMoveEvent(QMouseEvent* event) { setHovered(segmentAt(event->position())); }

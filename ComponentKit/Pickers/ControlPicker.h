@@ -4,7 +4,11 @@
 // as `pickerDisplayStyle` says. A segment click writes its option inside a `motionFast`
 // transaction, a menu pick without animation; neither checks whether the value changed.
 // Segments are drawn and hit-tested by the one widget, so their widths are exactly equal.
+// From the keyboard the segmented form moves its choice with the arrows, as a radio group does;
+// the menu form steps with Up and Down and opens its menu with Space, Enter or Alt+Down, as a
+// combo box does. Screen readers see a group of radio buttons, or a combo box.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Pickers/OptionList.h"
 #include "ComponentKit/Environment.h"
@@ -92,7 +96,9 @@ struct MenuButtonLook {
 MenuButtonLook menuButtonLook(const PickerTokens& tokens, const std::string& selectionLabel,
                               const std::optional<std::string>& selectionSymbol);
 
-class ControlPicker final : public QWidget {
+class FocusRing;
+
+class ControlPicker final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -144,8 +150,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() override;
+    QString accessibleValueText() override;
+    std::vector<AccessibleItem> accessibleItems() override;
+    std::optional<int> focusedAccessibleItem() override;
+    void pressAccessibleItem(int index) override;
+    QStringList accessibleActionNames() override;
+    void doAccessibleAction(const QString& name) override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -163,8 +178,11 @@ private:
     std::optional<std::size_t> segmentAt(const QPointF& point);
     PaintedShape painted(const SegmentLook& look);
     QSizeF idealSize();
+    std::optional<std::size_t> selectedIndex() const;
+    void announceSelection();
 
     EnvReader env_;
+    FocusRing* ring_ = nullptr;
     Model model_;
     std::unique_ptr<MenuPresenter> presenter_;
     std::vector<std::unique_ptr<Fade<PaintedShape>>> fades_;

@@ -93,16 +93,13 @@ TEST(Dropdown, APickWritesInAFastTransactionThenClosesInAnInteractiveOne) {
     EXPECT_EQ(f.dropdown->list(), nullptr);
 }
 
-TEST(Dropdown, EscapeAndOutsideClicksKeepItOpenWhileTheTriggerToggles) {
+TEST(Dropdown, OutsideClicksKeepItOpenWhileTheTriggerAndEscapeClose) {
     DropdownFixture f(3);
     auto* elsewhere = new QWidget(&f.window);
     elsewhere->setGeometry(250, 300, 50, 50);
     click(f.dropdown, QPointF(10, 10));
     EXPECT_TRUE(f.dropdown->isExpanded());
 
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(f.dropdown, &escape);
-    QApplication::sendEvent(f.dropdown->list(), &escape);
     click(elsewhere, QPointF(5, 5));
     click(&f.window, QPointF(300, 10));
     EXPECT_TRUE(f.dropdown->isExpanded());
@@ -110,6 +107,13 @@ TEST(Dropdown, EscapeAndOutsideClicksKeepItOpenWhileTheTriggerToggles) {
 
     click(f.dropdown, QPointF(10, 10));
     EXPECT_FALSE(f.dropdown->isExpanded());
+
+    // Escape closes it as it closes a combo box's list, without a pick.
+    f.dropdown->toggle();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(f.dropdown, &escape);
+    EXPECT_FALSE(f.dropdown->isExpanded());
+    EXPECT_TRUE(escape.isAccepted());
     EXPECT_TRUE(f.writes.empty());
 }
 

@@ -1,7 +1,8 @@
 #include "HotkeyKit/Views/HotkeyRecorder.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Forms/ShortcutText.h"
-
 #include "ComponentKit/Forms/QtKeyTranslation.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/SymbolRegistry.h"
@@ -122,8 +123,9 @@ HotkeyRecorder::HotkeyRecorder(Binding<std::optional<Hotkey>> hotkey, QString pl
     env_ = new EnvReader(this);
     seen_ = hotkey_.get();
     displayText_ = spacedOrPlaceholder(seen_, placeholder_);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    ring_ = new componentkit::FocusRing(this);
 
     const HotkeyRecorderLook initial = hotkeyRecorderLook(platform::ColorScheme::light, displayMode_, false, false, "");
     row_ = new QHBoxLayout(this);
@@ -151,6 +153,7 @@ HotkeyRecorder::HotkeyRecorder(Binding<std::optional<Hotkey>> hotkey, QString pl
     }
     setSizePolicy(initial.stretches ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     sync();
+    componentkit::adoptAccessibility(this);
 }
 
 HotkeyRecorder::~HotkeyRecorder() {
@@ -176,8 +179,14 @@ void HotkeyRecorder::startRecording() {
         timeout_ = {};
         if (isRecording_) cancelRecording();
     });
-    setFocus(Qt::MouseFocusReason);
+    // A recording started from the keyboard keeps the keyboard's ring.
+    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
     sync();
+}
+
+QStringList HotkeyRecorder::accessibleActionNames() {
+    if (!isEnabled_ || isRecording_) return {};
+    return {QAccessibleActionInterface::pressAction()};
 }
 
 void HotkeyRecorder::cancelRecording() {
@@ -255,7 +264,10 @@ void HotkeyRecorder::sync() {
     if (text_) text_->setLook(*current.text);
     if (keys_) keys_->setState(hotkey_.get(), placeholder_, isRecording_, recordingModifiers_);
     if (waveform_) waveform_->setVisible(current.waveform.has_value());
-    setAccessibleName(QString::fromStdString(displayText_));
+    if (announced_ != displayText_) {
+        announced_ = displayText_;
+        componentkit::notifyAccessibleValue(this);
+    }
     updateGeometry();
     update();
 }
@@ -274,6 +286,10 @@ bool HotkeyRecorder::event(QEvent* event) {
 
 void HotkeyRecorder::keyPressEvent(QKeyEvent* event) {
     if (!isRecording_) {
+        if (componentkit::isPressKey(event) && !event->isAutoRepeat()) {
+            startRecording();
+            return;
+        }
         QWidget::keyPressEvent(event);
         return;
     }
@@ -347,11 +363,13 @@ void HotkeyRecorder::paintEvent(QPaintEvent*) {
         const QRectF bounds(rect());
         fillRoundedRect(painter, bounds, shape.cornerRadius, toQColor(*shape.fill, colors));
         strokeInside(painter, bounds, shape.cornerRadius, shape.stroke->width, mixColors(rest, over, hover_.value()));
+        ring_->paint(painter, bounds, shape.cornerRadius);
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintShape(painter, QRectF(rect()), shape, colors);
+    ring_->paint(painter, QRectF(rect()), shape.cornerRadius);
 }
 
 }  // namespace hotkeykit

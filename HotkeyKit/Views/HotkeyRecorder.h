@@ -11,6 +11,7 @@
 //
 // The field only hears of its own writes; whoever writes the binding elsewhere calls refresh().
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Forms/FormSupport.h"
@@ -28,6 +29,10 @@
 #include <string>
 
 class QHBoxLayout;
+
+namespace componentkit {
+class FocusRing;
+}
 
 namespace hotkeykit {
 
@@ -66,7 +71,9 @@ struct HotkeyRecorderLook {
 HotkeyRecorderLook hotkeyRecorderLook(platform::ColorScheme scheme, HotkeyDisplayMode mode, bool isRecording,
                                       bool hovering, const std::string& displayText);
 
-class HotkeyRecorder final : public QWidget {
+// From the keyboard it is a Tab stop: Space or Enter starts a recording, Escape cancels it.
+// Screen readers see a button, named by whoever places it, whose value is the shortcut shown.
+class HotkeyRecorder final : public QWidget, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
@@ -101,6 +108,14 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    QAccessible::Role accessibleRole() override { return QAccessible::Button; }
+    QString accessibleValueText() override { return QString::fromStdString(displayText_); }
+    void addAccessibleStates(QAccessible::State& state) override { state.disabled = state.disabled || !isEnabled_; }
+    QStringList accessibleActionNames() override;
+    void doAccessibleAction(const QString&) override { startRecording(); }
+    // The row around it names it; its text is its value.
+    bool exposesChildWidgets() override { return false; }
 
 protected:
     bool event(QEvent* event) override;
@@ -145,6 +160,8 @@ private:
     PhysicalKeysDisplay* keys_ = nullptr;
     QWidget* waveform_ = nullptr;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    componentkit::FocusRing* ring_ = nullptr;
+    std::string announced_;
 };
 
 }  // namespace hotkeykit

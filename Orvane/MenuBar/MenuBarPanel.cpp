@@ -106,6 +106,8 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     behaviorScroll_->setWidgetResizable(true);
     behaviorScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     behaviorScroll_->setMaximumHeight(int(kBehaviorListMaxHeight));
+    // Tab goes through the rows inside, and the list scrolls to each; it is no stop itself.
+    behaviorScroll_->setFocusPolicy(Qt::NoFocus);
     behaviorScroll_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
     auto* behaviorContent = new QWidget;
     behaviorLayout_ = new QVBoxLayout(behaviorContent);
@@ -267,6 +269,12 @@ void MenuBarPanel::redrawBehaviors(const std::vector<RemapBehaviorDescriptor>& d
     for (auto& [id, row] : behaviorRows_) delete row;
     behaviorRows_ = std::move(kept);
     behaviorScroll_->setVisible(!behaviorRows_.empty());
+    // New rows join the end of the Tab order; they belong right below the master switch.
+    QWidget* previous = master_;
+    for (const auto& id : behaviorOrder_) {
+        QWidget::setTabOrder(previous, behaviorRows_.at(id));
+        previous = behaviorRows_.at(id);
+    }
 }
 
 void MenuBarPanel::redrawActions() {

@@ -1,10 +1,13 @@
 #include "Orvane/MenuBar/MenuBarRows.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/SymbolRegistry.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -61,15 +64,55 @@ void MenuBarDivider::paintEvent(QPaintEvent*) {
 }
 
 MenuBarRow::MenuBarRow(std::string icon, std::string title, QWidget* parent)
-    : QWidget(parent), icon_(std::move(icon)), title_(std::move(title)) {
+    : QWidget(parent), ring_(new componentkit::FocusRing(this)), icon_(std::move(icon)), title_(std::move(title)) {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QString::fromStdString(title_));
 }
 
 void MenuBarRow::setTitle(std::string title) {
     if (title == title_) return;
     title_ = std::move(title);
+    setAccessibleName(QString::fromStdString(title_));
     update();
+}
+
+void MenuBarRow::followEnabled() { setFocusPolicy(rowEnabled() ? Qt::TabFocus : Qt::NoFocus); }
+
+namespace {
+
+// The next (or previous) Tab stop of the row's window, as Tab would find it.
+void focusNeighbour(QWidget* row, bool forward) {
+    QWidget* candidate = row;
+    for (int guard = 0; guard < 1000; ++guard) {
+        candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == row) return;
+        if (candidate->window() == row->window() && (candidate->focusPolicy() & Qt::TabFocus) &&
+            candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool handlePanelKey(QWidget* row, QKeyEvent* event, const std::function<void()>& activate) {
+    if (componentkit::isPressKey(event)) {
+        activate();
+        return true;
+    }
+    // Like the entries of a menu, the rows follow one another with the arrows too.
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        focusNeighbour(row, event->key() == Qt::Key_Down);
+        return true;
+    }
+    return false;
+}
+
+void MenuBarRow::keyPressEvent(QKeyEvent* event) {
+    if (!handlePanelKey(this, event, [this] { activate(); })) QWidget::keyPressEvent(event);
 }
 
 bool MenuBarRow::event(QEvent* event) {
@@ -94,6 +137,7 @@ void MenuBarRow::paintEvent(QPaintEvent*) {
                                       toQColor(Color::primary().opacity(l.highlightOpacity), ColorContext::read(env_)));
     }
     paintContent(painter, l, highlight.adjusted(l.paddingH, l.paddingV, -l.paddingH, -l.paddingV));
+    ring_->paint(painter, highlight, l.highlightRadius);
 }
 
 QRectF MenuBarRow::paintIconAndTitle(QPainter& painter, const RowLook& l, const QRectF& content, const QColor& iconColor,
@@ -111,17 +155,47 @@ QRectF MenuBarRow::paintIconAndTitle(QPainter& painter, const RowLook& l, const 
 
 MenuBarToggleRow::MenuBarToggleRow(std::string icon, std::string title, componentkit::Binding<bool> isOn, bool isEnabled,
                                    QWidget* parent)
-    : MenuBarRow(std::move(icon), std::move(title), parent), isOn_(std::move(isOn)), enabled_(isEnabled) {}
+    : MenuBarRow(std::move(icon), std::move(title), parent), isOn_(std::move(isOn)), enabled_(isEnabled) {
+    followEnabled();
+    componentkit::adoptAccessibility(this);
+}
+
+void MenuBarToggleRow::addAccessibleStates(QAccessible::State& state) {
+    state.checkable = true;
+    state.checked = isOn_.get();
+    state.disabled = state.disabled || !enabled_;
+}
+
+QStringList MenuBarToggleRow::accessibleActionNames() {
+    if (!enabled_) return {};
+    return {QAccessibleActionInterface::toggleAction()};
+}
+
+void MenuBarToggleRow::activate() {
+    if (!enabled_) return;
+    isOn_.set(!isOn_.get());
+    update();
+    QAccessible::State changed;
+    changed.checked = true;
+    componentkit::notifyAccessibleState(this, changed);
+}
 
 void MenuBarToggleRow::setOnBinding(componentkit::Binding<bool> isOn) {
     isOn_ = std::move(isOn);
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    componentkit::notifyAccessibleState(this, changed);
 }
 
 void MenuBarToggleRow::setRowEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    followEnabled();
     update();
+    QAccessible::State changed;
+    changed.disabled = true;
+    componentkit::notifyAccessibleState(this, changed);
 }
 
 QRectF MenuBarToggleRow::switchRect() {
@@ -149,10 +223,7 @@ void MenuBarToggleRow::paintContent(QPainter& painter, const RowLook& l, const Q
 }
 
 void MenuBarToggleRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (enabled_ && event->button() == Qt::LeftButton && switchRect().contains(event->position())) {
-        isOn_.set(!isOn_.get());
-        update();
-    }
+    if (enabled_ && event->button() == Qt::LeftButton && switchRect().contains(event->position())) activate();
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -163,12 +234,24 @@ MenuBarButtonRow::MenuBarButtonRow(std::string icon, std::string title, std::opt
       tint_(tint),
       action_(std::move(action)) {
     setCursor(Qt::PointingHandCursor);
+    if (shortcut_) setAccessibleDescription(QString::fromStdString(*shortcut_));
+    followEnabled();
+    componentkit::adoptAccessibility(this);
+}
+
+QStringList MenuBarButtonRow::accessibleActionNames() {
+    if (!enabled_) return {};
+    return {QAccessibleActionInterface::pressAction()};
 }
 
 void MenuBarButtonRow::setRowEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    followEnabled();
     update();
+    QAccessible::State changed;
+    changed.disabled = true;
+    componentkit::notifyAccessibleState(this, changed);
 }
 
 void MenuBarButtonRow::click() {
@@ -192,15 +275,31 @@ void MenuBarButtonRow::mouseReleaseEvent(QMouseEvent* event) {
 
 MenuBarUpdateActionCard::MenuBarUpdateActionCard(std::string version, bool isCritical, std::function<void()> action,
                                                  QWidget* parent)
-    : QWidget(parent), version_(std::move(version)), critical_(isCritical), action_(std::move(action)) {
+    : QWidget(parent),
+      version_(std::move(version)),
+      critical_(isCritical),
+      action_(std::move(action)),
+      ring_(new componentkit::FocusRing(this)) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    UpdateCardLook l = look();
+    setAccessibleName(QString::fromStdString(l.title));
+    setAccessibleDescription(QString::fromStdString(l.subtitle));
+    componentkit::adoptAccessibility(this);
+}
+
+void MenuBarUpdateActionCard::keyPressEvent(QKeyEvent* event) {
+    if (!handlePanelKey(this, event, [this] { click(); })) QWidget::keyPressEvent(event);
 }
 
 void MenuBarUpdateActionCard::setUpdate(std::string version, bool isCritical) {
     version_ = std::move(version);
     critical_ = isCritical;
+    UpdateCardLook l = look();
+    setAccessibleName(QString::fromStdString(l.title));
+    setAccessibleDescription(QString::fromStdString(l.subtitle));
     updateGeometry();
     update();
 }
@@ -240,6 +339,7 @@ void MenuBarUpdateActionCard::paintEvent(QPaintEvent*) {
     drawText(painter, QRectF(text.left(), text.top(), text.width(), titleHeight), l.title, l.titleFont, Qt::white);
     drawText(painter, QRectF(text.left(), text.top() + titleHeight + tokens.spacing.nano, text.width(), lineHeight(l.subtitleFont)),
              l.subtitle, l.subtitleFont, QColor::fromRgbF(1, 1, 1, 0.88));
+    ring_->paint(painter, card, l.cornerRadius);
 }
 
 void MenuBarUpdateActionCard::mouseReleaseEvent(QMouseEvent* event) {

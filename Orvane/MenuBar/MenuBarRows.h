@@ -2,8 +2,12 @@
 
 // The tray panel's own small views: the divider between sections, a row with a switch, a
 // clickable row with an optional key hint, and the card that announces an update. Every row
-// highlights while the pointer is over it, at once and without a pressed effect.
+// highlights while the pointer is over it, at once and without a pressed effect. From the
+// keyboard every row that takes input is a Tab stop (Up and Down move between rows as in a menu)
+// and Space or Enter acts on it; screen readers see a switch row as a check box and the others
+// as buttons.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Environment.h"
 #include "Orvane/MenuBar/MenuBarLooks.h"
@@ -13,7 +17,14 @@
 #include <functional>
 #include <string>
 
+namespace componentkit {
+class FocusRing;
+}
+
 namespace orvane::menubar {
+
+// Space, Enter and the arrows of the panel's rows and card.
+bool handlePanelKey(QWidget* row, QKeyEvent* event, const std::function<void()>& activate);
 
 class MenuBarDivider final : public QWidget {
 public:
@@ -28,7 +39,7 @@ private:
 };
 
 // Shared by the rows: hover tracking, the highlight, the disabled opacity.
-class MenuBarRow : public QWidget {
+class MenuBarRow : public QWidget, public componentkit::AccessibleControl {
 public:
     bool isHovered() const { return hovered_; }
     RowLook look() { return rowLook(MenuBarTokens::read(env_), hovered_, rowEnabled()); }
@@ -38,6 +49,10 @@ public:
 protected:
     MenuBarRow(std::string icon, std::string title, QWidget* parent);
     virtual bool rowEnabled() const { return true; }
+    // What Space or Enter does.
+    virtual void activate() {}
+    // Only a row that takes input is a Tab stop.
+    void followEnabled();
     // The content between the paddings, drawn after the highlight at the row's opacity.
     virtual void paintContent(QPainter& painter, const RowLook& look, const QRectF& content) = 0;
     // Paints the icon and title; returns the rectangle left for trailing content.
@@ -46,9 +61,11 @@ protected:
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QSize sizeHint() const override;
 
     componentkit::EnvReader env_{this};
+    componentkit::FocusRing* ring_;
 
 private:
     std::string icon_;
@@ -69,8 +86,14 @@ public:
 
     static constexpr QSizeF kSwitchSize{26, 15};
 
+    QAccessible::Role accessibleRole() override { return QAccessible::CheckBox; }
+    void addAccessibleStates(QAccessible::State& state) override;
+    QStringList accessibleActionNames() override;
+    void doAccessibleAction(const QString&) override { activate(); }
+
 protected:
     bool rowEnabled() const override { return enabled_; }
+    void activate() override;
     void paintContent(QPainter& painter, const RowLook& look, const QRectF& content) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -89,8 +112,14 @@ public:
     // What a click does, unless the row is disabled.
     void click();
 
+    QAccessible::Role accessibleRole() override { return QAccessible::Button; }
+    void addAccessibleStates(QAccessible::State& state) override { state.disabled = state.disabled || !enabled_; }
+    QStringList accessibleActionNames() override;
+    void doAccessibleAction(const QString&) override { click(); }
+
 protected:
     bool rowEnabled() const override { return enabled_; }
+    void activate() override { click(); }
     void paintContent(QPainter& painter, const RowLook& look, const QRectF& content) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -101,7 +130,7 @@ private:
     bool enabled_ = true;
 };
 
-class MenuBarUpdateActionCard final : public QWidget {
+class MenuBarUpdateActionCard final : public QWidget, public componentkit::AccessibleControl {
 public:
     MenuBarUpdateActionCard(std::string version, bool isCritical, std::function<void()> action, QWidget* parent = nullptr);
 
@@ -109,9 +138,14 @@ public:
     UpdateCardLook look() { return updateCardLook(MenuBarTokens::read(env_), version_, critical_, hovered_); }
     void click() { action_(); }
 
+    QAccessible::Role accessibleRole() override { return QAccessible::Button; }
+    QStringList accessibleActionNames() override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAccessibleAction(const QString&) override { click(); }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     QSize sizeHint() const override;
 
@@ -121,6 +155,7 @@ private:
     bool critical_;
     std::function<void()> action_;
     bool hovered_ = false;
+    componentkit::FocusRing* ring_;
 };
 
 }  // namespace orvane::menubar

@@ -1,5 +1,7 @@
 #include "Orvane/Onboarding/OnboardingButtons.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
 #include "ComponentKit/Tokens.h"
@@ -7,7 +9,7 @@
 #include "Orvane/Onboarding/OnboardingText.h"
 
 #include <QEvent>
-#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -69,6 +71,7 @@ OnboardingButton::OnboardingButton(OnboardingButtonStyle style, QString title, Q
           sync(false);
           updateGeometry();
       }),
+      ring_(new FocusRing(this)),
       scale_(frameClockFor(this), 1),
       opacity_(frameClockFor(this), 1),
       fillAlpha_(frameClockFor(this), 0) {
@@ -154,18 +157,15 @@ void OnboardingButton::paintEvent(QPaintEvent*) {
     double radius = look.capsule ? bounds.height() / 2 : look.cornerRadius;
     if (look.fill) fillRoundedRect(painter, bounds, radius, toQColor(*look.fill, colors));
     if (look.stroke) strokeInside(painter, bounds, radius, look.stroke->width, toQColor(look.stroke->color, colors));
-    if (keyboardFocus_ && hasFocus()) {
-        strokeInside(painter, bounds, radius, 2, toQColor(Color::accent().opacity(0.6), colors));
-    }
+    ring_->paint(painter, bounds, radius);
     painter.setFont(toQFont(look.font));
     painter.setPen(toQColor(look.labelColor, colors));
     painter.drawText(bounds.adjusted(look.paddingH, look.paddingV, -look.paddingH, -look.paddingV),
                      Qt::AlignCenter | Qt::TextSingleLine, title_);
 }
 
-void OnboardingButton::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
+void OnboardingButton::keyPressEvent(QKeyEvent* event) {
+    if (!clickOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 double plainButtonContentOpacity(bool pressed) { return pressed ? 0.7 : 1.0; }
@@ -181,7 +181,8 @@ BackButtonLook backButtonLook(const TypographyScale& typography) {
     };
 }
 
-OnboardingBackButton::OnboardingBackButton(QWidget* parent) : QAbstractButton(parent), presence_(frameClockFor(this), 1) {
+OnboardingBackButton::OnboardingBackButton(QWidget* parent)
+    : QAbstractButton(parent), ring_(new FocusRing(this)), presence_(frameClockFor(this), 1) {
     setFixedSize(30, 30);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Back"));
@@ -195,6 +196,9 @@ void OnboardingBackButton::setPresent(bool present) {
     if (present == present_) return;
     present_ = present;
     setAttribute(Qt::WA_TransparentForMouseEvents, !present);
+    // While it fades away it is no Tab stop either.
+    setFocusPolicy(present ? Qt::TabFocus : Qt::NoFocus);
+    if (!present && hasFocus()) focusNextChild();
     if (present) show();
     presence_.setClock(frameClockFor(this));
     // Off screen there is nothing to watch: the button lands in its new state at once.
@@ -216,9 +220,15 @@ void OnboardingBackButton::paintEvent(QPaintEvent*) {
     fillRoundedRect(painter, circle, back.diameter / 2, toQColor(back.fill, colors));
     strokeInside(painter, circle, back.diameter / 2, back.stroke.width, toQColor(back.stroke.color, colors));
     paintSymbol(painter, circle, back.symbol, back.symbolFont.size, toQColor(back.symbolColor, colors));
+    ring_->paint(painter, circle, back.diameter / 2);
 }
 
-OnboardingTextButton::OnboardingTextButton(TextLook look, QWidget* parent) : QAbstractButton(parent), look_(std::move(look)) {
+void OnboardingBackButton::keyPressEvent(QKeyEvent* event) {
+    if (!clickOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
+}
+
+OnboardingTextButton::OnboardingTextButton(TextLook look, QWidget* parent)
+    : QAbstractButton(parent), ring_(new FocusRing(this)), look_(std::move(look)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QString::fromStdString(look_.text));
@@ -226,8 +236,10 @@ OnboardingTextButton::OnboardingTextButton(TextLook look, QWidget* parent) : QAb
 
 QSize OnboardingTextButton::sizeHint() const {
     QFontMetricsF metrics(toQFont(look_.font));
-    return {int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(look_.text)))),
-            int(std::ceil(metrics.height()))};
+    // Room round the text for the focus ring.
+    constexpr int kRingRoom = 3;
+    return {int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(look_.text)))) + 2 * kRingRoom,
+            int(std::ceil(metrics.height())) + 2 * kRingRoom};
 }
 
 void OnboardingTextButton::paintEvent(QPaintEvent*) {
@@ -237,6 +249,12 @@ void OnboardingTextButton::paintEvent(QPaintEvent*) {
     painter.setFont(toQFont(look_.font));
     painter.setPen(toQColor(look_.color, ColorContext::read(env_)));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(look_.text));
+    constexpr double kRingRadius = 3;
+    ring_->paint(painter, QRectF(rect()), kRingRadius);
+}
+
+void OnboardingTextButton::keyPressEvent(QKeyEvent* event) {
+    if (!clickOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace orvane::onboarding

@@ -17,6 +17,10 @@
 
 #include <optional>
 
+namespace componentkit {
+class FocusRing;
+}
+
 namespace orvane::onboarding {
 
 enum class OnboardingButtonStyle { primary, secondary, permissionGrant, hero };
@@ -70,7 +74,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void sync(bool animated);
@@ -79,7 +83,7 @@ private:
     QString title_;
     mutable componentkit::EnvReader env_;
     OnboardingButtonState shown_;
-    bool keyboardFocus_ = false;  // the ring shows only for focus reached by the keyboard
+    componentkit::FocusRing* ring_;
     componentkit::Animator scale_;
     componentkit::Animator opacity_;
     componentkit::Animator fillAlpha_;
@@ -116,8 +120,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    componentkit::FocusRing* ring_;
     bool present_ = true;
     componentkit::Animator presence_;
     mutable componentkit::EnvReader env_{this};
@@ -135,8 +141,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    componentkit::FocusRing* ring_;
     componentkit::TextLook look_;
     componentkit::EnvReader env_{this};
 };

@@ -1,5 +1,7 @@
 #include "Orvane/Onboarding/PresetStep.h"
 
+#include "ComponentKit/Accessibility/ControlKeys.h"
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Tokens.h"
 #include "Orvane/Onboarding/OnboardingButtons.h"
@@ -8,6 +10,7 @@
 #include "Orvane/Onboarding/OnboardingText.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -101,18 +104,33 @@ PresetCardLook presetCardLook(const PresetCardTokens& tokens, const PresetCardTe
     return look;
 }
 
-PresetCard::PresetCard(PresetCardTexts texts, QWidget* parent) : QAbstractButton(parent), texts_(std::move(texts)) {
+PresetCard::PresetCard(PresetCardTexts texts, QWidget* parent)
+    : QAbstractButton(parent), texts_(std::move(texts)), ring_(new FocusRing(this)) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QString::fromStdString(texts_.title));
+    setAccessibleDescription(QString::fromStdString(texts_.description));
+    adoptAccessibility(this);
+}
+
+void PresetCard::addAccessibleStates(QAccessible::State& state) {
+    state.checkable = true;
+    state.checked = selected_;
+}
+
+void PresetCard::keyPressEvent(QKeyEvent* event) {
+    if (!clickOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 void PresetCard::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    notifyAccessibleState(this, changed);
 }
 
 PresetCardTokens PresetCard::tokens() const {
@@ -162,6 +180,8 @@ void PresetCard::paintEvent(QPaintEvent*) {
         painter.drawText(g.badge, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(badge.label.text));
     }
     paintText(painter, g.description, {card.description}, colors);
+    painter.setOpacity(1);
+    ring_->paint(painter, QRectF(rect()), card.background.cornerRadius);
 }
 
 PresetOnboardingStepView::PresetOnboardingStepView(Binding<OnboardingPreset> selectedPreset, QWidget* parent)

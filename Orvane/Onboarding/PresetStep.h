@@ -10,12 +10,18 @@
 #include "ComponentKit/TypographyScale.h"
 #include "Orvane/Configuration/OnboardingPreset.h"
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace componentkit {
+class FocusRing;
+}
 
 namespace orvane::onboarding {
 
@@ -68,7 +74,9 @@ PresetCardLook presetCardLook(const PresetCardTokens& tokens, const PresetCardTe
 
 // The whole card is the button: a press anywhere on it, the empty room right of the texts
 // included, chooses its preset.
-class PresetCard final : public QAbstractButton {
+// From the keyboard Space or Enter chooses it; screen readers see a radio button, checked while
+// its preset is the chosen one.
+class PresetCard final : public QAbstractButton, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
@@ -84,8 +92,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessible::Role accessibleRole() override { return QAccessible::RadioButton; }
+    void addAccessibleStates(QAccessible::State& state) override;
+    QStringList accessibleActionNames() override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAccessibleAction(const QString&) override { click(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The card's rounded shape, not its bounding box, takes the press.
     bool hitButton(const QPoint& position) const override;
 
@@ -95,6 +109,7 @@ private:
     PresetCardTexts texts_;
     bool selected_ = false;
     mutable componentkit::EnvReader env_{this};
+    componentkit::FocusRing* ring_;
 };
 
 class PresetOnboardingStepView final : public QWidget {

@@ -151,6 +151,8 @@ AppExclusionSheet::AppExclusionSheet(std::string ruleName, const std::vector<std
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
+    // Tab goes through the switches inside, and the list scrolls to each; it is no stop itself.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Scrolls without showing its bar.
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

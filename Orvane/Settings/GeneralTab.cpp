@@ -101,6 +101,8 @@ void GeneralTab::makeRecorder() {
     auto* recorder = new hotkeykit::HotkeyRecorder(toggleHotkeyBinding(), "Click to set", true,
                                                    hotkeykit::HotkeyDisplayMode::physicalKeys, model_.loop());
     recorder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // It sits in a stack beside the row's other parts, so the row's title does not reach it.
+    recorder->setAccessibleName(QStringLiteral("Toggle Shortcut"));
     componentkit::EnvScope::on(recorder).write(componentkit::env::tintColor, Color::white());
     if (recorder_) {
         // Replaced after a refusal, so that it shows the stored shortcut again; the old one

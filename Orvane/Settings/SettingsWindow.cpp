@@ -1,5 +1,8 @@
 #include "Orvane/Settings/SettingsWindow.h"
 
+#include "SettingsKitUI/SettingsSidebar.h"
+#include "SettingsKitUI/SettingsSidebarCell.h"
+
 #include "Orvane/Settings/AboutTab.h"
 #include "Orvane/Settings/AdvancedTab.h"
 #include "Orvane/Settings/GeneralTab.h"
@@ -78,6 +81,8 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
     header->setContentsMargins(0, 0, int(view_->look().headerPaddingH), 0);
     header->addStretch(1);
     header->addWidget(onboarding_, 0, Qt::AlignVCenter);
+    // Tab follows the screen: the sidebar, the header's button, then the tab below it.
+    if (!view_->sidebar()->cells().empty()) QWidget::setTabOrder(view_->sidebar()->cells().back(), onboarding_);
 
     toasts_ = new componentkit::ToastContainer(this, services_.host.toasts);
 }

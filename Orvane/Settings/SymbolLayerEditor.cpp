@@ -170,8 +170,22 @@ SymbolLayerEditor::SymbolLayerEditor(std::vector<SymbolHoldBinding> bindings, Se
     rebuildRows();
 }
 
+void SymbolLayerEditor::orderRowsForTab() {
+    // New rows join the end of the Tab order, and moving the editor into a window orders its
+    // widgets afresh; the rows belong where they are shown, just before the reset button below
+    // them. Chained after the button first, then the button after the last of them: each move
+    // is of a single widget, so nothing else shifts.
+    QWidget* previous = reset_;
+    for (auto* row : rows_) {
+        QWidget::setTabOrder(previous, row->symbolMenu());
+        previous = row->symbolMenu();
+    }
+    if (previous != reset_) QWidget::setTabOrder(previous, reset_);
+}
+
 void SymbolLayerEditor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    orderRowsForTab();
     if (appeared_) return;
     appeared_ = true;
     select(syncedSelection(selected_, bindings_));
@@ -235,6 +249,7 @@ void SymbolLayerEditor::rebuildRows() {
         row->show();
         rows_.push_back(row);
     }
+    orderRowsForTab();
     updateKeyboard();
 }
 

@@ -115,6 +115,7 @@ protected:
 private:
     void select(std::optional<hotkeykit::KeyCode> key);
     void rebuildRows();
+    void orderRowsForTab();
     // The keyboard takes its marks when made: a change of bindings makes a new one.
     void replaceKeyboard();
     void updateKeyboard();

@@ -1,0 +1,254 @@
+#include "ComponentKit/Accessibility/AccessibleControl.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <mutex>
+
+namespace componentkit {
+
+namespace {
+
+AccessibleControl* controlOf(QWidget* widget) { return dynamic_cast<AccessibleControl*>(widget); }
+
+// One part of a control: lives in the accessibility cache, owned by the control's interface.
+class ControlItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ControlItemAccessible(QWidget* control, int index) : control_(control), index_(index) {}
+
+    bool isValid() const override {
+        if (!control_ || !controlOf(control_)) return false;
+        return index_ < int(controlOf(control_)->accessibleItems().size());
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        QAccessibleInterface* owner = parent();
+        return owner ? owner->window() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return control_ ? QAccessible::queryAccessibleInterface(control_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name || !isValid()) return {};
+        return item().name;
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        if (!isValid()) return {};
+        QRect local = item().rect.toAlignedRect();
+        return QRect(control_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return isValid() ? item().role : QAccessible::NoRole; }
+
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        AccessibleItem part = item();
+        state.focusable = control_->focusPolicy() != Qt::NoFocus;
+        state.focused = control_->hasFocus() && controlOf(control_)->focusedAccessibleItem() == index_;
+        state.disabled = !part.enabled || !control_->isEnabled();
+        state.invisible = !control_->isVisible();
+        state.checkable = part.checkable;
+        state.checked = part.checked;
+        if (part.role == QAccessible::PageTab || part.role == QAccessible::ListItem) {
+            state.selectable = true;
+            state.selected = part.checked;
+        }
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override {
+        if (!isValid() || !item().enabled || !control_->isEnabled()) return {};
+        return {pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && !actionNames().isEmpty()) controlOf(control_)->pressAccessibleItem(index_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    AccessibleItem item() const { return controlOf(control_)->accessibleItems().at(std::size_t(index_)); }
+
+    QPointer<QWidget> control_;
+    int index_;
+};
+
+class ControlAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ControlAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    ~ControlAccessible() override {
+        for (QAccessible::Id id : std::as_const(items_)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    // Null while the widget is being torn down (its own part is gone already); every answer
+    // then falls back to the plain widget's.
+    AccessibleControl* control() const { return QAccessibleWidget::isValid() ? controlOf(widget()) : nullptr; }
+
+    QAccessible::Role role() const override {
+        return control() ? control()->accessibleRole() : QAccessibleWidget::role();
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value && control()) return control()->accessibleValueText();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (control()) control()->addAccessibleStates(state);
+        return state;
+    }
+
+    int childCount() const override { return itemCount() + widgetCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0) return nullptr;
+        if (index < itemCount()) return item(index);
+        return index - itemCount() < widgetCount() ? QAccessibleWidget::child(index - itemCount()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = items_.begin(); it != items_.end(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child) return it.key() < itemCount() ? it.key() : -1;
+        }
+        int index = widgetCount() ? QAccessibleWidget::indexOfChild(child) : -1;
+        return index < 0 ? -1 : index + itemCount();
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (!control()) return nullptr;
+        QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        std::vector<AccessibleItem> parts = control()->accessibleItems();
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].rect.contains(local)) return item(int(i));
+        }
+        return widgetCount() ? QAccessibleWidget::childAt(x, y) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        if (control() && widget()->hasFocus()) {
+            if (std::optional<int> focused = control()->focusedAccessibleItem(); focused && *focused < itemCount()) {
+                return item(*focused);
+            }
+        }
+        return QAccessibleWidget::focusChild();
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface && control() && control()->accessibleRange()) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (control() && widget()->isEnabled()) names += control()->accessibleActionNames();
+        return names;
+    }
+    void doAction(const QString& name) override {
+        if (control() && widget()->isEnabled() && control()->accessibleActionNames().contains(name)) {
+            control()->doAccessibleAction(name);
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QVariant currentValue() const override { return range().value; }
+    void setCurrentValue(const QVariant& value) override {
+        if (control() && widget()->isEnabled()) control()->setAccessibleCurrentValue(value.toDouble());
+    }
+    QVariant maximumValue() const override { return range().maximum; }
+    QVariant minimumValue() const override { return range().minimum; }
+    QVariant minimumStepSize() const override { return range().step; }
+
+private:
+    int itemCount() const { return control() ? int(control()->accessibleItems().size()) : 0; }
+    int widgetCount() const {
+        return !control() || control()->exposesChildWidgets() ? QAccessibleWidget::childCount() : 0;
+    }
+    AccessibleRange range() const {
+        return control() ? control()->accessibleRange().value_or(AccessibleRange{}) : AccessibleRange{};
+    }
+
+    // Parts are made once per index and kept in the cache until the control goes.
+    QAccessibleInterface* item(int index) const {
+        auto found = items_.constFind(index);
+        if (found != items_.constEnd()) return QAccessible::accessibleInterface(found.value());
+        auto* part = new ControlItemAccessible(widget(), index);
+        items_.insert(index, QAccessible::registerAccessibleInterface(part));
+        return part;
+    }
+
+    mutable QHash<int, QAccessible::Id> items_;
+};
+
+QAccessibleInterface* controlFactory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && controlOf(widget)) return new ControlAccessible(widget);
+    return nullptr;
+}
+
+QAccessibleInterface* itemInterface(QWidget* control, int index) {
+    QAccessibleInterface* owner = QAccessible::queryAccessibleInterface(control);
+    if (!owner || index < 0) return nullptr;
+    QAccessibleInterface* part = owner->child(index);
+    return part && part->object() == nullptr ? part : nullptr;
+}
+
+}  // namespace
+
+void adoptAccessibility(QWidget* control) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(controlFactory); });
+    QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(control);
+    if (cached && !dynamic_cast<ControlAccessible*>(cached)) {
+        // Made while the object was still a bare QWidget: drop it so the next query makes ours.
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+    }
+}
+
+void notifyAccessibleValue(QWidget* control) {
+    AccessibleControl* accessible = controlOf(control);
+    if (!accessible) return;
+    QVariant value;
+    if (std::optional<AccessibleRange> range = accessible->accessibleRange()) value = range->value;
+    else value = accessible->accessibleValueText();
+    QAccessibleValueChangeEvent event(control, value);
+    QAccessible::updateAccessibility(&event);
+}
+
+void notifyAccessibleState(QWidget* control, QAccessible::State changed) {
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void notifyAccessibleItemChecked(QWidget* control, int index) {
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    if (QAccessibleInterface* part = itemInterface(control, index)) {
+        QAccessibleStateChangeEvent event(part, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (control->hasFocus()) notifyAccessibleItemFocus(control, index);
+}
+
+void notifyAccessibleItemFocus(QWidget* control, int index) {
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* part = itemInterface(control, index)) {
+        QAccessibleEvent event(part, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+}  // namespace componentkit

@@ -1,0 +1,116 @@
+// Onboarding with the keyboard alone: every step's buttons and cards are named Tab stops, and
+// Enter walks from the welcome to the end, choosing a preset on the way.
+#include "FlowFixture.h"
+
+#include "ComponentKit/tests/KeyboardWalk.h"
+#include "Orvane/Configuration/OnboardingPreset.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+
+using namespace orvane;
+using namespace orvane::onboarding;
+using namespace orvane::onboarding::testing;
+using namespace componentkit::testing;
+using Step = OnboardingStep;
+
+namespace {
+
+QAccessibleInterface* accessible(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
+
+class OnboardingKeyboardWalk : public FlowFixture {};
+
+TEST_F(OnboardingKeyboardWalk, EveryStepIsWalkedAndTheFlowFinishedFromTheKeys) {
+    makeFlow();
+    activateForKeyboard(*flow);
+    setPermissions(false, false);
+    settle();
+    std::vector<Step> seen;
+    for (int guard = 0; guard < 12 && dismissals == 0; ++guard) {
+        const Step step = flow->step();
+        SCOPED_TRACE(int(step));
+        seen.push_back(step);
+        settle();
+
+        const std::vector<QWidget*> reached = tabRound(*flow);
+        EXPECT_EQ(unreached(*flow, reached), std::vector<std::string>{});
+        for (QWidget* stop : reached) {
+            EXPECT_FALSE(accessible(stop)->text(QAccessible::Name).isEmpty()) << "unnamed: " << described(stop);
+        }
+        // The last step has its own button instead of the footer's.
+        QWidget* main = flow->primaryButton();
+        if (step == Step::ready) {
+            ASSERT_NE(page<ReadyOnboardingStepView>(), nullptr);
+            main = page<ReadyOnboardingStepView>()->getStartedButton();
+        }
+        auto at = [&](QWidget* widget) { return std::find(reached.begin(), reached.end(), widget) - reached.begin(); };
+        ASSERT_LT(at(main), std::ptrdiff_t(reached.size()));
+        if (flow->backButton()->isPresent()) {
+            EXPECT_LT(at(flow->backButton()), std::ptrdiff_t(reached.size()));
+        } else {
+            EXPECT_EQ(at(flow->backButton()), std::ptrdiff_t(reached.size())) << "a hidden back button is a stop";
+        }
+
+        switch (step) {
+            case Step::accessibility:
+            case Step::inputMonitoring: {
+                auto* permission = page<PermissionOnboardingStepView>();
+                ASSERT_NE(permission, nullptr);
+                // Granting from the keyboard asks the system; then the user comes back with access.
+                ASSERT_TRUE(tabTo(*flow, permission->grantButton()));
+                QTest::keyClick(permission->grantButton(), Qt::Key_Return);
+                settle();
+                if (step == Step::accessibility) setPermissions(true, false);
+                else setPermissions(true, true);
+                settle();
+                break;
+            }
+            case Step::presets: {
+                auto* presets = page<PresetOnboardingStepView>();
+                ASSERT_NE(presets, nullptr);
+                PresetCard* chosen = nullptr;
+                for (PresetCard* card : presets->cards()) {
+                    EXPECT_EQ(accessible(card)->role(), QAccessible::RadioButton);
+                    EXPECT_EQ(accessible(card)->state().checked, card->isSelected());
+                    if (card->preset() == OnboardingPreset::symbolsOnly) chosen = card;
+                }
+                ASSERT_NE(chosen, nullptr);
+                ASSERT_TRUE(tabTo(*flow, chosen));
+                QTest::keyClick(chosen, Qt::Key_Space);
+                settle();
+                EXPECT_TRUE(chosen->isSelected());
+                EXPECT_TRUE(accessible(chosen)->state().checked);
+                break;
+            }
+            default: break;
+        }
+        // Enter on the main button goes on, or finishes on the last step.
+        ASSERT_TRUE(tabTo(*flow, main));
+        QTest::keyClick(main, Qt::Key_Return);
+        settle();
+        loop.advanceBy(std::chrono::seconds(1));  // the last step finishes after a short pause
+        settle();
+    }
+    EXPECT_EQ(seen, (std::vector<Step>{Step::welcome, Step::accessibility, Step::inputMonitoring, Step::presets,
+                                       Step::ready}));
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_TRUE(model->onboardingCompletedValue().get());
+    EXPECT_EQ(model->remapConfiguration().behaviors.size(), presetBehaviors(OnboardingPreset::symbolsOnly).size());
+}
+
+TEST_F(OnboardingKeyboardWalk, TheBackButtonGoesBackFromTheKeyboardAndIsNoStopWhileHidden) {
+    makeFlow();
+    activateForKeyboard(*flow);
+    EXPECT_EQ(flow->backButton()->focusPolicy(), Qt::NoFocus) << "on the welcome page";
+    advanceTo(Step::accessibility);
+    settle();
+    ASSERT_TRUE(flow->backButton()->isPresent());
+    EXPECT_EQ(accessible(flow->backButton())->text(QAccessible::Name), "Back");
+    ASSERT_TRUE(tabTo(*flow, flow->backButton()));
+    QTest::keyClick(flow->backButton(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(flow->step(), Step::welcome);
+}
+
+}  // namespace
