@@ -144,7 +144,7 @@ void FeedSoftwareUpdater::feedArrived(bool userInitiated, std::optional<FetchFai
                                       "The newest update in the feed has no valid, signed, secure download."));
         return;
     }
-    delegate_->foundValidUpdate(feedItem(*newest));
+    if (delegate_) delegate_->foundValidUpdate(feedItem(*newest));
     if (!userInitiated) {
         endCycle(false, std::nullopt);
         return;
