@@ -67,6 +67,9 @@ void SecureFetch::readAvailable() {
     if (failure_ || !reply_) return;
     QByteArray chunk = reply_->readAll();
     if (chunk.isEmpty()) return;
+    // The body of an error answer is no part of what was asked for; the status ends the fetch.
+    QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) return;
     if (received_ + chunk.size() > request_.limit) {
         fail({FetchFailureKind::tooLarge, "The server sent more than was expected."});
         return;
