@@ -115,7 +115,10 @@ void UpdateWindow::showPage(Page page, const QString& heading, const QString& me
     close_->setVisible(page == Page::message);
     QPushButton* main = offer ? download_ : page == Page::downloading ? cancel_ : close_;
     for (QPushButton* b : {download_, cancel_, close_}) b->setDefault(b == main);
-    adjustSize();
+    // Wrapped labels take the height they need at the window's width, and no more.
+    layout()->activate();
+    const int width = std::max(minimumWidth(), sizeHint().width());
+    resize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());
 }
 
 void UpdateWindow::present() {
