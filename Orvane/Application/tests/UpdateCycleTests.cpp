@@ -479,3 +479,24 @@ TEST_F(UpdateCycle, InvalidSigningKeyMeansTheUpdaterCannotStart) {
     EXPECT_EQ(manager->lastError().get()->message(), "This build's update signing key is not valid.");
     EXPECT_FALSE(updater->canCheckForUpdates());
 }
+
+TEST_F(UpdateCycle, AnOfferOnScreenAnswersBackgroundChecksAndANewUserCheckReplacesIt) {
+    serveFeed({release("1.1.0")});
+    launch();
+    userCheck();
+    ASSERT_EQ(window.pages.back(), "found 1.1.0");
+    auto requests = server.requested.size();
+
+    updater->checkForUpdateInformation();
+    EXPECT_EQ(server.requested.size(), requests) << "the offer on screen is the answer";
+    EXPECT_EQ(delegate->cycleEnds, 1);
+    EXPECT_EQ(manager->state().get().kind(), UpdateState::Kind::updateAvailable);
+    EXPECT_TRUE(window.choose_) << "the offer stays open";
+
+    serveFeed({release("1.2.0")});
+    userCheck();
+    EXPECT_EQ(window.pages.back(), "found 1.2.0");
+    EXPECT_EQ(manager->state().get().manifest()->version, "1.2.0");
+    window.choose(UpdateChoice::remindMeLater);
+    EXPECT_EQ(delegate->cycleEnds, 2);
+}
