@@ -4,13 +4,14 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev  # qt6-base-dev carries Qt Network too
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth adwaita-icon-theme
   libevdev-dev libx11-dev libxtst-dev libsystemd-dev
   desktop-file-utils appstream systemd
   dpkg-dev file lintian
+  libsodium-dev
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "Orvane/App/HostServices.h"
 
 #include "HotkeyKit/HotkeyManager.h"
+#include "Orvane/App/UpdateBuildSettings.h"
+#include "Orvane/Application/Updates/FeedSoftwareUpdater.h"
 #include "Orvane/Engine/RemapDebugLogSink.h"
 #include "Orvane/InputService/ServiceProgram.h"
 #include "Platform/HotkeyBinder.h"
@@ -10,7 +12,27 @@
 #include "Platform/UnifiedLog.h"
 #include "Platform/X11Hosts.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace orvane {
+
+namespace {
+
+std::unique_ptr<platform::SoftwareUpdater> makeUpdater(platform::Defaults& defaults, platform::Workspace& workspace,
+                                                       UpdateUserDriver& window) {
+    if (std::string_view(ORVANE_UPDATE_FEED_URL).empty()) {
+        return std::make_unique<platform::UnconfiguredSoftwareUpdater>(defaults);
+    }
+    FeedUpdaterOptions options;
+    options.currentVersion = ORVANE_VERSION;
+    options.publicKeyBase64 = ORVANE_UPDATE_PUBLIC_KEY;
+    options.downloadDirectory =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)).filePath("Orvane/Updates");
+    return std::make_unique<FeedSoftwareUpdater>(std::move(options), defaults, workspace, window);
+}
+
+}  // namespace
 
 HostServices::HostServices()
     : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain), platform::StderrUnifiedLog::shared()),
@@ -30,8 +52,8 @@ HostServices::HostServices()
              [](std::string line) { RemapDebugLogSink::shared().write(std::move(line)); },
              inputservice::InputServiceClient::Options{}),
       hotkeys_(input_, x11_ ? x11_->hotkeys() : platform::HostHotkeyBinder::shared()),
-      updater_(defaults_),
-      updateManager_(updater_, loop_) {
+      updater_(makeUpdater(defaults_, workspace_, updateWindow_)),
+      updateManager_(*updater_, loop_, ORVANE_UPDATE_FEED_URL) {
     input_.connect();
 }
 

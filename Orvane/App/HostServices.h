@@ -8,6 +8,7 @@
 #include "ComponentKit/Windows/QtWindowSystem.h"
 #include "Orvane/Application/OrvaneAppModel.h"
 #include "Orvane/Application/QtMainLoop.h"
+#include "Orvane/App/UpdateWindow.h"
 #include "Orvane/Application/UpdateManager.h"
 #include "Orvane/Settings/Clipboard.h"
 #include "Orvane/Settings/FileDialogs.h"
@@ -66,7 +67,10 @@ private:
     inputservice::InputServiceClient input_;
     // Hot keys from the service; from the display while the service is not there.
     inputservice::FallbackHotkeyBinder hotkeys_;
-    platform::UnconfiguredSoftwareUpdater updater_;
+    // The updater's own window outlives the updater, which closes it when it goes.
+    UpdateWindow updateWindow_;
+    // Checks the build's update feed, or, in a build without one, cannot check at all.
+    std::unique_ptr<platform::SoftwareUpdater> updater_;
     OrvaneUpdateManager updateManager_;
     componentkit::QtSystemAppearance appearance_;
     componentkit::ToastManager toasts_{loop_};

@@ -35,8 +35,9 @@ std::string mediumDateShortTimeText(platform::Date date) {
     return result;
 }
 
-OrvaneUpdateManager::OrvaneUpdateManager(platform::SoftwareUpdater& updater, platform::MainLoop& loop)
-    : updater_(updater), loop_(loop) {
+OrvaneUpdateManager::OrvaneUpdateManager(platform::SoftwareUpdater& updater, platform::MainLoop& loop,
+                                         std::string feedAddress)
+    : updater_(updater), loop_(loop), feedAddress_(std::move(feedAddress)) {
     updater_.setDelegate(this);
     start();
 }
@@ -113,7 +114,7 @@ void OrvaneUpdateManager::probeForUpdates() {
     updater_.checkForUpdateInformation();
 }
 
-std::string OrvaneUpdateManager::feedAddress() { return kFeedAddress; }
+std::string OrvaneUpdateManager::feedAddress() { return feedAddress_; }
 
 void OrvaneUpdateManager::foundValidUpdate(const platform::UpdateFeedItem& item) {
     lastError_.set(std::nullopt);

@@ -20,10 +20,11 @@ namespace orvane {
 class OrvaneUpdateManager final : public platform::SoftwareUpdaterDelegate {
 public:
     static constexpr platform::Nanoseconds kProactiveCheckInterval = std::chrono::hours(6);
-    static constexpr const char* kFeedAddress = "https://updates.plexwyn.com/orvane/appcast.xml";
     static constexpr const char* kUnavailableMessage = "Update check is currently unavailable.";
 
-    OrvaneUpdateManager(platform::SoftwareUpdater& updater, platform::MainLoop& loop);
+    // `feedAddress` is the build's update feed (https, ending in "/appcast.xml"), empty when the
+    // build has none; the updater asks for it at every check.
+    OrvaneUpdateManager(platform::SoftwareUpdater& updater, platform::MainLoop& loop, std::string feedAddress = {});
     ~OrvaneUpdateManager() override;
     OrvaneUpdateManager(const OrvaneUpdateManager&) = delete;
     OrvaneUpdateManager& operator=(const OrvaneUpdateManager&) = delete;
@@ -60,6 +61,7 @@ private:
 
     platform::SoftwareUpdater& updater_;
     platform::MainLoop& loop_;
+    std::string feedAddress_;
     Observable<updatekit::UpdateState> state_;
     Observable<std::optional<updatekit::UpdateError>> lastError_;
     Observable<std::optional<platform::Date>> lastCheckDate_;

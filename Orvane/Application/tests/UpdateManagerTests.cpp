@@ -19,7 +19,7 @@ struct UpdateManagerFixture : ::testing::Test {
     std::unique_ptr<OrvaneUpdateManager> manager;
 
     OrvaneUpdateManager& launch() {
-        manager = std::make_unique<OrvaneUpdateManager>(updater, loop);
+        manager = std::make_unique<OrvaneUpdateManager>(updater, loop, "https://updates.example.org/orvane/appcast.xml");
         return *manager;
     }
     platform::UpdateFeedItem item(std::string version = "1.4.0", std::string build = "140") {
@@ -40,8 +40,7 @@ TEST_F(UpdateManagerFixture, LaunchWithAutomaticChecksProbesAtOnceAndEverySixHou
     EXPECT_TRUE(m.hasProactiveCheckTimer());
     EXPECT_EQ(updater.backgroundChecks, 1);
     EXPECT_EQ(updater.delegate, &m);
-    EXPECT_EQ(m.feedAddress().substr(0, 8), "https://");
-    EXPECT_TRUE(m.feedAddress().ends_with("/appcast.xml"));
+    EXPECT_EQ(m.feedAddress(), "https://updates.example.org/orvane/appcast.xml");
 
     updater.reportCycleEnd(std::nullopt);
     EXPECT_EQ(m.state().get(), UpdateState::idle());
