@@ -93,7 +93,7 @@ TEST(DrawnSymbols, GlyphsAreCentredTakeTheColourAndScale) {
         for (int y = 0; y < kSide; ++y) {
             for (int x = kSide; x < 2 * kSide; ++x) {
                 const QRgb pixel = wide.pixel(x, y);
-                if (qAlpha(pixel) == 255) ASSERT_EQ(QColor(pixel), QColor(255, 0, 0));
+                if (qAlpha(pixel) == 255) { ASSERT_EQ(QColor(pixel), QColor(255, 0, 0)); }
             }
         }
         EXPECT_FALSE(SymbolRegistry::shared().icon(symbol).isNull()) << "menus get it as an icon too";
