@@ -7,6 +7,7 @@
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/FrameClock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -66,5 +67,14 @@ struct WriteLog {
                           });
     }
 };
+
+// Tests run without an assistive technology, so the factory alone decides what a query gets.
+inline QAccessibleInterface* accessible(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
+
+inline QStringList childNames(QAccessibleInterface* iface) {
+    QStringList names;
+    for (int i = 0; i < iface->childCount(); ++i) names << iface->child(i)->text(QAccessible::Name);
+    return names;
+}
 
 }  // namespace componentkit::testing

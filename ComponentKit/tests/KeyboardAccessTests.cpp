@@ -32,17 +32,11 @@
 
 using namespace componentkit;
 using componentkit::testing::FormWindow;
+using componentkit::testing::accessible;
+using componentkit::testing::childNames;
 
 namespace {
 
-// Tests run without an assistive technology, so the factory alone decides what a query gets.
-QAccessibleInterface* accessible(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
-
-QStringList childNames(QAccessibleInterface* iface) {
-    QStringList names;
-    for (int i = 0; i < iface->childCount(); ++i) names << iface->child(i)->text(QAccessible::Name);
-    return names;
-}
 
 QStringList checkedChildren(QAccessibleInterface* iface) {
     QStringList names;

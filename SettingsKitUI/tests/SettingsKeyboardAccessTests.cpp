@@ -21,17 +21,12 @@
 using namespace componentkit;
 using namespace settingskitui;
 using componentkit::testing::FormWindow;
+using componentkit::testing::accessible;
+using componentkit::testing::childNames;
 using componentkit::testing::WriteLog;
 
 namespace {
 
-QAccessibleInterface* accessible(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
-
-QStringList childNames(QAccessibleInterface* iface) {
-    QStringList names;
-    for (int i = 0; i < iface->childCount(); ++i) names << iface->child(i)->text(QAccessible::Name);
-    return names;
-}
 
 struct KeyStep {
     Qt::Key key;

@@ -1,3 +1,4 @@
+#include "CoreApplication.h"
 #include "Orvane/Application/QtMainLoop.h"
 
 #include <QCoreApplication>
@@ -12,18 +13,7 @@
 #include <vector>
 
 using namespace orvane;
-
-namespace {
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-}  // namespace
+using orvane::testing::application;
 
 TEST(QtMainLoop, PostedAndDueItemsRunInOrderAndCancelledOnesNever) {
     application();

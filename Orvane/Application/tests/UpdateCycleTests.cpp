@@ -1,6 +1,7 @@
 // The whole update cycle against a local HTTPS server: the feed, the window's pages, the
 // download with its length and signature checks, and what the update manager makes of it.
 
+#include "CoreApplication.h"
 #include "LocalUpdateServer.h"
 #include "Orvane/Application/UpdateManager.h"
 #include "Orvane/Application/Updates/FeedSoftwareUpdater.h"
@@ -28,13 +29,6 @@ using updatekit::UpdateState;
 
 namespace {
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 std::string base64(const unsigned char* bytes, std::size_t size) {
     std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
