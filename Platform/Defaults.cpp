@@ -108,6 +108,8 @@ std::optional<bool> convertedBoolean(const DefaultsValue& value) {
     if (auto* text = std::get_if<std::string>(&value)) {
         if (*text == "YES" || *text == "yes" || *text == "true" || *text == "TRUE" || *text == "Y" || *text == "y")
             return true;
+        if (*text == "NO" || *text == "no" || *text == "false" || *text == "FALSE" || *text == "N" || *text == "n")
+            return false;
         if (auto number = parseNumber(*text)) return *number != 0;
         return std::nullopt;
     }

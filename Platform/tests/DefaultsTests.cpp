@@ -35,6 +35,25 @@ TEST(Defaults, TypedReadsConvertLikeThePlatform) {
     EXPECT_EQ(defaults.integer("absent"), 0);
 }
 
+TEST(Defaults, TextReadsAsABooleanInBothDirections) {
+    struct Case {
+        const char* text;
+        std::optional<bool> expected;
+    };
+    const Case cases[] = {
+        {"YES", true},   {"yes", true},    {"true", true}, {"TRUE", true}, {"Y", true},  {"y", true},
+        {"NO", false},   {"no", false},    {"false", false}, {"FALSE", false}, {"N", false}, {"n", false},
+        {"1", true},     {"0", false},     {"2.5", true},  {"maybe", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(convertedBoolean(DefaultsValue(std::string(c.text))), c.expected);
+        MemoryDefaults defaults;
+        defaults.set("flag", std::string(c.text));
+        EXPECT_EQ(defaults.boolean("flag"), c.expected.value_or(false));
+    }
+}
+
 TEST(Defaults, RegisteredValuesAreVisibleButSurviveRemoval) {
     MemoryDefaults defaults;
     defaults.registerDefaults({{"mode", std::string("auto")}});

@@ -158,6 +158,11 @@ TEST_F(DefaultsFixture, NativeKindsConvertTheWayTheDefaultsDatabaseDoes) {
     EXPECT_EQ(storage.get<double>("numeric"), 2.5);
     EXPECT_EQ(storage.get<std::int64_t>("numeric"), 2);
     EXPECT_EQ(storage.get<bool>("count"), true);
+    // A stored false in any of the platform's text forms reads false, not as nothing.
+    for (const char* no : {"NO", "no", "false", "FALSE", "N"}) {
+        storage.set<std::string>("answer", no);
+        EXPECT_EQ(storage.get<bool>("answer"), false) << no;
+    }
     EXPECT_EQ(storage.get<Point>("point"), (Point{1, 2}));
     EXPECT_TRUE(std::holds_alternative<Bytes>(*defaults.object("point"))) << "structures are stored as JSON bytes";
 
