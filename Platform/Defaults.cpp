@@ -308,7 +308,9 @@ void FileDefaults::load() {
             log("Settings file " + *target + " is left alone and settings will not be saved: " + *refusal_ + ".");
             return;
     }
-    const std::string& text = file.text;
+    // Editors may start a UTF-8 file with a byte-order mark; the settings are the text after it.
+    std::string_view text = file.text;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     json::Json document;
     try {
         document = json::parse(text);
@@ -317,11 +319,19 @@ void FileDefaults::load() {
     }
     if (!document.is_object()) return setAside(*target, std::string("it holds ") + json::typeName(document));
 
-    auto texts = memberTexts(text);
-    for (const auto& [key, item] : document.items()) {
-        auto memberText = texts[key];
-        if (auto value = fromJson(item, memberText)) values_.emplace(key, std::move(*value));
-        else keptText_.emplace(key, std::string(memberText));
+    // Nothing read from the file may stop the start: whatever cannot be taken in sets the file
+    // aside, with everything read from it forgotten.
+    try {
+        auto texts = memberTexts(text);
+        for (const auto& [key, item] : document.items()) {
+            auto memberText = texts[key];
+            if (auto value = fromJson(item, memberText)) values_.emplace(key, std::move(*value));
+            else keptText_.emplace(key, std::string(memberText));
+        }
+    } catch (const std::exception& error) {
+        values_.clear();
+        keptText_.clear();
+        return setAside(*target, error.what());
     }
 }
 
