@@ -164,6 +164,11 @@ public:
     // Stores the shortcut's text and queues its registration; none clears it. A shortcut whose
     // text does not read back as the same hotkey is refused: nothing is stored or registered.
     [[nodiscard]] std::optional<ToggleHotkeyError> setToggleHotkey(const std::optional<hotkeykit::Hotkey>& hotkey);
+    // Why the stored shortcut could not be registered (another program holds it, the desktop
+    // reserves it, no hot-key service); none while it is registered or none is stored.
+    const Observable<std::optional<std::string>>& toggleHotkeyRegistrationError() const {
+        return toggleHotkeyRegistrationError_;
+    }
 
     // ---- Quitting ----
     // Stops the engine, releasing what it holds down, before the application ends.
@@ -194,6 +199,7 @@ private:
     Observable<platform::Uuid> onboardingSessionID_;
     Observable<bool> engineRunning_{false};
     Observable<bool> settingsSaveFailed_{false};
+    Observable<std::optional<std::string>> toggleHotkeyRegistrationError_;
     platform::Defaults::ObserverId settingsObserver_ = 0;
     std::unique_ptr<RemapEngine> remapEngine_;
     bool registrationQueued_ = false;
