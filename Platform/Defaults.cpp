@@ -168,7 +168,7 @@ std::optional<DefaultsValue> MemoryDefaults::storedValue(const std::string& key)
 void MemoryDefaults::storeValue(const std::string& key, std::optional<DefaultsValue> value) {
     if (value) values_[key] = std::move(*value);
     else values_.erase(key);
-    setLastWriteSucceeded(!writesFail_);
+    setLastWriteResult(!writesFail_, "the disk refused the write");
 }
 
 std::vector<std::string> MemoryDefaults::storedKeys() const {
@@ -387,7 +387,7 @@ void FileDefaults::storeValue(const std::string& key, std::optional<DefaultsValu
     std::string error;
     bool ok = write(error);
     if (!ok && lastWriteSucceeded()) log("Could not save the settings to " + path_ + ": " + error + ".");
-    setLastWriteSucceeded(ok);
+    setLastWriteResult(ok, error);
 }
 
 std::vector<std::string> FileDefaults::storedKeys() const {

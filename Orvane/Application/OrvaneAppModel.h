@@ -104,6 +104,9 @@ public:
     // True while the last change to the stored settings could not be saved (a full disk, a
     // settings path that is not a file); the settings log the failure once. For a screen to show.
     const Observable<bool>& settingsSaveFailed() const { return settingsSaveFailed_; }
+    // Why, while saving fails: the text the screens show. It changes once per run of failures
+    // (and again when the reason does), so a screen that speaks at each change speaks once.
+    const Observable<std::optional<std::string>>& settingsSaveError() const { return settingsSaveError_; }
 
     // ---- Mechanisms ----
     void syncEngineState() override;
@@ -199,6 +202,7 @@ private:
     Observable<platform::Uuid> onboardingSessionID_;
     Observable<bool> engineRunning_{false};
     Observable<bool> settingsSaveFailed_{false};
+    Observable<std::optional<std::string>> settingsSaveError_;
     Observable<std::optional<std::string>> toggleHotkeyRegistrationError_;
     platform::Defaults::ObserverId settingsObserver_ = 0;
     std::unique_ptr<RemapEngine> remapEngine_;

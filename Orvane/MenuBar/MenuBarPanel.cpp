@@ -74,6 +74,12 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     banner_->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, tokens.typography.captionWeight)));
     banner_->hide();
     header->addWidget(banner_);
+    saveFailure_ = plainLabel(this);
+    saveFailure_->setObjectName("saveFailure");
+    saveFailure_->setWordWrap(true);
+    saveFailure_->setFont(banner_->font());
+    saveFailure_->hide();
+    header->addWidget(saveFailure_);
     root->addLayout(header);
     root->addWidget(new MenuBarDivider(this));
 
@@ -132,6 +138,7 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     subscriptions_.push_back(model.permissionManager().hasAccessibility().observe(redrawSoon));
     subscriptions_.push_back(model.permissionManager().hasInputMonitoring().observe(redrawSoon));
     subscriptions_.push_back(model.engineRunning().observe(redrawSoon));
+    subscriptions_.push_back(model.settingsSaveError().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().state().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().isInitialized().observe(redrawSoon));
     // A change of scheme or accent above the panel recolours it.
@@ -199,6 +206,11 @@ void MenuBarPanel::redraw() {
     banner_->setStyleSheet("color: " + css(toQColor(Color::systemOrange(), colors)));
     banner_->setVisible(conflict.has_value());
     if (conflict) banner_->setText(QString::fromStdString(conflictBannerText(*conflict)));
+    const auto& saveError = model_.settingsSaveError().get();
+    saveFailure_->setStyleSheet("color: " + css(toQColor(componentkit::Color::systemRed(), colors)));
+    saveFailure_->setVisible(saveError.has_value());
+    saveFailure_->setText(QString::fromStdString(saveError.value_or("")));
+    saveFailure_->setAccessibleName(saveFailure_->text());
     master_->update();
     redrawBehaviors(descriptors);
     redrawActions();

@@ -43,6 +43,8 @@ public:
 
     StatusLook status() const { return status_; }
     QLabel* conflictBanner() const { return banner_; }
+    // The line that says the settings cannot be saved, and why; hidden while they can.
+    QLabel* saveFailureLine() const { return saveFailure_; }
     MenuBarToggleRow* masterSwitch() const { return master_; }
     // In the order shown.
     std::vector<MenuBarToggleRow*> behaviorRows() const;
@@ -79,6 +81,7 @@ private:
     QLabel* statusTitle_ = nullptr;
     QLabel* statusCapsule_ = nullptr;
     QLabel* banner_ = nullptr;
+    QLabel* saveFailure_ = nullptr;
     MenuBarToggleRow* master_ = nullptr;
     QScrollArea* behaviorScroll_ = nullptr;
     QVBoxLayout* behaviorLayout_ = nullptr;

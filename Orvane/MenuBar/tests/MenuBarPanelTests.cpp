@@ -227,6 +227,21 @@ TEST_F(MenuBarPanelTest, ActionRowsFollowPermissionsUpdatesAndTheConflict) {
     EXPECT_EQ(panel->status().word, "Paused");
 }
 
+TEST_F(MenuBarPanelTest, AFailedSaveIsSaidUnderTheStatusUntilASaveWorks) {
+    loop.runUntilIdle();
+    EXPECT_FALSE(panel->saveFailureLine()->isVisibleTo(panel));
+    defaults.setWritesFail(true);
+    model->setRemapperEnabled(false);
+    loop.runUntilIdle();
+    ASSERT_TRUE(panel->saveFailureLine()->isVisibleTo(panel));
+    EXPECT_EQ(panel->saveFailureLine()->text(), "Settings could not be saved: the disk refused the write");
+    EXPECT_EQ(panel->saveFailureLine()->textFormat(), Qt::PlainText);
+    defaults.setWritesFail(false);
+    model->setRemapperEnabled(true);
+    loop.runUntilIdle();
+    EXPECT_FALSE(panel->saveFailureLine()->isVisibleTo(panel));
+}
+
 TEST_F(MenuBarPanelTest, RowsAndKeysRunTheirActions) {
     for (QWidget* row : panel->actionRows()) {
         if (auto* button = dynamic_cast<MenuBarButtonRow*>(row)) button->click();
