@@ -13,6 +13,7 @@ ApplicationKeyMonitor::ApplicationKeyMonitor(QObject* parent) : QObject(parent) 
 
 ApplicationKeyMonitor::~ApplicationKeyMonitor() {
     entries_.clear();
+    decided_.reset();
     updateFilter();
 }
 
@@ -31,7 +32,10 @@ void ApplicationKeyMonitor::remove(Token token) {
 
 void ApplicationKeyMonitor::updateFilter() {
     QCoreApplication* app = QCoreApplication::instance();
-    const bool wanted = !entries_.empty() && app;
+    // A key swallowed at its shortcut override is still to be swallowed as a key press, even
+    // when the handler that swallowed it has gone meanwhile.
+    const bool swallowPending = decided_ && decided_->second == KeyDisposition::swallow;
+    const bool wanted = (!entries_.empty() || swallowPending) && app;
     if (wanted == filtering_) return;
     filtering_ = wanted;
     if (!app) return;
@@ -43,7 +47,7 @@ void ApplicationKeyMonitor::updateFilter() {
 }
 
 bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
-    if (entries_.empty()) return false;
+    if (entries_.empty() && !decided_) return false;
     const bool override = event->type() == QEvent::ShortcutOverride;
     // The window passes its key presses on to the focus widget; one sighting is enough.
     if ((!override && event->type() != QEvent::KeyPress) || !watched->isWidgetType()) return false;
@@ -67,6 +71,7 @@ bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     decided_.reset();
+    updateFilter();
     return disposition == KeyDisposition::swallow;
 }
 

@@ -221,8 +221,10 @@ TEST(KeybindingRecorder, ApplicationShortcutsWaitWhileRecording) {
     EXPECT_TRUE(recorder->isRecording());
     QTest::keyClick(edit, Qt::Key_B);
     EXPECT_EQ(edit->text(), "ab");
+    edit->setCursorPosition(0);
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(fired, 0);
+    EXPECT_EQ(edit->text(), "ab") << "the recorded key reaches no widget either";
     EXPECT_EQ(text.writes, std::vector<std::string>{"⌃ K"});
     EXPECT_FALSE(monitor.isFiltering());
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
