@@ -27,14 +27,20 @@ function(orvane_module target)
     if(test_sources)
       add_executable(${target}Tests ${test_sources})
       target_link_libraries(${target}Tests PRIVATE ${target} ${M_TEST_DEPS} GTest::gmock)
+      # Test code runs briefly and is compiled often: light optimisation builds it much faster.
+      target_compile_options(${target}Tests PRIVATE ${ORVANE_TEST_OPTIMIZATION})
       if(M_QT)
         target_link_libraries(${target}Tests PRIVATE OrvaneQtTestMain Qt6::Test)
         set_target_properties(${target}Tests PROPERTIES AUTOMOC ON)
-        target_precompile_headers(${target}Tests REUSE_FROM ${target})
+        target_precompile_headers(${target}Tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/QtTestPch.h)
       else()
         target_link_libraries(${target}Tests PRIVATE GTest::gtest_main)
+        target_precompile_headers(${target}Tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/TestPch.h)
       endif()
+      # Review renders (tests named *Review*) write pictures for people to look at and assert
+      # nothing a machine can judge: scripts/renders.sh runs them, CTest does not.
       gtest_discover_tests(${target}Tests
+        TEST_FILTER "-*Review*"
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60)
     endif()

@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the application.
+# Installs what is missing, builds the application (optimised, without the tests) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
-if [ -x build/Orvane/App/Orvane ]; then
-  exec build/Orvane/App/Orvane "$@"
-fi
-echo "The application window is not there yet: this build holds the libraries and their tests."
-echo "Run scripts/test.sh to exercise them."
+scripts/build.sh --target Orvane
+exec build/Orvane/App/Orvane "$@"

@@ -134,7 +134,7 @@ TEST(ButtonLook, ColoursStrokesFontsAndPaddingsWithTheDefaultTokens) {
         ButtonLook look = buttonLook(c.style, tokens, {});
         EXPECT_EQ(look.fill, c.fill);
         EXPECT_EQ(look.stroke, c.stroke);
-        if (look.stroke) EXPECT_EQ(look.stroke->placement, StrokePlacement::inside);
+        if (look.stroke) { EXPECT_EQ(look.stroke->placement, StrokePlacement::inside); }
         EXPECT_EQ(look.labelColor, c.labelColor);
         EXPECT_EQ(look.labelFont, c.font);
         EXPECT_EQ(look.paddingH, c.padding[0]);

@@ -98,7 +98,7 @@ TEST(ControlSection, CardFollowsBackgroundBorderAndMaterialTokens) {
         const ControlSectionLook look = section->look();
         EXPECT_EQ(look.card.fill, c.fill);
         EXPECT_EQ(look.card.stroke.has_value(), c.bordered);
-        if (c.bordered) EXPECT_EQ(*look.card.stroke, (StrokeLook{border, 0.8}));
+        if (c.bordered) { EXPECT_EQ(*look.card.stroke, (StrokeLook{border, 0.8})); }
         // Dividers keep the border's opacity and width even without a border.
         ASSERT_TRUE(look.divider.has_value());
         EXPECT_EQ(*look.divider, (SectionDividerLook{border, 0.8}));

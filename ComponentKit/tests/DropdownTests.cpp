@@ -121,7 +121,7 @@ TEST(Dropdown, ScrollsWheneverTheRowsAreTallerThanTheCap) {
         f.clock.runUntilIdle();
         DropdownList* list = f.dropdown->list();
         bool taller = list->contentHeight() > 220;
-        if (count >= 8) EXPECT_TRUE(taller);  // eight rows of this size need more than the cap
+        if (count >= 8) { EXPECT_TRUE(taller); }  // eight rows of this size need more than the cap
         EXPECT_EQ(list->isScrollable(), taller);
         EXPECT_LE(list->visibleHeight(), 220);
         if (!taller) {

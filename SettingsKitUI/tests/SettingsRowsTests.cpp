@@ -55,7 +55,7 @@ TEST(SettingsRow, SetsItsMinimumHeightFromWhetherItHasASubtitle) {
             window.activate();
             EXPECT_EQ(row->row()->look().minimumHeight, c.height);
             EXPECT_EQ(Environment::read(nested->content(), env::minControlHeight), c.height);
-            if (!c.subtitle) EXPECT_EQ(row->row()->minimumHeight(), 24);
+            if (!c.subtitle) { EXPECT_EQ(row->row()->minimumHeight(), 24); }
         }
     }
 }

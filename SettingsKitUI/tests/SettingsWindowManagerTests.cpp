@@ -166,6 +166,6 @@ TEST(SavedWindowFrame, ParsesOnlyFourFiniteNumbersWithAPositiveSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(SavedWindowFrame::parse(c.text), c.frame);
-        if (c.frame) EXPECT_EQ(SavedWindowFrame::parse(c.frame->text()), c.frame);
+        if (c.frame) { EXPECT_EQ(SavedWindowFrame::parse(c.frame->text()), c.frame); }
     }
 }

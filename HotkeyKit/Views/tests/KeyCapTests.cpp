@@ -118,8 +118,8 @@ TEST(PhysicalKeys, CapsLabelsAndThePlusRule) {
             const std::string shown = look.line ? look.line->text : look.plus ? look.plus->text : "";
             EXPECT_EQ(shown, expected);
             EXPECT_EQ(look.capsPressed, c.recording);
-            if (look.line) EXPECT_EQ(look.line->color, c.recording ? Color::accent() : Color::secondary());
-            if (look.plus) EXPECT_EQ(look.plus->font, Font::system(14, FontWeight::medium));
+            if (look.line) { EXPECT_EQ(look.line->color, c.recording ? Color::accent() : Color::secondary()); }
+            if (look.plus) { EXPECT_EQ(look.plus->font, Font::system(14, FontWeight::medium)); }
             EXPECT_EQ(look.spacing, glyphs ? 4 : 6);
             EXPECT_EQ(look.plusPadding, glyphs ? 2 : 4);
         }

@@ -253,7 +253,7 @@ TEST_F(MappingViewTest, ThePanelAndClearShowWhenTheyMayAct) {
         EXPECT_EQ(view->showsSelectionPanel(), c.panel) << c.name;
         EXPECT_EQ(view->showsClear(), c.clearShown) << c.name;
         EXPECT_EQ(view->selectionCurrent().toStdString(), c.current) << c.name;
-        if (c.selected && view->keyButton(*c.selected)) EXPECT_TRUE(view->keyButton(*c.selected)->cap().isSelected);
+        if (c.selected && view->keyButton(*c.selected)) { EXPECT_TRUE(view->keyButton(*c.selected)->cap().isSelected); }
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(OnboardingFlowTest, ChromeFollowsTheStep) {
     for (Step step : kOnboardingSteps) {
         SCOPED_TRACE(nameOf(step));
         advanceTo(step);
-        if (step != Step::ready) EXPECT_EQ(flow->dots()->mapTo(flow.get(), QPoint()).x(), dotsX) << "the dots never move";
+        if (step != Step::ready) { EXPECT_EQ(flow->dots()->mapTo(flow.get(), QPoint()).x(), dotsX) << "the dots never move"; }
         bool chrome = step != Step::ready;
         EXPECT_EQ(flow->header()->isVisible(), chrome);
         EXPECT_EQ(flow->footer()->isVisible(), chrome);

@@ -84,7 +84,7 @@ TEST_F(RulesTabTest, OneCardPerBehaviourAndTheEditorRightBelowTheSymbolHoldCard)
                     : std::vector<std::string>{"Enabled", "App Exclusions"};
         EXPECT_EQ(cards[i]->rowTitles(), titles) << descriptors[i].title;
         EXPECT_EQ(cards[i]->presetSelector() != nullptr, symbols);
-        if (symbols) EXPECT_EQ(entries[++entry], tab->symbolLayerEditor());
+        if (symbols) { EXPECT_EQ(entries[++entry], tab->symbolLayerEditor()); }
     }
 
     // Without bindings the symbol-hold card stays, with its preset, and the editor goes.

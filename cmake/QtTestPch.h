@@ -1,0 +1,3 @@
+#pragma once
+#include "QtPch.h"
+#include "TestPch.h"
