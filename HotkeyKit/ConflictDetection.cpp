@@ -11,22 +11,36 @@ const ModifierSet cmdShift = ModifierSet::commandShift;
 
 }  // namespace
 
+// What the Linux desktops keep for themselves out of the box, GNOME's and KDE Plasma's default
+// bindings together. Command stands for Super and Option for Alt, as the key grabs read them.
 const std::unordered_map<Hotkey, std::string>& systemReservedShortcuts() {
+    const ModifierSet alt = ModifierSet::option;
+    const ModifierSet controlAlt{ModifierSet::control, ModifierSet::option};
     static const std::unordered_map<Hotkey, std::string> table{
-        {Hotkey(KeyCode::upArrow, ModifierSet::control), "Mission Control"},
-        {Hotkey(KeyCode::downArrow, ModifierSet::control), "Application Windows"},
-        {Hotkey(KeyCode::f11, ModifierSet::empty), "Show Desktop"},
-        {Hotkey(KeyCode::space, cmd), "Spotlight Search"},
-        {Hotkey(KeyCode::three, cmdShift), "Screenshot"},
-        {Hotkey(KeyCode::four, cmdShift), "Screenshot Selection"},
-        {Hotkey(KeyCode::five, cmdShift), "Screenshot Controls"},
-        {Hotkey(KeyCode::q, cmd), "Quit Application"},
-        {Hotkey(KeyCode::w, cmd), "Close Window"},
-        {Hotkey(KeyCode::m, cmd), "Minimize Window"},
+        {Hotkey(KeyCode::command, ModifierSet::empty), "Activities Overview"},
+        {Hotkey(KeyCode::rightCommand, ModifierSet::empty), "Activities Overview"},
+        {Hotkey(KeyCode::tab, alt), "Switch Applications"},
         {Hotkey(KeyCode::tab, cmd), "Switch Applications"},
-        {Hotkey(KeyCode::grave, cmd), "Switch Windows"},
-        {Hotkey(KeyCode::d, ModifierSet::commandOption), "Show/Hide Dock"},
-        {Hotkey(KeyCode::escape, ModifierSet::commandOption), "Force Quit Applications"},
+        {Hotkey(KeyCode::grave, alt), "Switch Windows of an Application"},
+        {Hotkey(KeyCode::f4, alt), "Close Window"},
+        {Hotkey(KeyCode::f2, alt), "Run a Command"},
+        {Hotkey(KeyCode::space, alt), "Window Menu"},
+        {Hotkey(KeyCode::space, cmd), "Switch Input Source"},
+        {Hotkey(KeyCode::forwardDelete, controlAlt), "Log Out"},
+        {Hotkey(KeyCode::t, controlAlt), "Launch Terminal"},
+        {Hotkey(KeyCode::l, cmd), "Lock Screen"},
+        {Hotkey(KeyCode::d, cmd), "Show Desktop"},
+        {Hotkey(KeyCode::leftArrow, controlAlt), "Switch to Workspace on the Left"},
+        {Hotkey(KeyCode::rightArrow, controlAlt), "Switch to Workspace on the Right"},
+        {Hotkey(KeyCode::upArrow, controlAlt), "Switch to Workspace Above"},
+        {Hotkey(KeyCode::downArrow, controlAlt), "Switch to Workspace Below"},
+        {Hotkey(KeyCode::pageUp, cmd), "Switch to Workspace Above"},
+        {Hotkey(KeyCode::pageDown, cmd), "Switch to Workspace Below"},
+        {Hotkey(KeyCode::pageUp, cmdShift), "Move Window One Workspace Up"},
+        {Hotkey(KeyCode::pageDown, cmdShift), "Move Window One Workspace Down"},
+        {Hotkey(KeyCode::upArrow, cmd), "Maximize Window"},
+        {Hotkey(KeyCode::leftArrow, cmd), "View Split on Left"},
+        {Hotkey(KeyCode::rightArrow, cmd), "View Split on Right"},
     };
     return table;
 }

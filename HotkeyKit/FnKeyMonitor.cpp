@@ -57,8 +57,8 @@ void FnKeyMonitor::handleTapEvent(const platform::FlagsTapEvent& event) {
     }
 
     bool pressed = (event.flags & platform::eventflags::function) != 0;
-    if (pressed == lastFnState_) return;
-    lastFnState_ = pressed;
+    // One exchange, so that of two monitors seeing the same change only one reports it.
+    if (lastFnState_.exchange(pressed, std::memory_order_relaxed) == pressed) return;
     loop_.post([handler = handler_, pressed] {
         if (handler) handler(pressed);
     });

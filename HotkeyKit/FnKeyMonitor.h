@@ -8,6 +8,7 @@
 #include "Platform/HotkeyBinder.h"
 #include "Platform/MainLoop.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -35,10 +36,11 @@ public:
     // that was current when they were seen. Idempotent.
     void stop();
 
-    // The Fn state this monitor last reported. It survives stop and start, so the first change
-    // seen after a restart is judged against what the handler last heard. Each monitor keeps
-    // its own: with two monitors running, each reports every change to its own handler.
-    bool lastFnState() const { return lastFnState_; }
+    // The Fn state last reported by any monitor in the process. Fn is one key of one
+    // keyboard session, so all monitors share what they last saw of it: with two running, the
+    // first to see a change reports it and the other reports nothing. It survives stop, start
+    // and the monitors' destruction, for the life of the process.
+    static bool lastFnState() { return lastFnState_.load(std::memory_order_relaxed); }
 
 private:
     void handleTapEvent(const platform::FlagsTapEvent& event);
@@ -49,7 +51,7 @@ private:
     std::unique_ptr<platform::FlagsTap> tap_;
     Handler handler_;
     bool isMonitoring_ = false;
-    bool lastFnState_ = false;
+    inline static std::atomic<bool> lastFnState_{false};
 };
 
 }  // namespace hotkeykit

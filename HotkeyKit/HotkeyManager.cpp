@@ -114,7 +114,11 @@ void HotkeyManager::registerHotkey(HotkeyRegistration registration) {
         bind(registration);
     } catch (const EventMonitorError& error) {
         registry_.remove(identifier);
-        throw HotkeyError::systemError(error.errorDescription() + ": " + "Unknown error", 0);
+        // The one refusal whose cause is known: another program holds the combination.
+        const bool taken = error.kind() == EventMonitorError::Kind::failedToRegisterHotkey &&
+                           error.status() == platform::kHotkeyExistsStatus;
+        throw HotkeyError::systemError(
+            error.errorDescription() + ": " + (taken ? "The combination is taken by another application" : "Unknown error"), 0);
     } catch (...) {
         registry_.remove(identifier);
         throw;

@@ -108,6 +108,8 @@ std::optional<bool> convertedBoolean(const DefaultsValue& value) {
     if (auto* text = std::get_if<std::string>(&value)) {
         if (*text == "YES" || *text == "yes" || *text == "true" || *text == "TRUE" || *text == "Y" || *text == "y")
             return true;
+        if (*text == "NO" || *text == "no" || *text == "false" || *text == "FALSE" || *text == "N" || *text == "n")
+            return false;
         if (auto number = parseNumber(*text)) return *number != 0;
         return std::nullopt;
     }
@@ -166,7 +168,7 @@ std::optional<DefaultsValue> MemoryDefaults::storedValue(const std::string& key)
 void MemoryDefaults::storeValue(const std::string& key, std::optional<DefaultsValue> value) {
     if (value) values_[key] = std::move(*value);
     else values_.erase(key);
-    setLastWriteSucceeded(!writesFail_);
+    setLastWriteResult(!writesFail_, "the disk refused the write");
 }
 
 std::vector<std::string> MemoryDefaults::storedKeys() const {
@@ -306,7 +308,9 @@ void FileDefaults::load() {
             log("Settings file " + *target + " is left alone and settings will not be saved: " + *refusal_ + ".");
             return;
     }
-    const std::string& text = file.text;
+    // Editors may start a UTF-8 file with a byte-order mark; the settings are the text after it.
+    std::string_view text = file.text;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     json::Json document;
     try {
         document = json::parse(text);
@@ -315,11 +319,19 @@ void FileDefaults::load() {
     }
     if (!document.is_object()) return setAside(*target, std::string("it holds ") + json::typeName(document));
 
-    auto texts = memberTexts(text);
-    for (const auto& [key, item] : document.items()) {
-        auto memberText = texts[key];
-        if (auto value = fromJson(item, memberText)) values_.emplace(key, std::move(*value));
-        else keptText_.emplace(key, std::string(memberText));
+    // Nothing read from the file may stop the start: whatever cannot be taken in sets the file
+    // aside, with everything read from it forgotten.
+    try {
+        auto texts = memberTexts(text);
+        for (const auto& [key, item] : document.items()) {
+            auto memberText = texts[key];
+            if (auto value = fromJson(item, memberText)) values_.emplace(key, std::move(*value));
+            else keptText_.emplace(key, std::string(memberText));
+        }
+    } catch (const std::exception& error) {
+        values_.clear();
+        keptText_.clear();
+        return setAside(*target, error.what());
     }
 }
 
@@ -375,7 +387,7 @@ void FileDefaults::storeValue(const std::string& key, std::optional<DefaultsValu
     std::string error;
     bool ok = write(error);
     if (!ok && lastWriteSucceeded()) log("Could not save the settings to " + path_ + ": " + error + ".");
-    setLastWriteSucceeded(ok);
+    setLastWriteResult(ok, error);
 }
 
 std::vector<std::string> FileDefaults::storedKeys() const {

@@ -62,6 +62,8 @@ public:
     // False once a change could not be stored, true again once one is; the values in memory
     // stay either way. Observers read it when they hear of the change.
     bool lastWriteSucceeded() const { return lastWriteOk_; }
+    // Why the last change could not be stored; empty while writes succeed.
+    const std::string& lastWriteError() const { return lastWriteError_; }
 
 protected:
     // Storage of the domain's own values.
@@ -69,12 +71,16 @@ protected:
     virtual void storeValue(const std::string& key, std::optional<DefaultsValue> value) = 0;
     virtual std::vector<std::string> storedKeys() const = 0;
 
-    void setLastWriteSucceeded(bool ok) { lastWriteOk_ = ok; }
+    void setLastWriteResult(bool ok, std::string error = {}) {
+        lastWriteOk_ = ok;
+        lastWriteError_ = ok ? std::string() : std::move(error);
+    }
 
 private:
     void notify();
 
     bool lastWriteOk_ = true;
+    std::string lastWriteError_;
     std::map<std::string, DefaultsValue> registered_;
     std::map<ObserverId, Observer> observers_;
     ObserverId nextObserver_ = 1;

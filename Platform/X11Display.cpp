@@ -1,9 +1,15 @@
 #include "Platform/X11Display.h"
 
-#include <X11/Xlib.h>
-
 #include <algorithm>
+#include <cerrno>
+#include <sys/socket.h>
 #include <utility>
+
+#include <X11/Xlib.h>
+// For the display's flags only; it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace platform {
 
@@ -29,6 +35,9 @@ int trapError(Display* display, XErrorEvent* error) {
 
 // The broken-connection handler is one per process too. For our connections it returns, and
 // the per-connection exit handler marks the connection lost; others keep their old handler.
+// It is the last resort, for a server that dies in the middle of a round trip: Xlib's own
+// path after a broken connection releases the display's lock once too often, so the display
+// looks at its socket itself before it lets Xlib read (X11Display::serverGone()).
 std::vector<Display*> ourDisplays;
 XIOErrorHandler previousIOHandler = nullptr;
 
@@ -67,11 +76,34 @@ X11Display::~X11Display() {
 
 void X11Display::connectionLost(Display*, void* self) { static_cast<X11Display*>(self)->connected_ = false; }
 
+bool X11Display::serverGone() const {
+    char byte;
+    for (;;) {
+        ssize_t n = ::recv(fileDescriptor(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0) return false;
+        if (n == 0) return true;  // the server closed the connection
+        if (errno == EINTR) continue;
+        return errno != EAGAIN && errno != EWOULDBLOCK;
+    }
+}
+
+bool X11Display::stillConnected() {
+    if (connected_ && serverGone()) {
+        connected_ = false;
+        // Marked as Xlib marks a broken connection, so that no later call (the close
+        // included) writes to or waits on it.
+        display_->flags = display_->flags | XlibDisplayIOError;
+    }
+    return connected_;
+}
+
 int X11Display::fileDescriptor() const { return ConnectionNumber(display_); }
 
 void X11Display::dispatchPending() {
     dispatchPosted_ = false;
-    while (connected_ && XPending(display_) > 0) {
+    for (;;) {
+        // Xlib reads only once the socket is known to hold something other than its end.
+        if (XEventsQueued(display_, QueuedAlready) == 0 && (!stillConnected() || XPending(display_) == 0)) break;
         XEvent event;
         XNextEvent(display_, &event);
         // By index: a listener may add or remove listeners while it runs.
@@ -95,7 +127,7 @@ void X11Display::removeListener(std::uint64_t id) {
 }
 
 int X11Display::checked(const std::function<void()>& requests) {
-    if (!connected_) return kConnectionLost;
+    if (!stillConnected()) return kConnectionLost;
     ErrorTrap* outer = activeTrap;
     XErrorHandler replaced = XSetErrorHandler(&trapError);
     ErrorTrap trap{display_, 0, replaced == &trapError && outer ? outer->previous : replaced};

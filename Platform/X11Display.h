@@ -38,7 +38,7 @@ public:
     // The connection's socket: readable when the server sent something.
     int fileDescriptor() const;
     // False once the server went away; every host then reports as if no display were there.
-    bool connected() const { return connected_; }
+    bool connected() { return stillConnected(); }
 
     // Hands every event already received, or readable without blocking, to the listeners.
     // The loop calls it when the socket is readable (a watch set up by open()).
@@ -57,6 +57,10 @@ private:
     // readable again: they get a later loop turn of their own.
     void scheduleQueued();
     static void connectionLost(_XDisplay* display, void* self);
+    // Whether the server closed our end of the connection; reads nothing.
+    bool serverGone() const;
+    // Notices a closed connection before Xlib would, and marks it lost.
+    bool stillConnected();
 
     MainLoop& loop_;
     _XDisplay* display_ = nullptr;

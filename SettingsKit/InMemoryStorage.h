@@ -20,6 +20,9 @@ class InMemoryStorage final : public SettingsStorage {
 public:
     // Notices are sent on `loop`, which must outlive the storage's pending notices.
     explicit InMemoryStorage(platform::MainLoop& loop) : loop_(loop) {}
+    ~InMemoryStorage() override { retire(); }
+    InMemoryStorage(const InMemoryStorage&) = delete;
+    InMemoryStorage& operator=(const InMemoryStorage&) = delete;
 
     void remove(const std::string& key) override;
     bool contains(const std::string& key) const override;

@@ -57,6 +57,12 @@ void KeyRenameMigration::validate(SettingsStorage& storage) const {
     if (storage.holds(oldKey_)) failValidation(target_, "Old key '" + oldKey_ + "' still exists after migration");
 }
 
+MigrationList MigrationDSL::buildArray(const std::vector<MigrationList>& passes) {
+    MigrationList list;
+    for (const auto& pass : passes) append(list, pass);
+    return list;
+}
+
 MigrationBuilder& MigrationBuilder::renameKey(std::string oldKey, std::string newKey, int version) {
     migrations_.push_back(std::make_shared<KeyRenameMigration>(version, std::move(oldKey), std::move(newKey)));
     return *this;

@@ -8,9 +8,11 @@
 
 #include "SettingsKit/SettingsStorage.h"
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -122,6 +124,44 @@ public:
 
 private:
     MigrationList migrations_;
+};
+
+// Puts a declared list of migrations together, for the manager's builder form:
+//
+//   SettingsMigrationManager manager(storage, 3, [&] {
+//       return MigrationDSL::buildBlock(
+//           KeyRemovalMigration(1, "legacy"),
+//           MigrationDSL::buildOptional(wantsRename ? std::optional(renames) : std::nullopt),
+//           MigrationDSL::buildArray(perKeyLists));
+//   });
+class MigrationDSL {
+public:
+    // The parts in written order; a part is one migration (a value or a shared pointer) or a
+    // list of them.
+    template <typename... Parts>
+    static MigrationList buildBlock(Parts&&... parts) {
+        MigrationList list;
+        (append(list, std::forward<Parts>(parts)), ...);
+        return list;
+    }
+    // The lists of a loop's passes, one after another.
+    static MigrationList buildArray(const std::vector<MigrationList>& passes);
+    // An absent part adds nothing.
+    static MigrationList buildOptional(const std::optional<MigrationList>& part) { return part.value_or(MigrationList{}); }
+    // Either branch of a choice, unchanged.
+    static MigrationList buildEitherFirst(MigrationList branch) { return branch; }
+    static MigrationList buildEitherSecond(MigrationList branch) { return branch; }
+
+private:
+    static void append(MigrationList& list, const MigrationList& part) { list.insert(list.end(), part.begin(), part.end()); }
+    static void append(MigrationList& list, std::shared_ptr<const SettingsMigration> migration) {
+        if (migration) list.push_back(std::move(migration));
+    }
+    template <typename M>
+        requires std::derived_from<std::decay_t<M>, SettingsMigration>
+    static void append(MigrationList& list, M&& migration) {
+        list.push_back(std::make_shared<const std::decay_t<M>>(std::forward<M>(migration)));
+    }
 };
 
 class SettingsMigrationManager {

@@ -8,8 +8,9 @@ BaseSettingsContainer::BaseSettingsContainer(std::shared_ptr<SettingsStorage> st
     if (!migrationManager_) return;
     try {
         migrationManager_->migrate();
-    } catch (const std::exception&) {
-        // Construction does not fail; a later migrate() reports the error.
+    } catch (...) {
+        // Construction does not fail, whatever a migration throws; a later migrate() reports
+        // the error.
     }
 }
 

@@ -14,9 +14,16 @@ namespace settingskit {
 
 using SettingsDictionary = std::map<std::string, StoredValue>;
 
+// What an observable object sends before one of its observed values changes: nothing but the
+// fact.
+struct WillChange {};
+
 class SettingsContainer {
 public:
     virtual ~SettingsContainer() = default;
+    // Sent before an observed value of the container changes. The base container sends
+    // nothing on it; a container that adds observed values sends before each change.
+    virtual const PassthroughSubject<WillChange>& objectWillChange() const = 0;
     virtual SettingsStorage& storage() const = 0;
     virtual SettingsMigrationManager* migrationManager() const = 0;
     virtual void migrate() = 0;
@@ -27,10 +34,11 @@ public:
 
 class BaseSettingsContainer : public SettingsContainer {
 public:
-    // Runs the migrations once; a failure here is dropped, and the version stays where the
-    // failed run left it.
+    // Runs the migrations once; a failure here, of whatever kind, is dropped, and the version
+    // stays where the failed run left it.
     BaseSettingsContainer(std::shared_ptr<SettingsStorage> storage, std::shared_ptr<SettingsMigrationManager> migrationManager);
 
+    const PassthroughSubject<WillChange>& objectWillChange() const override { return objectWillChange_; }
     SettingsStorage& storage() const final { return *storage_; }
     SettingsMigrationManager* migrationManager() const final { return migrationManager_.get(); }
     // Throws the manager's error unchanged; without a manager, does nothing.
@@ -44,6 +52,7 @@ public:
     void importSettings(const SettingsDictionary& settings) override;
 
 private:
+    PassthroughSubject<WillChange> objectWillChange_;
     std::shared_ptr<SettingsStorage> storage_;
     std::shared_ptr<SettingsMigrationManager> migrationManager_;
 };

@@ -3,19 +3,22 @@
 // Typed values under string keys. Every storage implements a small raw layer that carries a
 // type tag; the template get/set on top dispatch on the exact C++ type. The native kinds are
 // text (std::string), integers (only std::int64_t counts), double, float, bool and bytes;
-// any other type that nlohmann-json can encode and decode travels as a JSON structure.
+// any other type that nlohmann-json can encode and decode travels as a JSON structure. An
+// address (Url) travels as text, and text that is an absolute path reads as a file address.
 //
 // No operation throws or reports a failure: a read that cannot produce a value yields
 // nothing, and a write that cannot be carried out does nothing and announces nothing.
 
 #include "Platform/Defaults.h"
 #include "SettingsKit/Subject.h"
+#include "SettingsKit/Url.h"
 
 #include <nlohmann/json.hpp>
 
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -75,28 +78,30 @@ private:
 template <typename T>
 class KeyPublisher;
 
-class SettingsStorage {
+// A storage is best owned by a std::shared_ptr: a change it announces at once then keeps it
+// alive until every subscriber has heard of it, even one that drops the last owner. Per-key
+// publishers follow a storage however it is owned, and only while it exists.
+class SettingsStorage : public std::enable_shared_from_this<SettingsStorage> {
 public:
-    virtual ~SettingsStorage() = default;
+    virtual ~SettingsStorage() { retire(); }
 
     template <typename T>
     std::optional<T> get(const std::string& key) const {
-        auto value = read(key, valueTypeOf<T>);
-        if (!value) return std::nullopt;
-        if constexpr (valueTypeOf<T> == ValueType::structure) {
-            try {
-                return std::get<Json>(*value).template get<T>();
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
+        if constexpr (std::is_same_v<T, Url>) {
+            // An address is kept as text: a stored path reads as that file's address.
+            auto value = read(key, ValueType::text);
+            if (!value) return std::nullopt;
+            return Url::fromStored(std::get<std::string>(*value));
         } else {
-            return std::get<T>(*value);
+            return getValue<T>(key);
         }
     }
 
     template <typename T>
     void set(const std::string& key, const T& value) {
-        if constexpr (valueTypeOf<T> == ValueType::structure) {
+        if constexpr (std::is_same_v<T, Url>) {
+            writeUrl(key, value);
+        } else if constexpr (valueTypeOf<T> == ValueType::structure) {
             Json json;
             try {
                 json = value;
@@ -134,14 +139,67 @@ public:
     // Whether the storage's own values hold `key`; values visible from elsewhere (registered
     // defaults) do not count.
     virtual bool holds(const std::string& key) const { return contains(key); }
+    // Writes an address as text: its full text here, as storages that keep a file address
+    // as its path may choose instead.
+    virtual bool writeUrl(const std::string& key, const Url& url) { return write(key, StoredValue(url.absoluteString())); }
+
+    // What per-key publishers hold instead of the storage: it tells whether the storage is
+    // still there, and lets them read it meanwhile.
+    class Presence {
+    public:
+        explicit Presence(const SettingsStorage* storage) : storage_(storage) {}
+        // `read` with the storage, while it exists; false once it is gone.
+        template <typename Read>
+        bool with(Read&& read) const {
+            std::lock_guard lock(mutex_);
+            if (!storage_) return false;
+            std::forward<Read>(read)(*storage_);
+            return true;
+        }
+        void retire() {
+            std::lock_guard lock(mutex_);
+            storage_ = nullptr;
+        }
+
+    private:
+        mutable std::mutex mutex_;
+        const SettingsStorage* storage_;
+    };
+    std::weak_ptr<const Presence> presence() const { return presence_; }
 
 protected:
-    void announce(const std::string& key) const { changes_->send(key); }
+    // Sends `key` now. The subject, and the storage when a shared_ptr owns it, outlive the
+    // notice, so a subscriber may drop the storage while hearing of it; the caller must then
+    // touch nothing of its own once this returns.
+    void announce(const std::string& key) const {
+        auto keepAlive = weak_from_this().lock();
+        auto changes = changes_;
+        changes->send(key);
+    }
     // Announces `key` on a later turn of `loop`, unless the storage is gone by then.
     void announceOn(platform::MainLoop& loop, std::string key) const;
+    // Ends the per-key publishers' reads; a storage calls it first thing in its destructor, so
+    // none reads a half-destroyed storage.
+    void retire() { presence_->retire(); }
 
 private:
+    template <typename T>
+    std::optional<T> getValue(const std::string& key) const {
+        auto value = read(key, valueTypeOf<T>);
+        if (!value) return std::nullopt;
+        if constexpr (valueTypeOf<T> == ValueType::structure) {
+            try {
+                return std::get<Json>(*value).template get<T>();
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        } else {
+            return std::get<T>(*value);
+        }
+    }
+
     std::shared_ptr<PassthroughSubject<std::string>> changes_ = std::make_shared<PassthroughSubject<std::string>>();
+    std::shared_ptr<Presence> presence_ = std::make_shared<Presence>(this);
 };
 
 template <typename T>
@@ -149,17 +207,25 @@ class KeyPublisher {
 public:
     using Receiver = std::function<void(const std::optional<T>&)>;
 
-    // Notices come only while the storage exists, since only it sends them.
+    // Holds the storage weakly: once it is gone, subscribers get the first value and nothing
+    // more, since only the storage sends notices.
     KeyPublisher(const SettingsStorage& storage, std::string key)
-        : storage_(&storage), key_(std::move(key)), initial_(storage.get<T>(key_)) {}
+        : presence_(storage.presence()),
+          changes_(storage.didChange()),
+          key_(std::move(key)),
+          initial_(storage.get<T>(key_)) {}
 
     [[nodiscard]] Subscription subscribe(Receiver receiver) const {
         auto last = std::make_shared<std::optional<T>>(initial_);
         receiver(*last);
-        return storage_->didChange().subscribe(
-            [storage = storage_, key = key_, last, receiver = std::move(receiver)](const std::string& notice) {
+        auto presence = presence_.lock();
+        if (!presence || !presence->with([](const SettingsStorage&) {})) return {};
+        return changes_.subscribe(
+            [presence = presence_, key = key_, last, receiver = std::move(receiver)](const std::string& notice) {
                 if (!notice.empty() && notice != key) return;
-                auto value = storage->get<T>(key);
+                auto alive = presence.lock();
+                std::optional<T> value;
+                if (!alive || !alive->with([&](const SettingsStorage& storage) { value = storage.get<T>(key); })) return;
                 if (sameValue(value, *last)) return;
                 *last = value;
                 receiver(value);
@@ -167,7 +233,10 @@ public:
     }
 
 private:
-    const SettingsStorage* storage_;
+    std::weak_ptr<const SettingsStorage::Presence> presence_;
+    // A copy of the storage's subject (the copy shares its subscribers), so subscribing never
+    // reaches into the storage itself.
+    PassthroughSubject<std::string> changes_;
     std::string key_;
     std::optional<T> initial_;
 };

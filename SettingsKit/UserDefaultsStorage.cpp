@@ -11,7 +11,10 @@ namespace settingskit {
 UserDefaultsStorage::UserDefaultsStorage(platform::Defaults& defaults, platform::MainLoop& loop)
     : defaults_(defaults), observer_(defaults.addObserver([this, &loop] { announceOn(loop, ""); })) {}
 
-UserDefaultsStorage::~UserDefaultsStorage() { defaults_.removeObserver(observer_); }
+UserDefaultsStorage::~UserDefaultsStorage() {
+    retire();
+    defaults_.removeObserver(observer_);
+}
 
 std::optional<Json> UserDefaultsStorage::jsonAt(const std::string& key) const {
     auto bytes = defaults_.data(key);
@@ -93,6 +96,10 @@ bool UserDefaultsStorage::write(const std::string& key, const StoredValue& value
     defaults_.set(key, std::move(*native));
     announce(key);
     return true;
+}
+
+bool UserDefaultsStorage::writeUrl(const std::string& key, const Url& url) {
+    return write(key, StoredValue(url.isFileUrl() ? url.path() : url.absoluteString()));
 }
 
 void UserDefaultsStorage::remove(const std::string& key) {

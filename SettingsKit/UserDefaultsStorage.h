@@ -1,8 +1,9 @@
 #pragma once
 
 // A persistent storage over the platform's user defaults. Text, integers, doubles, floats
-// (kept as doubles), Booleans and bytes are stored natively; any other value as the bytes of
-// its JSON text. Keys are the caller's, unchanged. Every read goes to the defaults object.
+// (kept as doubles), Booleans and bytes are stored natively, and so are addresses: a file
+// address as its path, any other as its text. Any other value is stored as the bytes of its
+// JSON text. Keys are the caller's, unchanged. Every read goes to the defaults object.
 //
 // A write or removal announces its key on the caller's thread before it returns; every change
 // of the defaults object (by anyone in this process) also brings a "" notice on the main loop.
@@ -35,6 +36,7 @@ public:
     std::optional<StoredValue> readStored(const std::string& key) const override;
     bool write(const std::string& key, const StoredValue& value) override;
     bool holds(const std::string& key) const override;
+    bool writeUrl(const std::string& key, const Url& url) override;
 
 private:
     std::optional<Json> jsonAt(const std::string& key) const;

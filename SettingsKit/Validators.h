@@ -4,8 +4,10 @@
 // validation only reports: a wrapper warns and keeps the value.
 
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -22,15 +24,21 @@ U_NAMESPACE_END
 
 namespace settingskit {
 
-// How a bound is written in a message: integers in decimal, floating-point numbers in their
-// shortest exact form with at least one digit after the point, text as it is.
+// How a bound is written in a message: integers in decimal, text as it is, floating-point
+// numbers in their shortest exact form with at least one digit after the point (100000.0,
+// 0.0001). Only numbers below 0.0001, or past the last integer the type holds exactly, take
+// the exponent form (1e-05, 1e+16), as the usual printing of such numbers does.
 template <typename T>
 std::string boundText(const T& value) {
     if constexpr (std::is_same_v<T, bool>) {
         return value ? "true" : "false";
     } else if constexpr (std::is_floating_point_v<T>) {
-        char buffer[64];
-        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        const T magnitude = value < 0 ? -value : value;
+        const bool exponent = magnitude != 0 && (magnitude < T(0.0001) ||
+                                                 magnitude > std::ldexp(T(1), std::numeric_limits<T>::digits));
+        char buffer[512];
+        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                          exponent ? std::chars_format::scientific : std::chars_format::fixed);
         std::string text(buffer, end);
         if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
         return text;

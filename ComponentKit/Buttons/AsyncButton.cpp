@@ -14,6 +14,12 @@ AsyncButton::AsyncButton(platform::MainLoop& loop, QString title, Action action,
     connect(this, &QAbstractButton::clicked, this, &AsyncButton::tap);
 }
 
+AsyncButton::AsyncButton(platform::MainLoop& loop, Action action, ErrorHandler onError, const LabelBuilder& label,
+                         QWidget* parent)
+    : AsyncButton(loop, QString(), std::move(action), std::move(onError), parent) {
+    if (label) setLabelView(label());
+}
+
 void AsyncButton::tap() {
     if (running_) return;
     setRunning(true);

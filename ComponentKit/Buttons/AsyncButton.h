@@ -33,6 +33,11 @@ public:
     // dropped.
     AsyncButton(platform::MainLoop& loop, QString title, Action action, ErrorHandler onError = {},
                 QWidget* parent = nullptr);
+    // With a view of the caller's for its label (see Button::setLabelView), which `label`
+    // builds once, here.
+    using LabelBuilder = std::function<QWidget*()>;
+    AsyncButton(platform::MainLoop& loop, Action action, ErrorHandler onError, const LabelBuilder& label,
+                QWidget* parent = nullptr);
 
     bool isRunning() const { return running_; }
 

@@ -7,7 +7,9 @@
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -89,8 +91,48 @@ ButtonLook Button::presentedLook() const {
 
 bool Button::acceptsClicks() const { return shown_.enabled && targetLook().acceptsClicks; }
 
+void Button::setLabelView(QWidget* view) {
+    if (labelView_ && labelView_ != view) delete labelView_.data();
+    labelView_ = view;
+    if (view) {
+        view->setParent(this);
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setGraphicsEffect(new QGraphicsOpacityEffect(view));
+        static_cast<QGraphicsOpacityEffect*>(view->graphicsEffect())->setOpacity(titleReplaced_ ? 0 : 1);
+        if (accessibleName().isEmpty()) {
+            QString name = view->accessibleName();
+            if (auto* label = qobject_cast<QLabel*>(view); name.isEmpty() && label) name = label->text();
+            setAccessibleName(name);
+        }
+        view->show();
+    }
+    placeLabelView();
+    updateGeometry();
+    update();
+}
+
+void Button::placeLabelView() {
+    if (!labelView_) return;
+    ButtonLook look = targetLook();
+    QRect content = rect().adjusted(int(look.paddingH), int(look.paddingV), -int(look.paddingH), -int(look.paddingV));
+    QSize size = labelView_->sizeHint().boundedTo(content.size()).expandedTo(QSize(0, 0));
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(content.center());
+    labelView_->setGeometry(placed);
+}
+
+void Button::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    placeLabelView();
+}
+
 QSize Button::sizeHint() const {
     ButtonLook look = targetLook();
+    if (labelView_) {
+        QSize label = labelView_->sizeHint().expandedTo(QSize(0, 0));
+        return QSize(int(std::ceil(label.width() + 2 * look.paddingH)), int(std::ceil(label.height() + 2 * look.paddingV)));
+    }
     QFontMetricsF metrics(toQFont(look.labelFont));
     double width = metrics.horizontalAdvance(title_) + 2 * look.paddingH;
     double height = metrics.height() + 2 * look.paddingV;
@@ -105,6 +147,7 @@ void Button::setActionBlocked(bool blocked) {
 void Button::setTitleReplacedBySpinner(bool replaced) {
     if (replaced == titleReplaced_) return;
     titleReplaced_ = replaced;
+    if (labelView_) static_cast<QGraphicsOpacityEffect*>(labelView_->graphicsEffect())->setOpacity(replaced ? 0 : 1);
     updateSpinnerFrames();
     update();
 }
@@ -218,9 +261,19 @@ void Button::paintEvent(QPaintEvent*) {
     spinnerStep_ = now / kSpinnerStepNanos;
 
     painter.setOpacity(contentOpacity * look.labelOpacity);
+    if (labelView_) {
+        // The view draws itself, in the look's label colour.
+        QPalette palette = labelView_->palette();
+        if (palette.color(QPalette::WindowText) != labelColor || palette.color(QPalette::ButtonText) != labelColor) {
+            palette.setColor(QPalette::WindowText, labelColor);
+            palette.setColor(QPalette::ButtonText, labelColor);
+            palette.setColor(QPalette::Text, labelColor);
+            labelView_->setPalette(palette);
+        }
+    }
     if (titleReplaced_) {
         paintSpinner(painter, content.center(), kSmallSpinnerDiameter, labelColor, spinnerStep_);
-    } else {
+    } else if (!labelView_) {
         painter.setFont(toQFont(look.labelFont));
         painter.setPen(labelColor);
         painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, title_);

@@ -13,6 +13,7 @@
 #include "ComponentKit/Environment.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
 namespace componentkit {
 
@@ -25,6 +26,12 @@ public:
 
     QString title() const { return title_; }
     void setTitle(QString title);
+    // A view shown in place of the title. The button owns it, sizes itself to it, lets clicks
+    // through it, gives it the look's label colour as its text colour, and hides it under the
+    // spinner (keeping its room). Screen readers hear the button's accessible name: the
+    // view's own, else a QLabel's text, unless the caller names the button. Null removes it.
+    void setLabelView(QWidget* view);
+    QWidget* labelView() const { return labelView_; }
 
     ComponentButtonStyle buttonStyle() const { return style_; }
     ButtonState state() const;
@@ -46,6 +53,7 @@ protected:
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -60,9 +68,11 @@ private:
     void retarget(const ButtonMotion& motion, bool landEverything = false);
     void updateSpinnerFrames();
     bool showsSpinner() const;
+    void placeLabelView();
 
     bool constructed_ = false;  // first, so that it is set before any child is made
     QString title_;
+    QPointer<QWidget> labelView_;
     EnvReader env_;
     ComponentButtonStyle style_ = env::buttonStyle.defaultValue;
     ButtonTokens tokens_;

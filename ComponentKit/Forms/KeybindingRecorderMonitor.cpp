@@ -13,6 +13,7 @@ ApplicationKeyMonitor::ApplicationKeyMonitor(QObject* parent) : QObject(parent) 
 
 ApplicationKeyMonitor::~ApplicationKeyMonitor() {
     entries_.clear();
+    decided_.reset();
     updateFilter();
 }
 
@@ -31,7 +32,10 @@ void ApplicationKeyMonitor::remove(Token token) {
 
 void ApplicationKeyMonitor::updateFilter() {
     QCoreApplication* app = QCoreApplication::instance();
-    const bool wanted = !entries_.empty() && app;
+    // A key swallowed at its shortcut override is still to be swallowed as a key press, even
+    // when the handler that swallowed it has gone meanwhile.
+    const bool swallowPending = decided_ && decided_->second == KeyDisposition::swallow;
+    const bool wanted = (!entries_.empty() || swallowPending) && app;
     if (wanted == filtering_) return;
     filtering_ = wanted;
     if (!app) return;
@@ -43,18 +47,35 @@ void ApplicationKeyMonitor::updateFilter() {
 }
 
 bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
-    if (entries_.empty()) return false;
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Taken here, the key goes on to the focus widget as a key press instead of
-        // triggering a shortcut.
+    if (entries_.empty() && !decided_) return false;
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    // The window passes its key presses on to the focus widget; one sighting is enough.
+    if ((!override && event->type() != QEvent::KeyPress) || !watched->isWidgetType()) return false;
+    auto& key = *static_cast<QKeyEvent*>(event);
+    const TranslatedKeyPress press = translateKeyPress(key);
+    if (press.isModifierKey) return false;
+    const Sighting sighting{key.key(), key.modifiers(), key.nativeScanCode(), key.timestamp(), key.isAutoRepeat()};
+    // The handlers decide once per key, when Qt first asks whether a shortcut may take it: a
+    // key they swallow is kept from every shortcut and then swallowed as a key press; a key
+    // they deliver goes on as usual, to its shortcut if it has one, else to the focus widget.
+    KeyDisposition disposition;
+    if (decided_ && decided_->first == sighting) {
+        disposition = decided_->second;
+    } else {
+        disposition = decide(KeyDown{press.virtualKey, press.flags, press.characters});
+        decided_ = std::make_pair(sighting, disposition);
+    }
+    if (override) {
+        if (disposition == KeyDisposition::deliver) return false;
         event->accept();
         return true;
     }
-    // The window passes its key presses on to the focus widget; one sighting is enough.
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    const TranslatedKeyPress press = translateKeyPress(*static_cast<QKeyEvent*>(event));
-    if (press.isModifierKey) return false;
-    const KeyDown down{press.virtualKey, press.flags, press.characters};
+    decided_.reset();
+    updateFilter();
+    return disposition == KeyDisposition::swallow;
+}
+
+KeyDisposition ApplicationKeyMonitor::decide(const KeyDown& down) {
     // The latest handler first; a handler may remove itself or others while it runs.
     std::vector<std::uint64_t> order;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) order.push_back(it->id);
@@ -62,9 +83,9 @@ bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
         auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
         if (entry == entries_.end()) continue;
         Handler handler = entry->handler;  // the entry may go while it runs
-        if (handler(down) == KeyDisposition::swallow) return true;
+        if (handler(down) == KeyDisposition::swallow) return KeyDisposition::swallow;
     }
-    return false;
+    return KeyDisposition::deliver;
 }
 
 }  // namespace componentkit

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace componentkit {
@@ -44,10 +45,10 @@ public:
 };
 
 // The monitor for a Qt application: one application event filter, present only while a
-// handler is installed. While it is present no application shortcut fires (it takes every
-// shortcut override), so a key a handler swallows never triggers an action first; keys the
-// handlers deliver reach the focus widget as usual. Presses of modifier keys alone are flag
-// changes, not key-downs, and are not passed on.
+// handler is installed. The handlers see each key when Qt first asks whether a shortcut may
+// take it: a key they swallow never triggers a shortcut or reaches a widget; a key they
+// deliver goes on as usual, to its shortcut or the focus widget. Presses of modifier keys
+// alone are flag changes, not key-downs, and are not passed on.
 class ApplicationKeyMonitor final : public QObject, public LocalKeyMonitor {
     Q_OBJECT
 
@@ -69,8 +70,21 @@ private:
         Handler handler;
     };
 
-    void updateFilter();
+    // What tells one key event from another as Qt passes it along.
+    struct Sighting {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        quint64 timestamp;
+        bool autoRepeat;
+        friend bool operator==(const Sighting&, const Sighting&) = default;
+    };
 
+    void updateFilter();
+    KeyDisposition decide(const KeyDown& down);
+
+    // The handlers' decision on the key under way, from its shortcut override to its press.
+    std::optional<std::pair<Sighting, KeyDisposition>> decided_;
     std::vector<Entry> entries_;
     std::uint64_t next_ = 1;
     bool filtering_ = false;

@@ -232,9 +232,21 @@ std::optional<std::size_t> DropdownList::rowAt(const QPointF& point) {
     return std::nullopt;
 }
 
+void DropdownList::optionsChanged() {
+    const std::size_t count = rowCount();
+    while (rowFades_.size() > count) rowFades_.pop_back();
+    while (rowFades_.size() < count) rowFades_.push_back(std::make_unique<Fade<PaintedShape>>(this));
+    if (hovered_ && *hovered_ >= count) hovered_.reset();
+    scrollOffset_ = std::clamp(scrollOffset_, 0.0, std::max(0.0, contentHeight() - visibleHeight()));
+    place();
+    update();
+}
+
 void DropdownList::hoverRow(std::optional<std::size_t> index) {
     if (index == hovered_ || !control_) return;
+    if (index && *index >= rowCount()) index.reset();
     std::optional<std::size_t> previous = hovered_;
+    if (previous && *previous >= rowCount()) previous.reset();
     hovered_ = index;
     ColorContext colors = ColorContext::read(env_);
     Animation fast = DropdownTokens::read(env_).motionFast;
@@ -301,7 +313,7 @@ void DropdownList::paintEvent(QPaintEvent*) {
 
     painter.save();
     painter.setClipPath(roundedRectPath(box, list.cornerRadius));
-    for (std::size_t i = 0; i < rowCount(); ++i) {
+    for (std::size_t i = 0; i < std::min(rowCount(), rowFades_.size()); ++i) {
         QRectF row = rowRect(i);
         if (row.bottom() < box.top() || row.top() > box.bottom()) continue;
         DropdownRowLook look = rowLookAt(i);

@@ -147,6 +147,9 @@ public:
     void clickRow(std::size_t index);
     // The keyboard's row: highlighted as under the pointer, and scrolled into view.
     void highlightRow(std::size_t index);
+    // The options changed while the list is open: one row per option again, a hover or scroll
+    // past the new end dropped, and the list sized anew.
+    void optionsChanged();
 
     // 0 closed, 1 open.
     double presence() const { return presence_.value(); }
@@ -204,6 +207,7 @@ public:
                     std::type_identity_t<Symbol<Option>> symbol = {}) {
         model_ = OptionList::make(std::move(selection), std::move(options), Label<Option>(std::move(label)),
                                   OptionList::optionalSymbol<Option>(std::move(symbol)));
+        if (list_) list_->optionsChanged();
         update();
     }
 

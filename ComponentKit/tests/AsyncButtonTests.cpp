@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +63,58 @@ struct AsyncBench {
 };
 
 }  // namespace
+
+TEST(AsyncButton, ALabelViewIsBuiltOnceSizesTheButtonAndHidesUnderTheSpinner) {
+    platform::VirtualMainLoop loop;
+    ManualFrameClock clock;
+    QWidget root;
+    EnvScope::on(&root).write(env::frameClock, static_cast<FrameClock*>(&clock));
+    EnvScope::on(&root).write(env::buttonStyle, ComponentButtonStyle::primary);
+    int built = 0;
+    int started = 0;
+    std::vector<AsyncButton::Completion> pending;
+    QPointer<QLabel> label;
+    auto* button = new AsyncButton(
+        loop,
+        [&](AsyncButton::Completion done) {
+            ++started;
+            pending.push_back(std::move(done));
+        },
+        {},
+        [&]() -> QWidget* {
+            ++built;
+            label = new QLabel(QStringLiteral("Export everything to a file"));
+            return label;
+        },
+        &root);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(button->labelView(), label.data());
+    EXPECT_EQ(label->parentWidget(), button);
+    EXPECT_EQ(button->title(), QString());
+    EXPECT_EQ(button->accessibleName(), "Export everything to a file") << "named for screen readers";
+    const ButtonLook look = button->targetLook();
+    EXPECT_EQ(button->sizeHint(), QSize(int(std::ceil(label->sizeHint().width() + 2 * look.paddingH)),
+                                        int(std::ceil(label->sizeHint().height() + 2 * look.paddingV))));
+    button->resize(button->sizeHint());
+    root.show();
+    EXPECT_TRUE(button->rect().contains(label->geometry()));
+
+    // A click on the label reaches the button.
+    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+    loop.runUntilIdle();
+    EXPECT_EQ(started, 1);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(label->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->opacity(), 0) << "hidden under the spinner";
+    EXPECT_TRUE(label->isVisible()) << "but still taking its room";
+    const QSize running = button->sizeHint();
+    pending.back()(nullptr);
+    loop.runUntilIdle();
+    EXPECT_EQ(effect->opacity(), 1);
+    EXPECT_EQ(button->sizeHint(), running) << "the button keeps its size";
+    EXPECT_EQ(built, 1);
+}
 
 TEST(AsyncButton, ADoubleClickRunsTheActionOnce) {
     AsyncBench bench;

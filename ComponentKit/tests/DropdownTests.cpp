@@ -161,6 +161,36 @@ TEST(Dropdown, ReopeningRecreatesTheRowsWithHoverCleared) {
     EXPECT_EQ(second->hoveredRow(), std::nullopt);
 }
 
+TEST(Dropdown, OptionsThatChangeWhileTheListIsOpenAreDrawnAsTheyNowAre) {
+    for (int after : {1, 3, 20, 0}) {
+        SCOPED_TRACE(after);
+        DropdownFixture f(12);
+        f.dropdown->toggle();
+        f.clock.runUntilIdle();
+        DropdownList* list = f.dropdown->list();
+        list->scrollBy(1e6);
+        list->hoverRow(11);
+        std::vector<int> options;
+        for (int i = 0; i < after; ++i) options.push_back(i);
+        f.dropdown->setOptions(Binding<int>([&f] { return f.value; }, [&f](const int& v) { f.value = v; }), options,
+                               [](const int& v) { return "Now " + std::to_string(v); });
+        ASSERT_EQ(f.dropdown->list(), list) << "the list stays open";
+        EXPECT_EQ(list->rowCount(), std::size_t(after));
+        EXPECT_EQ(list->hoveredRow(), after > 11 ? std::optional<std::size_t>(11) : std::nullopt);
+        EXPECT_LE(list->scrollOffset(), std::max(0.0, list->contentHeight() - list->visibleHeight()));
+        list->resize(list->size());
+        list->grab();  // paints every row there is now
+        list->hoverRow(std::size_t(after));  // past the end: nothing to hover
+        EXPECT_EQ(list->hoveredRow(), std::nullopt);
+        list->hoverRow(std::nullopt);
+        if (after > 0) {
+            list->hoverRow(std::size_t(after - 1));
+            list->grab();
+            EXPECT_EQ(list->hoveredRow(), std::size_t(after - 1));
+        }
+    }
+}
+
 TEST(Dropdown, LookTableAtTheDefaultAndTheSettingsFillOpacity) {
     struct Row {
         const char* name;

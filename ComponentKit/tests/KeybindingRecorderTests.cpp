@@ -213,8 +213,18 @@ TEST(KeybindingRecorder, ApplicationShortcutsWaitWhileRecording) {
     EXPECT_TRUE(edit->hasFocus()) << "the field never takes focus";
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(edit->text(), "a") << "a key without a modifier reaches the focus widget";
+    int plainFired = 0;
+    auto* plain = new QShortcut(QKeySequence(Qt::Key_F5), &window.root);
+    QObject::connect(plain, &QShortcut::activated, [&] { ++plainFired; });
+    QTest::keyClick(edit, Qt::Key_F5);
+    EXPECT_EQ(plainFired, 1) << "and a shortcut without a modifier runs as usual";
+    EXPECT_TRUE(recorder->isRecording());
+    QTest::keyClick(edit, Qt::Key_B);
+    EXPECT_EQ(edit->text(), "ab");
+    edit->setCursorPosition(0);
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(fired, 0);
+    EXPECT_EQ(edit->text(), "ab") << "the recorded key reaches no widget either";
     EXPECT_EQ(text.writes, std::vector<std::string>{"Ctrl+K"});
     EXPECT_FALSE(monitor.isFiltering());
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);

@@ -33,26 +33,73 @@ TEST_F(ResolverFixture, TableMatchesByKeyAndModifiersOnly) {
         Hotkey hotkey;
         std::vector<HotkeyConflict> expected;
     };
-    const Hotkey cmdQ(KeyCode::q, cmd), f11(KeyCode::f11, ModifierSet::empty), cmdZ(KeyCode::z, cmd),
+    const Hotkey altF4(KeyCode::f4, ModifierSet::option), cmdZ(KeyCode::z, cmd),
         cmdShiftS(KeyCode::s, ModifierSet::commandShift);
     const Case cases[] = {
-        {cmdQ, {HotkeyConflict(cmdQ, ConflictType::system(), ConflictSeverity::blocking, "Quit Application")}},
-        {f11, {HotkeyConflict(f11, ConflictType::system(), ConflictSeverity::blocking, "Show Desktop")}},
-        {Hotkey(KeyCode::f11, ModifierSet::shift), {}},
+        {altF4, {HotkeyConflict(altF4, ConflictType::system(), ConflictSeverity::blocking, "Close Window")}},
+        {Hotkey(KeyCode::f4, ModifierSet::optionShift), {}},
         {cmdZ, {HotkeyConflict(cmdZ, ConflictType::commonApplication("Most Apps"), ConflictSeverity::warning, "Undo")}},
         {cmdShiftS,
          {HotkeyConflict(cmdShiftS, ConflictType::commonApplication("Most Apps"), ConflictSeverity::informational, "Save As")}},
         {Hotkey(KeyCode::k, ModifierSet::commandOption), {}},
     };
     for (const auto& c : cases) EXPECT_EQ(resolver.checkConflicts(c.hotkey), c.expected) << c.hotkey.canonicalString();
-    auto repeatQ = resolver.checkConflicts(Hotkey(KeyCode::q, cmd, HotkeyBehavior::repeat(0.5)));
-    ASSERT_EQ(repeatQ.size(), 1u);
-    EXPECT_EQ(repeatQ[0].description, "Quit Application");
+    auto repeatAltF4 = resolver.checkConflicts(Hotkey(KeyCode::f4, ModifierSet::option, HotkeyBehavior::repeat(0.5)));
+    ASSERT_EQ(repeatAltF4.size(), 1u);
+    EXPECT_EQ(repeatAltF4[0].description, "Close Window");
+}
+
+// What GNOME and KDE Plasma keep for themselves by default (Command is Super, Option is Alt),
+// and nothing the Linux desktops leave free.
+TEST_F(ResolverFixture, TheLinuxDesktopsReservedShortcutsBlock) {
+    const ModifierSet alt = ModifierSet::option;
+    const ModifierSet controlAlt{ModifierSet::control, ModifierSet::option};
+    const struct {
+        Hotkey hotkey;
+        const char* reserved;  // "" for free
+    } cases[] = {
+        {Hotkey(KeyCode::tab, alt), "Switch Applications"},
+        {Hotkey(KeyCode::tab, cmd), "Switch Applications"},
+        {Hotkey(KeyCode::grave, alt), "Switch Windows of an Application"},
+        {Hotkey(KeyCode::f4, alt), "Close Window"},
+        {Hotkey(KeyCode::f2, alt), "Run a Command"},
+        {Hotkey(KeyCode::forwardDelete, controlAlt), "Log Out"},
+        {Hotkey(KeyCode::t, controlAlt), "Launch Terminal"},
+        {Hotkey(KeyCode::command, ModifierSet::empty), "Activities Overview"},
+        {Hotkey(KeyCode::rightCommand, ModifierSet::empty), "Activities Overview"},
+        {Hotkey(KeyCode::l, cmd), "Lock Screen"},
+        {Hotkey(KeyCode::d, cmd), "Show Desktop"},
+        {Hotkey(KeyCode::leftArrow, controlAlt), "Switch to Workspace on the Left"},
+        {Hotkey(KeyCode::rightArrow, controlAlt), "Switch to Workspace on the Right"},
+        {Hotkey(KeyCode::upArrow, controlAlt), "Switch to Workspace Above"},
+        {Hotkey(KeyCode::downArrow, controlAlt), "Switch to Workspace Below"},
+        {Hotkey(KeyCode::pageUp, cmd), "Switch to Workspace Above"},
+        {Hotkey(KeyCode::pageDown, cmd), "Switch to Workspace Below"},
+        {Hotkey(KeyCode::upArrow, ModifierSet::control), ""},
+        {Hotkey(KeyCode::downArrow, ModifierSet::control), ""},
+        {Hotkey(KeyCode::f11, ModifierSet::empty), ""},
+        {Hotkey(KeyCode::q, cmd), ""},
+        {Hotkey(KeyCode::k, ModifierSet{ModifierSet::control, ModifierSet::option}), ""},
+        {Hotkey(KeyCode::t, ModifierSet::control), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hotkey.canonicalString());
+        std::vector<HotkeyConflict> system;
+        for (const auto& conflict : resolver.checkConflicts(c.hotkey))
+            if (conflict.type == ConflictType::system()) system.push_back(conflict);
+        if (*c.reserved == '\0') {
+            EXPECT_TRUE(system.empty());
+        } else {
+            ASSERT_EQ(system.size(), 1u);
+            EXPECT_EQ(system[0].severity, ConflictSeverity::blocking);
+            EXPECT_EQ(system[0].description, c.reserved);
+        }
+    }
 }
 
 TEST_F(ResolverFixture, BlockingSortsBeforeWarningKeepingStepOrder) {
-    // ⌘W is a system shortcut; registered as well it gives two blocking conflicts, registry first.
-    Hotkey cmdW(KeyCode::w, cmd);
+    // Super+D is a system shortcut; registered as well it gives two blocking conflicts, registry first.
+    Hotkey cmdW(KeyCode::d, cmd);
     registry.insert({"closer", cmdW, HotkeyAction::tap([] {}), {}});
     auto conflicts = resolver.checkConflicts(cmdW);
     ASSERT_EQ(conflicts.size(), 2u);
@@ -68,10 +115,13 @@ TEST_F(ResolverFixture, BlockingSortsBeforeWarningKeepingStepOrder) {
 }
 
 TEST(ConflictTables, SizesAndNoOverlap) {
-    EXPECT_EQ(systemReservedShortcuts().size(), 14u);
+    EXPECT_EQ(systemReservedShortcuts().size(), 24u);
     EXPECT_EQ(AppHotKeys::commonApplicationShortcuts().size(), 20u);
-    for (const auto& [hotkey, text] : systemReservedShortcuts())
+    // Only Super+L, the desktops' screen lock, is also a browser's location bar.
+    for (const auto& [hotkey, text] : systemReservedShortcuts()) {
+        if (hotkey == Hotkey(KeyCode::l, cmd)) continue;
         EXPECT_EQ(AppHotKeys::commonApplicationShortcuts().count(hotkey), 0u) << text;
+    }
 }
 
 TEST(HotkeyConflict, ConstructorDefaultsBySeverityAndType) {

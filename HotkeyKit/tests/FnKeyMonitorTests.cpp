@@ -61,16 +61,31 @@ TEST_F(FnMonitorTest, TheLastStateSurvivesARestart) {
     EXPECT_EQ(reports, (std::vector<bool>{true, false}));
 }
 
-TEST_F(FnMonitorTest, TwoRunningMonitorsEachReportEveryChange) {
-    FnKeyMonitor other{loop, binder, logger};
+TEST_F(FnMonitorTest, MonitorsShareTheLastStateSoOnlyTheFirstToSeeAChangeReportsIt) {
     std::vector<bool> otherReports;
-    other.start([&](bool pressed) { otherReports.push_back(pressed); });
-    monitor.start(recorder());
-    binder.changeFlags(eventflags::function);
+    {
+        FnKeyMonitor other{loop, binder, logger};
+        other.start([&](bool pressed) { otherReports.push_back(pressed); });
+        monitor.start(recorder());
+        binder.changeFlags(eventflags::function);
+        binder.changeFlags(0);
+        loop.runUntilIdle();
+        EXPECT_EQ(reports.size() + otherReports.size(), 2u) << "each change is reported once in all";
+        binder.changeFlags(eventflags::function);
+        loop.runUntilIdle();
+        EXPECT_TRUE(FnKeyMonitor::lastFnState());
+    }
+    // A monitor made later starts from what the process last saw: Fn held.
+    monitor.stop();
+    reports.clear();
+    otherReports.clear();
+    FnKeyMonitor later{loop, binder, logger};
+    later.start(recorder());
+    binder.changeFlags(eventflags::function | eventflags::shift);
     binder.changeFlags(0);
     loop.runUntilIdle();
-    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
-    EXPECT_EQ(otherReports, (std::vector<bool>{true, false}));
+    EXPECT_EQ(reports, (std::vector<bool>{false}));
+    EXPECT_FALSE(FnKeyMonitor::lastFnState());
 }
 
 TEST_F(FnMonitorTest, AChangeQueuedBeforeAStopStillReachesItsHandler) {

@@ -3,6 +3,7 @@
 // The world a hotkey engine test runs in: a virtual loop, a simulated hot-key service, and a
 // logger at trace that captures every record.
 
+#include "HotkeyKit/FnKeyMonitor.h"
 #include "HotkeyKit/HotkeyDebugMode.h"
 #include "HotkeyKit/HotkeyLogger.h"
 #include "Platform/HotkeyBinder.h"
@@ -24,6 +25,18 @@ struct HotkeyEngineWorld {
     HotkeyLogger logger{log, std::shared_ptr<const platform::Clock>(std::shared_ptr<void>(), &loop.clock()),
                         {true, HotkeyLogLevel::trace}};
     HotkeyDebugMode debugMode{logger};
+
+    // The last Fn state is the process's: every test starts with Fn seen up, as a release
+    // seen by any monitor leaves it.
+    HotkeyEngineWorld() {
+        FnKeyMonitor releaser{loop, binder, logger};
+        releaser.start([](bool) {});
+        binder.changeFlags(platform::eventflags::function);
+        binder.changeFlags(0);
+        loop.runUntilIdle();
+        releaser.stop();
+        log->clear();
+    }
 
     // Every record written, parsed.
     std::vector<platform::json::Json> records() const {

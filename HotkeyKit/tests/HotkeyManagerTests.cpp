@@ -86,16 +86,16 @@ TEST_F(RegistrationErrors, ValidationFailureAndBlockingSystemShortcut) {
     check({"letter alone", nothing,
            [](ManagerTest& t) { t.manager.registerHotkey("c", Hotkey(KeyCode::k, ModifierSet::empty), t.counter()); },
            HotkeyError::Kind::invalidHotkey, "Invalid hotkey: This key requires modifiers. Try: Cmd", 0, false});
-    check({"command q", nothing,
-           [](ManagerTest& t) { t.manager.registerHotkey("q", Hotkey(KeyCode::q, ModifierSet::command), t.counter()); },
-           HotkeyError::Kind::conflictDetected, "Hotkey conflict: Quit Application", 0, false});
+    check({"alt tab", nothing,
+           [](ManagerTest& t) { t.manager.registerHotkey("q", Hotkey(KeyCode::tab, ModifierSet::option), t.counter()); },
+           HotkeyError::Kind::conflictDetected, "Hotkey conflict: Switch Applications", 0, false});
     EXPECT_TRUE(binder.calls().empty());
 }
 
 TEST_F(RegistrationErrors, ARefusedBindLeavesTheIdentifierFree) {
     check({"refused bind", [](ManagerTest& t) { t.binder.occupy(40, kCtrlOptionBits); },
            [](ManagerTest& t) { t.manager.registerShortcut("t", "Ctrl+Option+K", t.counter()); },
-           HotkeyError::Kind::systemError, "System error (0): Failed to register hotkey. Status: -9878: Unknown error", 0,
+           HotkeyError::Kind::systemError, "System error (0): Failed to register hotkey. Status: -9878: The combination is taken by another application", 0,
            true});
     manager.registerHotkey("t", kCtrlOptionJ, counter());
     EXPECT_EQ(manager.hotkey("t"), kCtrlOptionJ);

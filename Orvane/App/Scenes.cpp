@@ -64,10 +64,13 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
         return root;
     };
     router.registerScene(kInputAccessHelpId, std::move(help));
-    // This desktop has no settings panes for the two permissions: the help page stands in.
-    model.permissionManager().setSettingsStandIn([&router] {
+    // This desktop has no settings panes for the two permissions and no prompt for posting
+    // input: the help page stands in for all three.
+    auto openHelp = [&router] {
         if (QWidget* window = router.open(kInputAccessHelpId)) window->activateWindow();
-    });
+    };
+    model.permissionManager().setSettingsStandIn(openHelp);
+    model.permissionManager().setPromptStandIn(openHelp);
 }
 
 namespace {

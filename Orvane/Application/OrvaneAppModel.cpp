@@ -39,9 +39,17 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
     remapEngine_->setRunningObserver([this](bool running) { engineRunning_.set(running); });
     remapEngine_->setKeyboardsNotRemappedObserver(
         [this] { keyboardsNotRemapped_.set(remapEngine_->keyboardsNotRemapped()); });
-    settingsSaveFailed_.set(!services_.defaults.lastWriteSucceeded());
-    settingsObserver_ = services_.defaults.addObserver(
-        [this] { settingsSaveFailed_.set(!services_.defaults.lastWriteSucceeded()); });
+    auto readSaveState = [this] {
+        const auto& defaults = services_.defaults;
+        settingsSaveError_.set(defaults.lastWriteSucceeded()
+                                   ? std::nullopt
+                                   : std::optional<std::string>("Settings could not be saved: " +
+                                                                (defaults.lastWriteError().empty() ? std::string("unknown reason")
+                                                                                                   : defaults.lastWriteError())));
+        settingsSaveFailed_.set(!defaults.lastWriteSucceeded());
+    };
+    readSaveState();
+    settingsObserver_ = services_.defaults.addObserver(readSaveState);
 
     auto stored = decodeStoredConfiguration(remapConfigurationJSON_.get());
     setRemapConfiguration(stored ? std::move(*stored) : defaultConfiguration());

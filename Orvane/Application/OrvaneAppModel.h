@@ -114,6 +114,9 @@ public:
     // True while the last change to the stored settings could not be saved (a full disk, a
     // settings path that is not a file); the settings log the failure once. For a screen to show.
     const Observable<bool>& settingsSaveFailed() const { return settingsSaveFailed_; }
+    // Why, while saving fails: the text the screens show. It changes once per run of failures
+    // (and again when the reason does), so a screen that speaks at each change speaks once.
+    const Observable<std::optional<std::string>>& settingsSaveError() const { return settingsSaveError_; }
 
     // ---- Mechanisms ----
     void syncEngineState() override;
@@ -177,6 +180,11 @@ public:
     // Stores the shortcut's text and queues its registration; none clears it. A shortcut whose
     // text does not read back as the same hotkey is refused: nothing is stored or registered.
     [[nodiscard]] std::optional<ToggleHotkeyError> setToggleHotkey(const std::optional<hotkeykit::Hotkey>& hotkey);
+    // Why the stored shortcut could not be registered (another program holds it, the desktop
+    // reserves it, no hot-key service); none while it is registered or none is stored.
+    const Observable<std::optional<std::string>>& toggleHotkeyRegistrationError() const {
+        return toggleHotkeyRegistrationError_;
+    }
 
     // ---- Quitting ----
     // Stops the engine, releasing what it holds down, before the application ends.
@@ -209,6 +217,8 @@ private:
     Observable<bool> engineRunning_{false};
     Observable<std::vector<std::string>> keyboardsNotRemapped_;
     Observable<bool> settingsSaveFailed_{false};
+    Observable<std::optional<std::string>> settingsSaveError_;
+    Observable<std::optional<std::string>> toggleHotkeyRegistrationError_;
     platform::Defaults::ObserverId settingsObserver_ = 0;
     std::unique_ptr<RemapEngineControl> remapEngine_;
     bool registrationQueued_ = false;

@@ -17,6 +17,7 @@ void PermissionManager::refresh() {
 
 void PermissionManager::requestAccessibility() {
     trust_.promptForPostingTrust();
+    if (promptStandIn_ && !trust_.isTrustedToPostEvents()) promptStandIn_();
     refreshAfterDelay();
 }
 

@@ -30,8 +30,11 @@ public:
     const Observable<bool>& hasInputMonitoring() const { return hasInputMonitoring_; }
 
     void refresh();
-    // Asks the system for its prompt; the flags are re-read one second later, not now.
+    // Asks the system for its prompt, or, where the application has put one in its place
+    // (Linux has no such prompt), shows that while posting is not yet allowed; the flags are
+    // re-read one second later, not now.
     void requestAccessibility();
+    void setPromptStandIn(std::function<void()> prompt) { promptStandIn_ = std::move(prompt); }
     // Re-reads the flags after one second, then calls `done`.
     void refreshAfterDelay(std::function<void()> done = {});
     // Runs `then` after `delay` on the main loop, unless this manager is gone by then.
@@ -51,6 +54,7 @@ private:
     Observable<bool> hasInputMonitoring_{false};
     std::set<std::uint64_t> pending_;
     std::function<void()> settingsStandIn_;
+    std::function<void()> promptStandIn_;
 };
 
 }  // namespace orvane

@@ -59,17 +59,26 @@ void OrvaneAppModel::registerToggleHotkey() {
     auto& manager = services_.hotkeyManager();
     manager.unregister(kToggleHotkeyIdentifier);
     auto hotkey = storedToggleHotkey();
-    if (!hotkey) return;
+    if (!hotkey) {
+        toggleHotkeyRegistrationError_.set(std::nullopt);
+        return;
+    }
     std::weak_ptr<int> alive = lifetime_;
+    std::string failure;
     try {
         manager.registerHotkey(kToggleHotkeyIdentifier, *hotkey, [this, alive] {
             if (!alive.expired()) toggleRemapper();
         });
+        toggleHotkeyRegistrationError_.set(std::nullopt);
+        return;
     } catch (const hotkeykit::HotkeyError& error) {
-        services_.standardOutput.printLine(kToggleHotkeyFailurePrefix + oneLine(error.errorDescription()));
+        failure = oneLine(error.errorDescription());
     } catch (const std::exception& error) {
-        services_.standardOutput.printLine(kToggleHotkeyFailurePrefix + oneLine(error.what()));
+        failure = oneLine(error.what());
     }
+    services_.standardOutput.printLine(kToggleHotkeyFailurePrefix + failure);
+    toggleHotkeyRegistrationError_.set("The shortcut " + hotkey->displayString() +
+                                       " is saved but does not work: " + failure + ". Choose another combination.");
 }
 
 }  // namespace orvane

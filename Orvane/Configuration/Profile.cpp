@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -16,13 +18,15 @@ using platform::json::Path;
 
 namespace {
 
-std::string describe(OrvaneProfileTransferError::Kind kind, const std::string& path, std::int64_t version) {
+std::string describe(OrvaneProfileTransferError::Kind kind, const std::string& path, std::int64_t version,
+                     const std::string& written) {
     using Kind = OrvaneProfileTransferError::Kind;
     switch (kind) {
         case Kind::readFailed: return "Could not read profile file at " + path + ".";
         case Kind::writeFailed: return "Could not write profile file at " + path + ".";
         case Kind::unsupportedProfileVersion:
-            return "Profile version " + std::to_string(version) + " is not supported by this build.";
+            return "Profile version " + (written.empty() ? std::to_string(version) : written) +
+                   " is not supported by this build.";
         case Kind::encodingFailed: return "Failed to encode profile data.";
         case Kind::invalidProfileFormat: return "Profile file is not a valid Orvane profile.";
         case Kind::profileTooLarge: return "Profile file is larger than 4 MB, the most a profile may hold.";
@@ -43,16 +47,29 @@ bool holdsAnyNonNullKey(const Json& object, std::span<const std::string_view> ke
                        [&](std::string_view key) { return platform::json::optionalMember(object, key) != nullptr; });
 }
 
-// The document's format version when it reads as an integer above the one this build writes.
-std::optional<std::int64_t> newerFormatVersion(const Json& document) {
+// The document's format version when it is any number above the one this build writes: a
+// later format may well number itself 2.5 or 1e30, and such a file is still not ours to read.
+std::optional<OrvaneProfileTransferError> newerFormatVersion(const Json& document) {
     const Json* version = platform::json::optionalMember(document, "formatVersion");
     if (!version || !version->is_number()) return std::nullopt;
-    try {
-        auto value = coding::readInt64(*version, Path().key("formatVersion"));
-        if (value > OrvaneProfileDocument::kFormatVersion) return value;
-    } catch (const DecodingError&) {
+    if (version->is_number_integer()) {
+        if (version->is_number_unsigned()) {
+            auto value = version->get<std::uint64_t>();
+            if (value <= std::uint64_t(OrvaneProfileDocument::kFormatVersion)) return std::nullopt;
+            if (value > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                return OrvaneProfileTransferError::unsupportedProfileVersion(std::numeric_limits<std::int64_t>::max(),
+                                                                             version->dump());
+            return OrvaneProfileTransferError::unsupportedProfileVersion(std::int64_t(value));
+        }
+        auto value = version->get<std::int64_t>();
+        if (value <= OrvaneProfileDocument::kFormatVersion) return std::nullopt;
+        return OrvaneProfileTransferError::unsupportedProfileVersion(value);
     }
-    return std::nullopt;
+    double value = version->get<double>();
+    if (!(value > double(OrvaneProfileDocument::kFormatVersion))) return std::nullopt;
+    const double largest = 9223372036854775807.0;
+    auto whole = value >= largest ? std::numeric_limits<std::int64_t>::max() : std::int64_t(std::floor(value));
+    return OrvaneProfileTransferError::unsupportedProfileVersion(whole, version->dump());
 }
 
 platform::Date decodeDate(const Json& value, const Path& path) {
@@ -102,8 +119,9 @@ std::string escapingSlashes(const std::string& text) {
 
 }  // namespace
 
-OrvaneProfileTransferError::OrvaneProfileTransferError(Kind kind, std::string path, std::int64_t version)
-    : kind_(kind), path_(std::move(path)), version_(version), description_(describe(kind_, path_, version_)) {}
+OrvaneProfileTransferError::OrvaneProfileTransferError(Kind kind, std::string path, std::int64_t version,
+                                                       const std::string& written)
+    : kind_(kind), path_(std::move(path)), version_(version), description_(describe(kind_, path_, version_, written)) {}
 
 OrvaneProfileTransferError OrvaneProfileTransferError::readFailed(std::string path) {
     return {Kind::readFailed, std::move(path), 0};
@@ -111,8 +129,9 @@ OrvaneProfileTransferError OrvaneProfileTransferError::readFailed(std::string pa
 OrvaneProfileTransferError OrvaneProfileTransferError::writeFailed(std::string path) {
     return {Kind::writeFailed, std::move(path), 0};
 }
-OrvaneProfileTransferError OrvaneProfileTransferError::unsupportedProfileVersion(std::int64_t version) {
-    return {Kind::unsupportedProfileVersion, {}, version};
+OrvaneProfileTransferError OrvaneProfileTransferError::unsupportedProfileVersion(std::int64_t version,
+                                                                                std::string written) {
+    return {Kind::unsupportedProfileVersion, {}, version, written};
 }
 OrvaneProfileTransferError OrvaneProfileTransferError::encodingFailed() { return {Kind::encodingFailed, {}, 0}; }
 OrvaneProfileTransferError OrvaneProfileTransferError::invalidProfileFormat() {
@@ -141,8 +160,7 @@ RemapConfiguration OrvaneProfileDocument::decodeConfiguration(std::string_view b
         Json root = platform::json::parse(bytes);
         if (!root.is_object()) throw OrvaneProfileTransferError::invalidProfileFormat();
         if (holdsAnyKey(root, kDocumentKeys)) {
-            if (auto version = newerFormatVersion(root))
-                throw OrvaneProfileTransferError::unsupportedProfileVersion(*version);
+            if (auto newer = newerFormatVersion(root)) throw *newer;
             return decodeDocument(root).configuration.normalized();
         }
         if (!holdsAnyNonNullKey(root, kRemapConfigurationKeys)) throw OrvaneProfileTransferError::invalidProfileFormat();

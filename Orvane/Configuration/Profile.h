@@ -30,7 +30,9 @@ public:
     // The screens raise the first two with the chosen file's path.
     static OrvaneProfileTransferError readFailed(std::string path);
     static OrvaneProfileTransferError writeFailed(std::string path);
-    static OrvaneProfileTransferError unsupportedProfileVersion(std::int64_t version);
+    // `written` is the version as the file wrote it, for one that is not an integer (2.5,
+    // 1e30); the description uses it when given.
+    static OrvaneProfileTransferError unsupportedProfileVersion(std::int64_t version, std::string written = {});
     static OrvaneProfileTransferError encodingFailed();
     static OrvaneProfileTransferError invalidProfileFormat();
     // Bytes past OrvaneProfileDocument::kMaxBytes, refused before they are read.
@@ -39,14 +41,15 @@ public:
     Kind kind() const { return kind_; }
     // The path of readFailed and writeFailed; empty otherwise.
     const std::string& path() const { return path_; }
-    // The version of unsupportedProfileVersion; 0 otherwise.
+    // The version of unsupportedProfileVersion (rounded down, and held at the largest integer
+    // for a larger number); 0 otherwise.
     std::int64_t version() const { return version_; }
     // The text the screens show.
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
 private:
-    OrvaneProfileTransferError(Kind kind, std::string path, std::int64_t version);
+    OrvaneProfileTransferError(Kind kind, std::string path, std::int64_t version, const std::string& written = {});
 
     Kind kind_;
     std::string path_;

@@ -56,9 +56,16 @@ void RemapProcessorHost::recordReplacement(std::uint16_t keyCode, SyntheticKeyOu
 
 void RemapProcessorHost::debugLog(std::string_view message) {
     if (!debugLoggingEnabled()) return;
-    std::string text(message);
-    services_.log.write(std::string(kLogSubsystem), std::string(kLogCategory), platform::LogLevel::defaultLevel, text);
-    services_.debugLogSink.write(std::move(text));
+    if (!debugLogAnnounced_) announceDebugLog();
+    services_.debugLogSink.write(std::string(message));
+}
+
+void RemapProcessorHost::announceDebugLog() {
+    debugLogAnnounced_ = true;
+    const auto& path = services_.debugLogSink.filePath();
+    services_.log.write(std::string(kLogSubsystem), std::string(kLogCategory), platform::LogLevel::defaultLevel,
+                        path.empty() ? "debug logging is on, but no private file could be made for it; its lines are dropped"
+                                     : "debug logging is on; its lines go only to " + path);
 }
 
 void RemapProcessorHost::writeAlways(std::string_view message, platform::LogLevel level) {

@@ -65,7 +65,10 @@ public:
     }
 
     bool debugLoggingEnabled() const { return configuration_.debugLoggingEnabled; }
-    // Writes a message to the unified log and the debug log file, only while debug logging is on.
+    // Writes a message to the debug log file, only while debug logging is on. The messages
+    // name the keys the user types, so they stay in that private file: the unified log, which
+    // reaches standard error and the journal, gets one line in the engine's life, that debug
+    // logging is on and where its file is.
     void debugLog(std::string_view message);
     // As above; `build` (returning the text) runs only while debug logging is on.
     template <typename Build>
@@ -91,8 +94,10 @@ protected:
     bool triggerIsPhysicallyHeld_ = false;
     InferredTriggerModifierState inferredTriggerModifier_;
     KeyDecisionTable decisions_;
+    bool debugLogAnnounced_ = false;
 
 private:
+    [[gnu::noinline, gnu::cold]] void announceDebugLog();
     [[gnu::noinline, gnu::cold]] void postKeyLogged(hotkeykit::KeyCode key, bool keyDown, EventFlags flags,
                                                     bool autorepeat);
     // The posting messages, out of line so that posting keeps no room for building them.

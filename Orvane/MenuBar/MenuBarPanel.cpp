@@ -88,6 +88,12 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     desktopNotice_->setText(platform::kWaylandShortcutLimit);
     desktopNotice_->hide();
     header->addWidget(desktopNotice_);
+    saveFailure_ = plainLabel(this);
+    saveFailure_->setObjectName("saveFailure");
+    saveFailure_->setWordWrap(true);
+    saveFailure_->setFont(banner_->font());
+    saveFailure_->hide();
+    header->addWidget(saveFailure_);
     root->addLayout(header);
     root->addWidget(new MenuBarDivider(this));
 
@@ -149,6 +155,7 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     subscriptions_.push_back(model.permissionManager().hasInputMonitoring().observe(redrawSoon));
     subscriptions_.push_back(model.engineRunning().observe(redrawSoon));
     subscriptions_.push_back(model.keyboardsNotRemapped().observe(redrawSoon));
+    subscriptions_.push_back(model.settingsSaveError().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().state().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().isInitialized().observe(redrawSoon));
     // A change of scheme or accent above the panel recolours it.
@@ -227,6 +234,11 @@ void MenuBarPanel::redraw() {
     else if (partialKeyboards)
         banner_->setText(QString::fromStdString(notRemappedBannerText(notRemapped)));
     desktopNotice_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
+    const auto& saveError = model_.settingsSaveError().get();
+    saveFailure_->setStyleSheet("color: " + css(toQColor(componentkit::Color::systemRed(), colors)));
+    saveFailure_->setVisible(saveError.has_value());
+    saveFailure_->setText(QString::fromStdString(saveError.value_or("")));
+    saveFailure_->setAccessibleName(saveFailure_->text());
     master_->update();
     redrawBehaviors(descriptors);
     redrawActions();

@@ -45,6 +45,8 @@ public:
     QLabel* conflictBanner() const { return banner_; }
     // What a Wayland session keeps from the toggle shortcut; hidden elsewhere.
     QLabel* desktopNotice() const { return desktopNotice_; }
+    // The line that says the settings cannot be saved, and why; hidden while they can.
+    QLabel* saveFailureLine() const { return saveFailure_; }
     MenuBarToggleRow* masterSwitch() const { return master_; }
     // In the order shown.
     std::vector<MenuBarToggleRow*> behaviorRows() const;
@@ -84,6 +86,7 @@ private:
     QLabel* statusDetail_ = nullptr;
     QLabel* banner_ = nullptr;
     QLabel* desktopNotice_ = nullptr;
+    QLabel* saveFailure_ = nullptr;
     MenuBarToggleRow* master_ = nullptr;
     QScrollArea* behaviorScroll_ = nullptr;
     QVBoxLayout* behaviorLayout_ = nullptr;

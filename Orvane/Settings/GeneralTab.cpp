@@ -94,6 +94,7 @@ GeneralTab::GeneralTab(const SettingsServices& services, QWidget* parent)
     subscriptions_.push_back(model_.launchAtLoginStatus().observe(redrawSoon));
     subscriptions_.push_back(model_.launchAtLoginError().observe(redrawSoon));
     subscriptions_.push_back(model_.toggleOrvaneHotkeyValue().observe(redrawSoon));
+    subscriptions_.push_back(model_.toggleHotkeyRegistrationError().observe(redrawSoon));
     redraw();
 }
 
@@ -193,9 +194,12 @@ void GeneralTab::redraw() {
 
     if (recorder_) recorder_->refresh();
     clear_->setVisible(model_.storedToggleHotkey().has_value());
-    shortcutErrorDivider_->setVisible(refusedShortcut_.has_value());
-    shortcutErrorRow_->setVisible(refusedShortcut_.has_value());
-    shortcutError_->setText(QString::fromStdString(refusedShortcut_.value_or("")));
+    // A refused shortcut was not stored; one that was stored but cannot be registered shows
+    // why in the same place.
+    const auto shortcutError = refusedShortcut_ ? refusedShortcut_ : model_.toggleHotkeyRegistrationError().get();
+    shortcutErrorDivider_->setVisible(shortcutError.has_value());
+    shortcutErrorRow_->setVisible(shortcutError.has_value());
+    shortcutError_->setText(QString::fromStdString(shortcutError.value_or("")));
 
     auto& permissions = model_.permissionManager();
     for (auto [holder, badge, granted] :

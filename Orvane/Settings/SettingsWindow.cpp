@@ -85,6 +85,12 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
     if (!view_->sidebar()->cells().empty()) QWidget::setTabOrder(view_->sidebar()->cells().back(), onboarding_);
 
     toasts_ = new componentkit::ToastContainer(this, services_.host.toasts);
+
+    // A change that cannot be saved is lost at the next start: say so where the user works,
+    // once each time saving starts to fail.
+    saveFailures_ = services_.model.settingsSaveError().observe([this](const std::optional<std::string>& error) {
+        if (error) services_.host.toasts.error(*error, kErrorToastSeconds);
+    });
 }
 
 SettingsWindow::~SettingsWindow() {

@@ -85,6 +85,7 @@ protected:
 private:
     SettingsServices services_;
     std::unique_ptr<ProfileTransfer> profiles_;
+    Subscription saveFailures_;
     settingskitui::SettingsView* view_ = nullptr;
     componentkit::Button* onboarding_ = nullptr;
     componentkit::ToastContainer* toasts_ = nullptr;

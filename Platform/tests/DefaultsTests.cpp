@@ -35,6 +35,25 @@ TEST(Defaults, TypedReadsConvertLikeThePlatform) {
     EXPECT_EQ(defaults.integer("absent"), 0);
 }
 
+TEST(Defaults, TextReadsAsABooleanInBothDirections) {
+    struct Case {
+        const char* text;
+        std::optional<bool> expected;
+    };
+    const Case cases[] = {
+        {"YES", true},   {"yes", true},    {"true", true}, {"TRUE", true}, {"Y", true},  {"y", true},
+        {"NO", false},   {"no", false},    {"false", false}, {"FALSE", false}, {"N", false}, {"n", false},
+        {"1", true},     {"0", false},     {"2.5", true},  {"maybe", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(convertedBoolean(DefaultsValue(std::string(c.text))), c.expected);
+        MemoryDefaults defaults;
+        defaults.set("flag", std::string(c.text));
+        EXPECT_EQ(defaults.boolean("flag"), c.expected.value_or(false));
+    }
+}
+
 TEST(Defaults, RegisteredValuesAreVisibleButSurviveRemoval) {
     MemoryDefaults defaults;
     defaults.registerDefaults({{"mode", std::string("auto")}});
@@ -157,6 +176,7 @@ TEST_F(FileDefaultsTest, HostileFilesAreNeverLostAndNeverHang) {
         {"array", text(R"([{"onboardingCompleted":true}])"), Outcome::movedAside},
         {"bytes after a NUL", text(std::string(R"({"a":1})") + '\0' + "]]]] garbage"), Outcome::movedAside},
         {"nested too deep", text(std::string(100000, '[')), Outcome::movedAside},
+        {"two byte-order marks", text("\xEF\xBB\xBF\xEF\xBB\xBF{\"a\":1}"), Outcome::movedAside},
         {"100 MB", [](const fs::path& at) {
              writeText(at, "{");
              fs::resize_file(at, 100'000'000);
@@ -207,6 +227,25 @@ TEST_F(FileDefaultsTest, HostileFilesAreNeverLostAndNeverHang) {
             EXPECT_EQ(log.messages().size(), 2u);
         }
     }
+}
+
+TEST_F(FileDefaultsTest, AByteOrderMarkBeforeTheSettingsIsNoPartOfThem) {
+    fs::create_directories(folder);
+    writeText(path, "\xEF\xBB\xBF{\"onboardingCompleted\": true, \"list\": [1, 2]}\n");
+    {
+        FileDefaults defaults(path, log);
+        EXPECT_TRUE(defaults.boolean("onboardingCompleted"));
+        auto keys = defaults.allKeys();
+        EXPECT_EQ(keys, std::vector<std::string>{"onboardingCompleted"});
+        EXPECT_EQ(log.messages(), std::vector<std::string>{});
+        defaults.set("count", std::int64_t(1));
+    }
+    EXPECT_EQ(othersInFolder(), std::vector<std::string>{});
+    EXPECT_EQ(fileText(path).rfind("{", 0), 0u) << "written back as plain JSON";
+    EXPECT_NE(fileText(path).find("\"list\": [1, 2]"), std::string::npos) << "what the typed values cannot hold is kept";
+    FileDefaults reopened(path, log);
+    EXPECT_TRUE(reopened.boolean("onboardingCompleted"));
+    EXPECT_EQ(reopened.integer("count"), 1);
 }
 
 TEST_F(FileDefaultsTest, ValuesTheTypedReadsCannotHoldAreWrittenBackAsTheyWere) {

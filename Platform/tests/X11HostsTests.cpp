@@ -307,6 +307,9 @@ TEST_F(X11HostsTest, TheServerGoingAwayLeavesEveryHostRefusingInsteadOfEndingThe
     XCloseDisplay(user_);
     user_ = nullptr;
     server_.reset();
+    // Seen at the socket, before Xlib reads it: Xlib's own path after a broken connection
+    // releases the display's lock twice (ThreadSanitizer stops there), so it is never taken.
+    EXPECT_FALSE(display_->connected());
 
     loop_.signalReadable(display_->fileDescriptor());
     loop_.runUntilIdle();

@@ -179,3 +179,80 @@ TEST(SettingsContainer, ExportKeepsEachValuesOwnTypeAndImportGivesItBack) {
         EXPECT_EQ(container.exportSettings(), exported);
     }
 }
+
+TEST_F(MigrationTest, TheDeclaredFormPutsBlocksLoopsOptionsAndChoicesTogetherInWrittenOrder) {
+    const bool renameTheme = true;
+    std::vector<MigrationList> perKey;
+    for (const char* key : {"old1", "old2"}) perKey.push_back(MigrationDSL::buildBlock(KeyRemovalMigration(3, key)));
+    storage->set<std::int64_t>("old1", 1);
+    storage->set<std::int64_t>("old2", 2);
+    storage->set<std::string>("oldTheme", "dark");
+    SettingsMigrationManager manager(storage, 5, [&] {
+        return MigrationDSL::buildBlock(
+            step(5, "last"),
+            MigrationDSL::buildOptional(std::nullopt),
+            MigrationDSL::buildOptional(MigrationList{step(2, "optional")}),
+            renameTheme ? MigrationDSL::buildEitherFirst(MigrationList{std::make_shared<KeyRenameMigration>(4, "oldTheme", "theme")})
+                        : MigrationDSL::buildEitherSecond(MigrationList{step(4, "unreached")}),
+            MigrationDSL::buildArray(perKey),
+            step(2, "after optional"),
+            MigrationDSL::buildArray({}));
+    });
+    manager.migrate();
+    EXPECT_EQ(ran, (Strings{"optional", "after optional", "last"})) << "sorted by target, equal targets in written order";
+    EXPECT_FALSE(storage->contains("old1"));
+    EXPECT_FALSE(storage->contains("old2"));
+    EXPECT_EQ(storage->get<std::string>("theme"), "dark");
+    EXPECT_EQ(version(), 5);
+
+    auto list = MigrationDSL::buildBlock(MigrationDSL::buildEitherSecond(MigrationList{step(1, "x"), step(1, "y")}),
+                                         MigrationDSL::buildOptional(MigrationList{}));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->targetVersion(), 1);
+}
+
+TEST_F(MigrationTest, AContainerIsMadeWhateverItsMigrationThrows) {
+    auto throwsInt = std::make_shared<SettingsMigrationManager>(
+        storage, 2, MigrationList{step(1, "a"), std::make_shared<CustomMigration>(2, [](SettingsStorage&) { throw 42; })});
+    std::unique_ptr<BaseSettingsContainer> container;
+    EXPECT_NO_THROW(container = std::make_unique<BaseSettingsContainer>(storage, throwsInt));
+    EXPECT_EQ(version(), 1);
+    EXPECT_THROW(container->migrate(), int) << "a later run passes the error on unchanged";
+}
+
+namespace {
+
+// A container with one observed value of its own, announced as observable objects do.
+class NamedContainer : public BaseSettingsContainer {
+public:
+    using BaseSettingsContainer::BaseSettingsContainer;
+    void rename(std::string name) {
+        objectWillChange().send(WillChange{});
+        name_ = std::move(name);
+    }
+
+private:
+    std::string name_;
+};
+
+}  // namespace
+
+TEST_F(MigrationTest, TheContainersChangePublisherCarriesOnlyWhatASubclassAnnounces) {
+    auto manager = std::make_shared<SettingsMigrationManager>(storage, 1, MigrationList{step(1, "a")});
+    NamedContainer container(storage, manager);
+    const SettingsContainer& observed = container;
+    int notices = 0;
+    auto subscription = observed.objectWillChange().subscribe([&notices](const WillChange&) { ++notices; });
+    container.migrate();
+    storage->set<std::int64_t>("volume", 3);
+    auto exported = container.exportSettings();
+    container.resetToDefaults();
+    container.importSettings(exported);
+    loop.runUntilIdle();
+    EXPECT_EQ(notices, 0) << "the base container's own operations send nothing";
+    container.rename("work");
+    EXPECT_EQ(notices, 1);
+    subscription.cancel();
+    container.rename("home");
+    EXPECT_EQ(notices, 1);
+}

@@ -158,6 +158,11 @@ TEST_F(DefaultsFixture, NativeKindsConvertTheWayTheDefaultsDatabaseDoes) {
     EXPECT_EQ(storage.get<double>("numeric"), 2.5);
     EXPECT_EQ(storage.get<std::int64_t>("numeric"), 2);
     EXPECT_EQ(storage.get<bool>("count"), true);
+    // A stored false in any of the platform's text forms reads false, not as nothing.
+    for (const char* no : {"NO", "no", "false", "FALSE", "N"}) {
+        storage.set<std::string>("answer", no);
+        EXPECT_EQ(storage.get<bool>("answer"), false) << no;
+    }
     EXPECT_EQ(storage.get<Point>("point"), (Point{1, 2}));
     EXPECT_TRUE(std::holds_alternative<Bytes>(*defaults.object("point"))) << "structures are stored as JSON bytes";
 
@@ -203,4 +208,133 @@ TEST_F(DefaultsFixture, RegisteredDefaultsAreVisibleAndClearLeavesThem) {
     EXPECT_EQ(log.keys, "|");
     EXPECT_EQ(storage.allKeys(), (Strings{"theme"}));
     EXPECT_EQ(storage.get<std::string>("theme"), "dark");
+}
+
+TEST(Url, AddressesAndPathsReadByOneRule) {
+    const struct {
+        const char* stored;
+        const char* address;  // "" for nothing
+    } cases[] = {
+        {"https://example.com/a?b=c#d", "https://example.com/a?b=c#d"},
+        {"mailto:ada@example.com", "mailto:ada@example.com"},
+        {"/tmp/notes.txt", "file:///tmp/notes.txt"},
+        {"/home/ada/My Notes/50%.txt", "file:///home/ada/My%20Notes/50%25.txt"},
+        {"file:///tmp/a%20b", "file:///tmp/a%20b"},
+        {"file://localhost/tmp/x", "file://localhost/tmp/x"},
+        {"notes.txt", ""},          // relative: would depend on the working folder
+        {"~/notes.txt", ""},        // would depend on whose home it is
+        {"https://exa mple.com", ""},
+        {"1http://x", ""},
+        {"file:relative", ""},
+        {"file://server/share", ""},
+        {"file:///tmp/%00x", ""},
+        {"file:///tmp/%4", ""},
+        {"", ""},
+        {"42", ""},
+    };
+    for (const auto& c : cases) {
+        auto url = Url::fromStored(c.stored);
+        EXPECT_EQ(url ? url->absoluteString() : "", c.address) << c.stored;
+    }
+    auto file = Url::fromStored("/home/ada/My Notes/50%.txt");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->isFileUrl());
+    EXPECT_EQ(file->path(), "/home/ada/My Notes/50%.txt");
+    EXPECT_FALSE(Url::parse("https://example.com")->isFileUrl());
+    EXPECT_EQ(Url::parse("https://example.com")->path(), "");
+}
+
+TEST(Url, BothStoragesKeepAddressesAndTheDefaultsKeepFilesAsPaths) {
+    platform::VirtualMainLoop loop;
+    platform::MemoryDefaults defaults;
+    auto persistent = std::make_shared<UserDefaultsStorage>(defaults, loop);
+    auto inMemory = std::make_shared<InMemoryStorage>(loop);
+    const auto web = *Url::parse("https://example.com/feed.xml");
+    const auto file = *Url::fileUrl("/var/tmp/My Profile.json");
+    for (std::shared_ptr<SettingsStorage> storage : {std::shared_ptr<SettingsStorage>(persistent), std::shared_ptr<SettingsStorage>(inMemory)}) {
+        storage->set("web", web);
+        storage->set("file", file);
+        EXPECT_EQ(storage->get<Url>("web"), web);
+        EXPECT_EQ(storage->get<Url>("file"), file);
+        EXPECT_EQ(storage->get<Url>("absent"), std::nullopt);
+        storage->set<std::int64_t>("number", 7);
+        EXPECT_EQ(storage->get<Url>("number"), std::nullopt);
+        // Inside a structure an address is its text.
+        storage->set("both", std::vector<Url>{web, file});
+        EXPECT_EQ(storage->get<std::vector<Url>>("both"), (std::vector<Url>{web, file}));
+    }
+    EXPECT_EQ(defaults.string("file"), "/var/tmp/My Profile.json") << "a file address is stored as its path";
+    EXPECT_EQ(defaults.string("web"), "https://example.com/feed.xml");
+    EXPECT_EQ(inMemory->get<std::string>("file"), "file:///var/tmp/My%20Profile.json");
+
+    // A path someone stored as text reads as its file's address; other text reads as nothing.
+    defaults.set("path", std::string("/srv/data"));
+    defaults.set("relative", std::string("data"));
+    std::string json = R"("https://example.com/x")";
+    defaults.set("jsonText", Bytes(json.begin(), json.end()));
+    EXPECT_EQ(persistent->get<Url>("path"), Url::fileUrl("/srv/data"));
+    EXPECT_EQ(persistent->get<Url>("relative"), std::nullopt);
+    EXPECT_EQ(persistent->get<Url>("jsonText"), Url::parse("https://example.com/x")) << "JSON text is the fallback";
+}
+
+// Both faults read freed memory; AddressSanitizer (scripts/sanitize.sh) stops at either.
+TEST(StorageLifetime, APublisherOutlivingItsStorageGivesItsFirstValueOnly) {
+    platform::VirtualMainLoop loop;
+    std::optional<KeyPublisher<std::int64_t>> publisher;
+    {
+        auto storage = std::make_shared<InMemoryStorage>(loop);
+        storage->set<std::int64_t>("volume", 2);
+        publisher.emplace(storage->publisher<std::int64_t>("volume"));
+        storage->set<std::int64_t>("volume", 3);
+    }
+    Strings values;
+    auto subscription = publisher->subscribe([&values](const std::optional<std::int64_t>& v) { values.push_back(v ? std::to_string(*v) : "-"); });
+    loop.runUntilIdle();
+    EXPECT_EQ(values, Strings{"2"});
+
+    // The same for a storage no shared_ptr owns.
+    platform::MemoryDefaults defaults;
+    std::optional<KeyPublisher<std::int64_t>> unowned;
+    {
+        UserDefaultsStorage storage(defaults, loop);
+        storage.set<std::int64_t>("volume", 5);
+        unowned.emplace(storage.publisher<std::int64_t>("volume"));
+    }
+    values.clear();
+    auto second = unowned->subscribe([&values](const std::optional<std::int64_t>& v) { values.push_back(v ? std::to_string(*v) : "-"); });
+    defaults.set("volume", std::int64_t(6));
+    loop.runUntilIdle();
+    EXPECT_EQ(values, Strings{"5"});
+}
+
+TEST(StorageLifetime, ASubscriberMayDropTheLastOwnerWhileHearingOfAChange) {
+    platform::VirtualMainLoop loop;
+    platform::MemoryDefaults defaults;
+    auto storage = std::make_shared<UserDefaultsStorage>(defaults, loop);
+    std::weak_ptr<UserDefaultsStorage> watch = storage;
+    bool aliveWhileLaterSubscribersHeard = false;
+    Strings values;
+    // Subscribed first, so it hears first, and lets the storage go.
+    auto dropper = storage->didChange().subscribe([&storage](const std::string&) { storage.reset(); });
+    auto later = storage->didChange().subscribe([&](const std::string&) { aliveWhileLaterSubscribersHeard = !watch.expired(); });
+    auto perKey = storage->publisher<std::int64_t>("volume").subscribe(
+        [&values](const std::optional<std::int64_t>& v) { values.push_back(v ? std::to_string(*v) : "-"); });
+    storage->set<std::int64_t>("volume", 8);
+    EXPECT_TRUE(aliveWhileLaterSubscribersHeard) << "the notice keeps the storage alive until it is over";
+    EXPECT_TRUE(watch.expired()) << "and lets it go after";
+    EXPECT_EQ(values, (Strings{"-", "8"}));
+    loop.runUntilIdle();
+    defaults.set("volume", std::int64_t(9));
+    loop.runUntilIdle();
+    EXPECT_EQ(values, (Strings{"-", "8"}));
+
+    // A storage no shared_ptr owns cannot be kept alive, but its per-key subscribers stop
+    // reading it once it is gone.
+    auto unowned = std::make_unique<UserDefaultsStorage>(defaults, loop);
+    values.clear();
+    auto drop = unowned->didChange().subscribe([&unowned](const std::string&) { unowned.reset(); });
+    auto reader = unowned->publisher<std::int64_t>("volume").subscribe(
+        [&values](const std::optional<std::int64_t>& v) { values.push_back(v ? std::to_string(*v) : "-"); });
+    unowned->set<std::int64_t>("volume", 10);
+    EXPECT_EQ(values, Strings{"9"});
 }

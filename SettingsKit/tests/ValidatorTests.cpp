@@ -31,6 +31,12 @@ TEST(Validators, RangesCarryBothBoundsWhicheverFailed) {
         {"max only", verdict(RangeValidator<std::int64_t>(std::nullopt, 5), std::int64_t(6)), "Value must be at most 5"},
         {"no bounds", verdict(RangeValidator<std::int64_t>(std::nullopt, std::nullopt), std::int64_t(-9)), ""},
         {"doubles keep a point", verdict(RangeValidator<double>(0.5, 2.0), 3.0), "Value must be between 0.5 and 2.0"},
+        {"large doubles in decimal", verdict(RangeValidator<double>(std::nullopt, 100000.0), 2e5), "Value must be at most 100000.0"},
+        {"small doubles in decimal", verdict(RangeValidator<double>(0.0001, std::nullopt), 0.0), "Value must be at least 0.0001"},
+        {"negative doubles", verdict(RangeValidator<double>(-1e6, 0.25), 1.0), "Value must be between -1000000.0 and 0.25"},
+        {"below 0.0001, an exponent", verdict(RangeValidator<double>(0.00001, std::nullopt), 0.0), "Value must be at least 1e-05"},
+        {"past exact integers, an exponent", verdict(RangeValidator<double>(std::nullopt, 1e16), 2e16), "Value must be at most 1e+16"},
+        {"floats alike", verdict(RangeValidator<float>(0.0001f, 100000.0f), 0.0f), "Value must be between 0.0001 and 100000.0"},
         {"text bounds", verdict(RangeValidator<std::string>::range("b", "d"), std::string("a")), "Value must be between b and d"},
         {"no bounds given", SettingsValidationError::outOfRange(std::nullopt, std::nullopt).errorDescription(), "Value is out of range"},
     };

@@ -319,6 +319,18 @@ TEST(InputAccessHelp, TheWindowFitsItsTextAndShowsEachCommandWholeWithACopyButto
     router.dismiss(kInputAccessHelpId);
 }
 
+TEST_F(AppShellTest, GrantAccessibilityShowsTheInputAccessHelpWhilePostingIsNotAllowed) {
+    ASSERT_FALSE(router.window("input-access"));
+    // What onboarding's "Grant Accessibility" calls.
+    model->permissionManager().requestAccessibility();
+    EXPECT_TRUE(router.window("input-access")) << "the help page stands in for the system's prompt";
+    router.dismiss("input-access");
+    QApplication::processEvents();
+    grantPermissions();
+    model->permissionManager().requestAccessibility();
+    EXPECT_FALSE(router.window("input-access")) << "nothing to ask for once posting is allowed";
+}
+
 TEST(AppShellTray, TheIconStandsOutOnLightAndDarkPanels) {
     QIcon icon = OrvaneApp::trayIcon();
     ASSERT_FALSE(icon.isNull());

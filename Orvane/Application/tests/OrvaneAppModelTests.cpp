@@ -1,6 +1,9 @@
 #include "ModelFixture.h"
 
 #include "Orvane/Engine/RemapEngineConfiguration.h"
+#include "Platform/Testing/TemporaryFolder.h"
+
+#include <filesystem>
 
 using namespace orvane;
 using orvane::testing::ModelFixture;
@@ -130,6 +133,34 @@ TEST_F(ModelFixture, AFailedSettingsWriteIsSeenByTheModelUntilOneSucceeds) {
     m.setRemapperEnabled(true);
     EXPECT_EQ(heard, (std::vector<bool>{false, true}));
     EXPECT_TRUE(m.onboardingCompletedValue().get());  // kept in memory all the same
+}
+
+TEST_F(ModelFixture, AFailedSaveSaysWhyOncePerRunOfFailures) {
+    auto& m = launch();
+    EXPECT_EQ(m.settingsSaveError().get(), std::nullopt);
+    std::vector<std::optional<std::string>> heard;
+    auto subscription = m.settingsSaveError().observe([&](const auto& error) { heard.push_back(error); });
+    defaults.setWritesFail(true);
+    m.setRemapperEnabled(false);
+    m.completeOnboarding();
+    m.setRemapperEnabled(true);
+    defaults.setWritesFail(false);
+    m.setRemapperEnabled(false);
+    defaults.setWritesFail(true);
+    m.setRemapperEnabled(true);
+    const std::optional<std::string> failure("Settings could not be saved: the disk refused the write");
+    EXPECT_EQ(heard, (std::vector<std::optional<std::string>>{failure, std::nullopt, failure}));
+}
+
+TEST(SettingsSaveFailure, TheReasonIsTheFilesOwn) {
+    testkit::TemporaryFolder folder;
+    platform::CapturingUnifiedLog log;
+    platform::FileDefaults defaults(folder.path() + "/Orvane/com.plexwyn.Orvane.json", log);
+    std::filesystem::create_directories(folder.path() + "/Orvane/com.plexwyn.Orvane.json");  // the path became a folder
+    defaults.set("onboardingCompleted", true);
+    EXPECT_FALSE(defaults.lastWriteSucceeded());
+    EXPECT_FALSE(defaults.lastWriteError().empty());
+    EXPECT_NE(log.messages().back().find(defaults.lastWriteError()), std::string::npos) << log.messages().back();
 }
 
 TEST_F(ModelFixture, LaunchAtLoginStatusNotifiesOnlyWhenItChanges) {

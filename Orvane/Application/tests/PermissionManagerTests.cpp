@@ -47,6 +47,20 @@ TEST_F(PermissionFixture, RequestPromptsAndReReadsOneSecondLaterOnly) {
     EXPECT_TRUE(manager.hasAccessibility().get());
 }
 
+TEST_F(PermissionFixture, WithoutASystemPromptTheStandInShowsUntilPostingIsAllowed) {
+    int shown = 0;
+    manager.setPromptStandIn([&shown] { ++shown; });
+    manager.requestAccessibility();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(trust.prompts, 1);
+    EXPECT_FALSE(manager.hasAccessibility().get()) << "the request never sets a flag by itself";
+    trust.postingTrusted = true;
+    manager.requestAccessibility();
+    EXPECT_EQ(shown, 1) << "no prompt once posting is allowed";
+    loop.advanceBy(1s);
+    EXPECT_TRUE(manager.hasAccessibility().get());
+}
+
 TEST_F(PermissionFixture, EachDelayedRefreshReadsOnceAndReportsCompletion) {
     bool done = false;
     manager.requestAccessibility();

@@ -134,6 +134,43 @@ TEST_F(ToggleHotkeyTest, FailedRegistrationPrintsExactlyOneLine) {
     EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), "Ctrl+Option+K") << "the stored text stays";
 }
 
+TEST_F(ToggleHotkeyTest, AShortcutThatCannotBeRegisteredSaysWhyUntilOneCan) {
+    auto& m = launchAndSettle();
+    EXPECT_EQ(m.toggleHotkeyRegistrationError().get(), std::nullopt);
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        std::optional<hotkeykit::Hotkey> hotkey;
+        const char* error;
+    } cases[] = {
+        {"held by another program", [&] { binder.refuseBinds = platform::kHotkeyExistsStatus; }, kControlOptionK,
+         "The shortcut Ctrl+Option+K is saved but does not work: System error (0): Failed to register hotkey. "
+         "Status: -9878: The combination is taken by another application. Choose another combination."},
+        {"reserved by the desktop", [&] { binder.refuseBinds.reset(); },
+         hotkeykit::Hotkey(hotkeykit::KeyCode::tab, hotkeykit::ModifierSet::option, hotkeykit::HotkeyBehavior::tap()),
+         "The shortcut Option+Tab is saved but does not work: Hotkey conflict: Switch Applications. Choose another "
+         "combination."},
+        {"registered", [&] { binder.refuseBinds.reset(); }, kControlOptionK, ""},
+        {"held again", [&] { binder.refuseBinds = platform::kHotkeyExistsStatus; }, kCommandShiftT, "held"},
+        {"cleared", [] {}, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        ASSERT_FALSE(m.setToggleHotkey(c.hotkey));
+        loop.runUntilIdle();
+        const auto& error = m.toggleHotkeyRegistrationError().get();
+        if (std::string_view(c.error).empty()) {
+            EXPECT_EQ(error, std::nullopt);
+        } else if (std::string_view(c.error) == "held") {
+            ASSERT_TRUE(error);
+            EXPECT_NE(error->find("taken by another application"), std::string::npos) << *error;
+        } else {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
 TEST_F(ToggleHotkeyTest, QueuedRegistrationOfAModelThatIsGoneDoesNothing) {
     defaults.set("toggleOrvaneHotkey", std::string("Ctrl+Option+K"));
     launch();

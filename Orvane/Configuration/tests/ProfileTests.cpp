@@ -194,7 +194,7 @@ TEST(ProfileImport, RejectsWhatIsNotAProfileAndChangesNothing) {
         {"document with fractional seconds", documentText(1, valid, "2026-03-01T09:30:00.5Z")},
         {"document with an impossible offset", documentText(1, valid, "2026-03-01T09:30:00+24:00")},
         {"document with a bad rule", documentText(1, badRule)},
-        {"document with a fractional version", documentText(1, valid).replace(17, 1, "1.5")},
+        {"document with a fractional version", documentText(1, valid).replace(17, 1, "0.5")},
         {"configuration key with a bad value", R"({"remapperEnabled":1})"},
         {"configuration keys that hold only null", R"({"behaviors":null,"schemaVersion":null,"foo":1})"},
         {"behaviors of null", R"({"behaviors":null})"},
@@ -281,11 +281,13 @@ TEST(ProfileImport, IntegerFieldsHoldExactlySixtyFourBits) {
                 importProfile(model, text);
                 EXPECT_TRUE(fits) << field << " = " << number;
             } catch (const OrvaneProfileTransferError& error) {
-                // The largest version is read, and is newer than this build.
-                bool newer = field == "formatVersion" && number == "9223372036854775807";
+                // Any version above this build's is newer, however large.
+                bool newer = field == "formatVersion" && number[0] != '-';
                 EXPECT_EQ(error.kind(), newer ? Kind::unsupportedProfileVersion : Kind::invalidProfileFormat)
                     << field << " = " << number;
-                EXPECT_EQ(fits, newer) << field << " = " << number;
+                if (!newer) {
+                    EXPECT_FALSE(fits) << field << " = " << number;
+                }
                 EXPECT_EQ(model.remapConfiguration(), before) << field << " = " << number;
             }
         }
@@ -311,6 +313,51 @@ TEST(ProfileImport, NewerFormatVersionFailsWhateverElseTheDocumentHolds) {
         }
         EXPECT_EQ(model.remapConfiguration(), before);
         EXPECT_FALSE(model.storedText);
+    }
+}
+
+TEST(ProfileImport, AnyNumberAboveTheFormatVersionIsANewerVersion) {
+    const auto valid = customConfiguration().encode();
+    const struct {
+        const char* written;
+        std::int64_t version;
+        const char* description;
+    } cases[] = {
+        {"2.5", 2, "Profile version 2.5 is not supported by this build."},
+        {"1.0000001", 1, "Profile version 1.0000001 is not supported by this build."},
+        {"1e30", std::numeric_limits<std::int64_t>::max(), "Profile version 1e+30 is not supported by this build."},
+        {"18446744073709551615", std::numeric_limits<std::int64_t>::max(),
+         "Profile version 18446744073709551615 is not supported by this build."},
+        {"3", 3, "Profile version 3 is not supported by this build."},
+    };
+    for (const auto& c : cases) {
+        auto text = documentText(1, valid);
+        auto at = text.find("\"formatVersion\"");
+        ASSERT_NE(at, std::string::npos);
+        auto number = text.find('1', at);
+        text.replace(number, 1, c.written);
+        FakeModel model(customConfiguration());
+        try {
+            importProfile(model, text);
+            ADD_FAILURE() << "import succeeded: " << c.written;
+        } catch (const OrvaneProfileTransferError& error) {
+            EXPECT_EQ(error.kind(), Kind::unsupportedProfileVersion) << c.written;
+            EXPECT_EQ(error.version(), c.version) << c.written;
+            EXPECT_EQ(error.description(), c.description) << c.written;
+        }
+    }
+    // Fractions at or below this build's version are no newer format, and not an integer either.
+    for (const char* written : {"0.5", "-3.5"}) {
+        auto text = documentText(1, valid);
+        auto number = text.find('1', text.find("\"formatVersion\""));
+        text.replace(number, 1, written);
+        FakeModel model(customConfiguration());
+        try {
+            importProfile(model, text);
+            ADD_FAILURE() << "import succeeded: " << written;
+        } catch (const OrvaneProfileTransferError& error) {
+            EXPECT_EQ(error.kind(), Kind::invalidProfileFormat) << written;
+        }
     }
 }
 

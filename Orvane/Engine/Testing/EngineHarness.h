@@ -16,6 +16,7 @@
 #include "Platform/Testing/TemporaryFolder.h"
 #include "Platform/Workspace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -125,7 +126,25 @@ public:
     platform::CapturingUnifiedLog log;
 
 private:
+    std::vector<std::string> debugFileLines() {
+        std::vector<std::string> lines;
+        if (!ownSink_) return lines;
+        ownSink_->sink.drain();
+        const auto text = fileText(ownSink_->sink.filePath());
+        std::size_t at = 0;
+        while (at < text.size()) {
+            auto end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            if (auto stamp = line.find("] "); line.starts_with("[") && stamp != std::string::npos) line.erase(0, stamp + 2);
+            lines.push_back(std::move(line));
+            at = end + 1;
+        }
+        return lines;
+    }
+
     std::unique_ptr<TestSink> ownSink_;
+    std::size_t messagesSeen_ = 0;
 
 public:
     RemapEngineConfiguration configuration;
@@ -179,7 +198,18 @@ public:
         session.clearDelivered();
         return lines;
     }
-    std::vector<std::string> messages() const { return log.messages(); }
+    // The engine's messages since the last clearMessages(), as its debug log file holds them,
+    // without their time stamps. Only for a harness with a sink of its own.
+    std::vector<std::string> messages() {
+        auto lines = debugFileLines();
+        lines.erase(lines.begin(), lines.begin() + std::min(messagesSeen_, lines.size()));
+        return lines;
+    }
+    // Forgets the messages so far, in the file and in the unified log.
+    void clearMessages() {
+        messagesSeen_ = debugFileLines().size();
+        log.clear();
+    }
     RemapEngineProbe probe() { return RemapEngineProbe(*engine); }
     // The harness's own sink (none when it shares one).
     RemapDebugLogSink& debugLogSink() { return ownSink_->sink; }

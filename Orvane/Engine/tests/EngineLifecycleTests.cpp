@@ -53,7 +53,7 @@ protected:
     EngineLifecycle() {
         harness.configuration.debugLoggingEnabled = true;
         harness.push();
-        harness.log.clear();
+        harness.clearMessages();
     }
     EngineHarness harness{{.start = false}};
 };
@@ -103,7 +103,7 @@ TEST_F(EngineLifecycle, StoppingAnEngineThatNeverStartedResetsAndSaysSo) {
     EngineHarness fresh({.start = false, .processors = [&] { return recordingProcessors(calls); }});
     fresh.configuration.debugLoggingEnabled = true;
     fresh.push();
-    fresh.log.clear();
+    fresh.clearMessages();
     calls.clear();
 
     fresh.engine->stop();
@@ -137,7 +137,7 @@ TEST_F(EngineLifecycle, TriggerChangeWhileRunningRestartsTheMonitorAndStopsWhenI
 
     harness.hid.refuseOpen();
     harness.configuration.trigger = *PhysicalTriggerKey::fromTriggerKeyName("tab");
-    harness.log.clear();
+    harness.clearMessages();
     harness.push();
     EXPECT_FALSE(harness.engine->isRunning());
     EXPECT_EQ(observed, (std::vector<bool>{true, false}));
@@ -154,7 +154,7 @@ TEST_F(EngineLifecycle, NewTriggerOnAStoppedEngineIsOnlyStoredUntilTheNextStart)
     harness.configuration.trigger = *PhysicalTriggerKey::fromTriggerKeyName("tab");
     harness.push();
     EXPECT_EQ(harness.hid.managersCreated(), 0);
-    harness.log.clear();
+    harness.clearMessages();
     harness.engine->start();
     EXPECT_EQ(harness.messages().front(), "HID monitoring started usagePage=7 usage=43");
 }
@@ -190,7 +190,7 @@ TEST(EngineCapsLock, CapsLockTriggerWithoutSuppressorSaysSoAndStillRuns) {
     EngineHarness harness({.start = false, .modifierLocksAvailable = false});
     harness.configuration.debugLoggingEnabled = true;
     harness.push();
-    harness.log.clear();
+    harness.clearMessages();
     harness.engine->start();
     EXPECT_TRUE(harness.engine->isRunning());
     EXPECT_EQ(harness.messages()[1], "capslock LED suppressor unavailable");

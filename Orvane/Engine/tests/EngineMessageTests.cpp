@@ -39,7 +39,7 @@ protected:
         harness.configuration.debugLoggingEnabled = true;
         harness.push();
         harness.workspace.frontmost = "com.example.Editor";
-        harness.log.clear();
+        harness.clearMessages();
     }
     EngineHarness harness{{.processors = scriptedProcessors}};
 };
@@ -91,7 +91,7 @@ TEST_F(EngineMessages, TriggerHoldWritesItsTransitionsAndTheInferredModifier) {
     harness.workspace.frontmost = std::nullopt;
     harness.configuration.includeShiftInOrvaneModifiers = false;
     harness.push();
-    harness.log.clear();
+    harness.clearMessages();
 
     harness.hid.keyValue(1, 0x39, true);
     harness.settle();
@@ -129,7 +129,7 @@ TEST_F(EngineMessages, TriggerHoldWritesItsTransitionsAndTheInferredModifier) {
 
 TEST_F(EngineMessages, DisableNoticeReleasesResetsAndReEnablesInOrder) {
     harness.trigger(true);
-    harness.log.clear();
+    harness.clearMessages();
 
     harness.session.disableTap(platform::KeyEventType::tapDisabledByTimeout);
     harness.settle();
@@ -154,4 +154,34 @@ TEST_F(EngineMessages, NothingIsWrittenWhileDebugLoggingIsOff) {
     harness.settle();
     harness.engine->stop();
     EXPECT_EQ(harness.messages(), Lines{});
+}
+
+// The messages name every key the user types, so only the private file holds them; the
+// unified log, which reaches standard error and the journal, hears once that they exist.
+TEST(EngineMessagePrivacy, KeyLinesGoOnlyToThePrivateFileAndTheLogSaysWhereOnce) {
+    EngineHarness harness;
+    harness.tap(KeyCode::a);
+    EXPECT_EQ(harness.log.records(), std::vector<platform::LogRecord>{}) << "debug logging is off";
+
+    harness.configuration.debugLoggingEnabled = true;
+    harness.push();
+    harness.tap(KeyCode::s);
+    harness.configuration.debugLoggingEnabled = false;
+    harness.push();
+    harness.configuration.debugLoggingEnabled = true;
+    harness.push();
+    harness.tap(KeyCode::d);
+
+    const auto path = harness.engine->debugLogFilePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(harness.log.records(), (std::vector<platform::LogRecord>{{"com.plexwyn.Orvane", "RemapEngine",
+                                                                       platform::LogLevel::defaultLevel,
+                                                                       "debug logging is on; its lines go only to " + path}}));
+    auto lines = harness.messages();
+    auto mentions = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("key=s(1)"));
+    EXPECT_TRUE(mentions("key=d(2)"));
+    EXPECT_FALSE(mentions("key=a(0)"));
 }

@@ -126,7 +126,7 @@ protected:
     void settle() {
         loop.runUntilIdle();
         session.clearDelivered();
-        log.clear();
+        harness_.clearMessages();
     }
 
     // Holds the trigger with the system reporting `modifier` for it, so that the engine
@@ -138,7 +138,7 @@ protected:
         settle();
     }
 
-    std::vector<std::string> messages() const { return log.messages(); }
+    std::vector<std::string> messages() { return harness_.messages(); }
 
 private:
     testing::EngineHarness harness_{{.start = false, .processors = [] {

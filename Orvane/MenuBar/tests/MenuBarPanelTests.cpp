@@ -332,6 +332,19 @@ TEST(MenuBarRows, AToggleRowsIconIsSecondaryAndItsTitlePrimary) {
     EXPECT_LE(strongest(iconLeft, iconLeft + look.iconWidth), 140);
     EXPECT_GE(strongest(iconLeft, iconLeft + look.iconWidth), 100);
     EXPECT_GE(strongest(titleLeft, titleLeft + 40), 200);
+TEST_F(MenuBarPanelTest, AFailedSaveIsSaidUnderTheStatusUntilASaveWorks) {
+    loop.runUntilIdle();
+    EXPECT_FALSE(panel->saveFailureLine()->isVisibleTo(panel));
+    defaults.setWritesFail(true);
+    model->setRemapperEnabled(false);
+    loop.runUntilIdle();
+    ASSERT_TRUE(panel->saveFailureLine()->isVisibleTo(panel));
+    EXPECT_EQ(panel->saveFailureLine()->text(), "Settings could not be saved: the disk refused the write");
+    EXPECT_EQ(panel->saveFailureLine()->textFormat(), Qt::PlainText);
+    defaults.setWritesFail(false);
+    model->setRemapperEnabled(true);
+    loop.runUntilIdle();
+    EXPECT_FALSE(panel->saveFailureLine()->isVisibleTo(panel));
 }
 
 TEST_F(MenuBarPanelTest, RowsAndKeysRunTheirActions) {

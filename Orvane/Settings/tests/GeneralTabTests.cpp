@@ -107,6 +107,21 @@ TEST_F(GeneralTabTest, AShortcutThatWouldNotReadBackIsRefusedWithTheModelsReason
     EXPECT_FALSE(tab->shortcutErrorLabel()->isVisibleTo(&root));
 }
 
+TEST_F(GeneralTabTest, AShortcutThatCannotBeRegisteredShowsWhyWhereItIsSet) {
+    binder.refuseBinds = platform::kHotkeyExistsStatus;
+    record(KeyCode::k, platform::eventflags::control | platform::eventflags::option);
+    EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), "Ctrl+Option+K");
+    EXPECT_FALSE(registered());
+    ASSERT_TRUE(tab->shortcutErrorLabel()->isVisibleTo(&root));
+    EXPECT_EQ(tab->shortcutErrorLabel()->text().toStdString(), *model->toggleHotkeyRegistrationError().get());
+    EXPECT_TRUE(tab->shortcutErrorLabel()->text().contains("taken by another application"));
+
+    binder.refuseBinds.reset();
+    record(KeyCode::j, platform::eventflags::control | platform::eventflags::option);
+    EXPECT_TRUE(registered());
+    EXPECT_FALSE(tab->shortcutErrorLabel()->isVisibleTo(&root));
+}
+
 TEST_F(GeneralTabTest, PermissionRowsShowWhetherEachPermissionIsHeld) {
     struct Case {
         bool posting, reading;

@@ -57,6 +57,20 @@ TEST_F(SettingsWindowTest, FourTabsWithGeneralShownFirst) {
     EXPECT_EQ(configuration.windowCornerRadius(), 12);
 }
 
+TEST_F(SettingsWindowTest, AFailedSaveIsToldOnceWithItsReason) {
+    auto window = makeWindow();
+    defaults.setWritesFail(true);
+    model->setRemapperEnabled(false);
+    model->setRemapperEnabled(true);
+    model->completeOnboarding();
+    EXPECT_EQ(shownToasts(), std::vector<ShownToast>{errorToast("Settings could not be saved: the disk refused the write")});
+    defaults.setWritesFail(false);
+    model->setRemapperEnabled(false);
+    defaults.setWritesFail(true);
+    model->setRemapperEnabled(true);
+    EXPECT_EQ(shownToasts().size(), 2u) << "a new run of failures is told again";
+}
+
 TEST(SettingsTab, RawValuesAreExactAndCaseSensitive) {
     EXPECT_EQ(settingsTabFromRawValue("general"), OrvaneSettingsTab::general);
     EXPECT_EQ(settingsTabFromRawValue("about"), OrvaneSettingsTab::about);
