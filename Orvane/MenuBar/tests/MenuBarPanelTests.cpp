@@ -332,6 +332,8 @@ TEST(MenuBarRows, AToggleRowsIconIsSecondaryAndItsTitlePrimary) {
     EXPECT_LE(strongest(iconLeft, iconLeft + look.iconWidth), 140);
     EXPECT_GE(strongest(iconLeft, iconLeft + look.iconWidth), 100);
     EXPECT_GE(strongest(titleLeft, titleLeft + 40), 200);
+}
+
 TEST_F(MenuBarPanelTest, AFailedSaveIsSaidUnderTheStatusUntilASaveWorks) {
     loop.runUntilIdle();
     EXPECT_FALSE(panel->saveFailureLine()->isVisibleTo(panel));
