@@ -28,13 +28,8 @@ namespace {
 using orvane::bench::EngineRig;
 using orvane::bench::EngineStream;
 
-constexpr std::uint32_t kSeed = 20260314;
-constexpr std::size_t kSegments = 400;
 
-const EngineStream& stream() {
-    static const EngineStream stream = orvane::bench::makeEngineStream(kSeed, kSegments);
-    return stream;
-}
+const EngineStream& stream() { return orvane::bench::standardEngineStream(); }
 
 void runStream(benchmark::State& state, bool excludedApplication) {
     EngineRig rig(excludedApplication);

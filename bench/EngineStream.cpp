@@ -134,6 +134,11 @@ private:
 
 EngineStream makeEngineStream(std::uint32_t seed, std::size_t segments) { return StreamBuilder(seed).build(segments); }
 
+const EngineStream& standardEngineStream() {
+    static const EngineStream stream = makeEngineStream(20260314, 400);
+    return stream;
+}
+
 EngineRig::EngineRig(bool excludedApplication) {
     session_.recordDeliveries = false;
     session_.reserve(1024);

@@ -38,6 +38,10 @@ struct EngineStream {
 // and every timer has run at the end, so the stream can be replayed again and again.
 EngineStream makeEngineStream(std::uint32_t seed, std::size_t segments);
 
+// The one stream every benchmark replays (400 segments of seed 20260314), made on first use, so
+// that their figures compare.
+const EngineStream& standardEngineStream();
+
 // The engine over the simulators, all three behaviours on, started.
 class EngineRig {
 public:

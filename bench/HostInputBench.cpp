@@ -28,13 +28,8 @@ using namespace std::chrono_literals;
 using orvane::bench::EngineStream;
 using orvane::bench::StreamStep;
 
-constexpr std::uint32_t kSeed = 20260314;
-constexpr std::size_t kSegments = 400;
 
-const EngineStream& stream() {
-    static const EngineStream stream = orvane::bench::makeEngineStream(kSeed, kSegments);
-    return stream;
-}
+const EngineStream& stream() { return orvane::bench::standardEngineStream(); }
 
 platform::LinuxInputKernel::Options kernelOptions(const testkit::TemporaryFolder& folder,
                                                   const platform::EmulatedInputSystemCalls& calls) {

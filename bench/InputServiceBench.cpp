@@ -31,15 +31,10 @@ using namespace orvane::inputservice;
 using orvane::bench::EngineStream;
 using orvane::bench::StreamStep;
 
-constexpr std::uint32_t kSeed = 20260314;
-constexpr std::size_t kSegments = 400;
 constexpr const char* kKeyboard = "event3";
 constexpr uid_t kUser = 1000;
 
-const EngineStream& stream() {
-    static const EngineStream stream = orvane::bench::makeEngineStream(kSeed, kSegments);
-    return stream;
-}
+const EngineStream& stream() { return orvane::bench::standardEngineStream(); }
 
 class ServiceRig {
 public:
