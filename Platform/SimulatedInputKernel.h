@@ -26,8 +26,10 @@ namespace platform {
 
 class SimulatedInputKernel final : public InputKernel {
 public:
-    static constexpr int kDirectoryFd = 50;
-    static constexpr int kVirtualKeyboardFd = 51;
+    // Far above any real descriptor, like the devices' (see nextFd_), so that a test's sockets
+    // on the same loop never share a number with them.
+    static constexpr int kDirectoryFd = (1 << 24) - 2;
+    static constexpr int kVirtualKeyboardFd = (1 << 24) - 1;
 
     explicit SimulatedInputKernel(VirtualMainLoop& loop);
 
@@ -141,7 +143,7 @@ private:
 
     VirtualMainLoop& loop_;
     std::map<std::string, Node> nodes_;
-    int nextFd_ = 100;
+    int nextFd_ = 1 << 24;
     bool watchingDirectory_ = false;
     std::vector<DirectoryChange> pendingChanges_;
     bool virtualKeyboard_ = false;
