@@ -221,7 +221,7 @@ InputKernel::OpenResult EvdevInput::openNode(const std::string& node) {
     device->node = node;
     device->name = kernel_.deviceName(fd);
     Device* raw = device.get();
-    device->watch = loop_.watchReadable(fd, [this, raw] { drain(*raw); });
+    device->watch = loop_.watchReadableFirst(fd, [this, raw] { drain(*raw); });
     {
         std::lock_guard lock(devicesMutex_);
         devices_.push_back(std::move(device));

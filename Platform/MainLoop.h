@@ -30,6 +30,9 @@ public:
     // Runs `onReadable` on a later turn whenever `fd` has data to read, again on each turn while
     // data remains, until the token is cancelled. The caller keeps the descriptor open meanwhile.
     virtual Token watchReadable(int fd, Task onReadable) = 0;
+    // As watchReadable, for a descriptor that must never wait behind the others (a keyboard):
+    // a loop that orders its watches serves these first in every turn.
+    virtual Token watchReadableFirst(int fd, Task onReadable) { return watchReadable(fd, std::move(onReadable)); }
     // Idempotent; cancelling a token that already ran or was never issued does nothing. Cancels
     // delayed and repeating items and watches alike.
     virtual void cancel(Token token) = 0;

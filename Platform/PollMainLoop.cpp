@@ -75,10 +75,16 @@ MainLoop::Token PollMainLoop::postRepeating(Nanoseconds interval, Task task) {
     return token;
 }
 
-MainLoop::Token PollMainLoop::watchReadable(int fd, Task onReadable) {
+MainLoop::Token PollMainLoop::watchReadable(int fd, Task onReadable) { return addWatch(fd, std::move(onReadable), false); }
+
+MainLoop::Token PollMainLoop::watchReadableFirst(int fd, Task onReadable) {
+    return addWatch(fd, std::move(onReadable), true);
+}
+
+MainLoop::Token PollMainLoop::addWatch(int fd, Task onReadable, bool first) {
     std::uint32_t slot = 0;
     auto token = issue(std::move(onReadable), slot);
-    watches_.push_back(Watch{fd, slot, slots_[slot].generation});
+    watches_.push_back(Watch{fd, slot, slots_[slot].generation, first});
     pollSetDirty_ = true;
     return token;
 }
@@ -104,9 +110,13 @@ std::size_t PollMainLoop::watchCount() const { return watches_.size(); }
 void PollMainLoop::rebuildPollSet() {
     pollSet_.clear();
     pollWatches_.clear();
-    for (const auto& watch : watches_) {
-        pollSet_.push_back(pollfd{watch.fd, POLLIN, 0});
-        pollWatches_.push_back(watch);
+    // Ready watches run in poll-set order: the ones that come first lead it.
+    for (bool first : {true, false}) {
+        for (const auto& watch : watches_) {
+            if (watch.first != first) continue;
+            pollSet_.push_back(pollfd{watch.fd, POLLIN, 0});
+            pollWatches_.push_back(watch);
+        }
     }
     pollSetDirty_ = false;
 }

@@ -26,6 +26,7 @@ public:
     Token postAfter(Nanoseconds delay, Task task) override;
     Token postRepeating(Nanoseconds interval, Task task) override;
     Token watchReadable(int fd, Task onReadable) override;
+    Token watchReadableFirst(int fd, Task onReadable) override;
     void cancel(Token token) override;
     const Clock& clock() const override { return clock_; }
 
@@ -54,9 +55,11 @@ private:
         int fd;
         std::uint32_t slot;
         std::uint32_t generation;
+        bool first;
     };
 
     Token issue(Task task, std::uint32_t& slot);
+    Token addWatch(int fd, Task onReadable, bool first);
     bool isLive(std::uint32_t slot, std::uint32_t generation) const;
     void release(std::uint32_t slot);
     static bool later(const Timer& a, const Timer& b);

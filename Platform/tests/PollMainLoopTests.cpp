@@ -103,6 +103,17 @@ TEST_F(PollMainLoopTest, AWatchCancelledByAnEarlierCallbackOfTheSameTurnDoesNotR
     EXPECT_FALSE(secondRan);
 }
 
+TEST_F(PollMainLoopTest, WatchesThatComeFirstAreServedFirstWhateverTheOrderTheyWereMadeIn) {
+    makePipe();
+    ASSERT_EQ(::write(pipe_[1], "x", 1), 1);
+    loop.watchReadable(pipe_[0], [&] { trace.push_back("socket"); });
+    loop.watchReadableFirst(pipe_[0], [&] { trace.push_back("keyboard"); });
+    loop.watchReadable(pipe_[0], [&] { trace.push_back("another socket"); });
+    loop.watchReadableFirst(pipe_[0], [&] { trace.push_back("second keyboard"); });
+    turn();
+    EXPECT_EQ(trace, (std::vector<std::string>{"keyboard", "second keyboard", "socket", "another socket"}));
+}
+
 TEST_F(PollMainLoopTest, AWatchMayCancelItselfAndQuitEndsRun) {
     makePipe();
     ASSERT_EQ(::write(pipe_[1], "x", 1), 1);
