@@ -49,8 +49,15 @@ std::optional<SpawnedChild> spawnWithConnection(const std::string& program, cons
     argv.push_back(nullptr);
     char* environment[] = {nullptr};
 
+    // A session of its own: the terminal's job control (Ctrl+Z, Ctrl+C) reaches our process
+    // group, never the child.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
     pid_t pid = -1;
-    int result = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment);
+    int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environment);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pair[1]);
     if (result != 0) {
@@ -66,6 +73,23 @@ bool reapChild(pid_t pid) {
     int status = 0;
     pid_t result = ::waitpid(pid, &status, WNOHANG);
     return result == pid || (result < 0 && errno == ECHILD);
+}
+
+std::optional<std::string> processName(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    std::string path = "/proc/" + std::to_string(pid) + "/comm";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buffer[64];
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got <= 0) return std::nullopt;
+    std::string name(buffer, std::size_t(got));
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    for (auto& c : name)
+        if (std::uint8_t(c) < 0x20 || c == 0x7F) c = '?';
+    if (name.empty()) return std::nullopt;
+    return name;
 }
 
 std::optional<std::string> firstExecutable(const std::vector<std::string>& candidates) {

@@ -36,6 +36,7 @@ public:
     // A connected socket, or -1.
     int connect();
     bool runsChild() const { return child_ > 0; }
+    pid_t childPid() const { return child_; }
 
     // Where the program for child mode is looked for, in order: $ORVANE_INPUT_PROGRAM, the
     // installed libexec beside the app, the build tree beside the app.

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -35,10 +36,9 @@ namespace orvane::inputservice {
 
 namespace {
 
-// Connections at once: the socket is open to every local user, so no one user may take up the
-// room the seat's user needs.
-constexpr std::size_t kMaxConnections = 64;
-constexpr std::size_t kMaxConnectionsPerUser = 4;
+// Connections taken per wake-up: a flood of connections waits in the backlog while the
+// keyboards are served.
+constexpr int kAcceptsPerWakeUp = 8;
 
 void usage() {
     std::fputs("usage: orvane-input [--connection-fd N]\n", stderr);
@@ -55,12 +55,12 @@ std::optional<int> parseFd(std::string_view text) {
     return value;
 }
 
-std::optional<uid_t> peerUser(int fd) {
+std::optional<PeerCredentials> peerCredentials(int fd) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
         return std::nullopt;
-    return credentials.uid;
+    return PeerCredentials{credentials.uid, credentials.pid};
 }
 
 bool isStreamSocket(int fd) {
@@ -107,19 +107,19 @@ int runSimulated(int connectionFd, const std::string& controlPath) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, controlPath.c_str(), sizeof address.sun_path - 1);
     if (control < 0 || ::connect(control, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 3;
-    auto user = peerUser(connectionFd);
-    if (!user) return 2;
+    auto peer = peerCredentials(connectionFd);
+    if (!peer) return 2;
 
     platform::VirtualMainLoop loop;
     platform::SimulatedInputKernel kernel(loop);
     kernel.plug("event3");
     platform::EvdevInput input(kernel, loop, platform::EvdevInput::Options{.watchdogThread = false});
-    platform::FixedSeatSessions seats(*user);
+    platform::FixedSeatSessions seats(peer->user);
     bool done = false;
     InputService service(InputServiceHosts{loop, input, seats,
                                            platform::StderrUnifiedLog::shared()});
     service.setIdleObserver([&done] { done = true; });
-    service.addConnection(connectionFd, *user);
+    service.addConnection(connectionFd, *peer);
     loop.runUntilIdle();
 
     std::string commands;
@@ -192,6 +192,9 @@ int runServiceProgram(int argc, char** argv) {
     }
 
     ::signal(SIGPIPE, SIG_IGN);
+    // A child ends with the app that started it (its socket closing says so too, unless the
+    // app died holding another copy of it).
+    if (connectionFd) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 #ifdef ORVANE_INPUT_SIMULATION
     if (simulatedKernel && connectionFd) return runSimulated(*connectionFd, *simulatedKernel);
 #endif
@@ -232,29 +235,28 @@ int runServiceProgram(int argc, char** argv) {
     bool boundHere = false;
     platform::MainLoop::Token listenWatch;
     if (connectionFd) {
-        auto user = peerUser(*connectionFd);
-        if (!user) {
+        auto peer = peerCredentials(*connectionFd);
+        if (!peer) {
             std::fputs("orvane-input: cannot tell who is at the other end of the connection\n", stderr);
             return 2;
         }
         service.setIdleObserver([&loop] { loop.quit(); });
-        service.addConnection(*connectionFd, *user);
+        service.addConnection(*connectionFd, *peer);
     } else {
         listenFd = listeningSocket(boundHere);
         if (listenFd < 0) return 1;
         // systemd hands the socket over blocking; the accept loop below runs until there is none.
         ::fcntl(listenFd, F_SETFL, ::fcntl(listenFd, F_GETFL) | O_NONBLOCK);
         listenWatch = loop.watchReadable(listenFd, [&] {
-            for (;;) {
+            for (int i = 0; i < kAcceptsPerWakeUp; ++i) {
                 int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0) return;
-                auto user = peerUser(fd);
-                if (!user || service.connectionCount() >= kMaxConnections ||
-                    service.connectionCount(*user) >= kMaxConnectionsPerUser) {
+                auto peer = peerCredentials(fd);
+                if (!peer) {
                     ::close(fd);
                     continue;
                 }
-                service.addConnection(fd, *user);
+                service.addConnection(fd, *peer);
             }
         });
         sd_notify(0, "READY=1");

@@ -82,9 +82,12 @@ TEST_F(EndToEndTest, TheAppStartsTheProgramAsItsChildAndTypesThroughIt) {
                                                        nullptr, InputServiceClient::Options{});
     client->connect();
     ASSERT_TRUE(connector.runsChild());
+    // Out of reach of the terminal's job control: Ctrl+Z on the app never stops the keyboards.
+    EXPECT_EQ(::getsid(connector.childPid()), connector.childPid());
+    EXPECT_NE(::getpgid(connector.childPid()), ::getpgrp());
     ASSERT_TRUE(acceptKeyboard());
     ASSERT_TRUE(turnUntil([&] { return client->isTrustedToPostEvents(); })) << "the child admits its own user";
-    EXPECT_TRUE(client->canReadKeyboardDevices());
+    EXPECT_TRUE(turnUntil([&] { return client->controls() && client->canReadKeyboardDevices(); }));
 
     auto configuration = RemapConfiguration::defaultConfiguration().normalized();
     client->update(RemapEngineConfiguration::from(configuration));
