@@ -114,11 +114,15 @@ void HotkeyManager::registerHotkey(HotkeyRegistration registration) {
         bind(registration);
     } catch (const EventMonitorError& error) {
         registry_.remove(identifier);
-        // The one refusal whose cause is known: another program holds the combination.
-        const bool taken = error.kind() == EventMonitorError::Kind::failedToRegisterHotkey &&
-                           error.status() == platform::kHotkeyExistsStatus;
-        throw HotkeyError::systemError(
-            error.errorDescription() + ": " + (taken ? "The combination is taken by another application" : "Unknown error"), 0);
+        // The refusals whose cause is known: another program holds the combination, or it
+        // could spell text and so is not watched.
+        const bool refusedBind = error.kind() == EventMonitorError::Kind::failedToRegisterHotkey;
+        const char* why = "Unknown error";
+        if (refusedBind && error.status() == platform::kHotkeyExistsStatus)
+            why = "The combination is taken by another application";
+        else if (refusedBind && error.status() == platform::kHotkeyCouldSpellTextStatus)
+            why = "Without Ctrl, Alt or Super it could type text, so only a function key may stand alone";
+        throw HotkeyError::systemError(error.errorDescription() + ": " + why, 0);
     } catch (...) {
         registry_.remove(identifier);
         throw;

@@ -22,6 +22,9 @@ inline constexpr HotkeyStatus kHotkeyExistsStatus = -9878;
 inline constexpr HotkeyStatus kHotkeyEventNotHandledStatus = -9874;
 // No hot-key service is reachable (no input backend, or no permission).
 inline constexpr HotkeyStatus kHotkeyServiceUnavailableStatus = -1;
+// The combination could spell text (no Ctrl, Alt or Super, and no function key), so the input
+// service does not watch it.
+inline constexpr HotkeyStatus kHotkeyCouldSpellTextStatus = -2;
 
 // Modifier bits of a binding, as the hot-key service numbers them: another encoding than the
 // event flags (EventFlags.h), which a binding never carries.

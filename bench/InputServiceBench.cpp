@@ -46,7 +46,8 @@ public:
         app_ = pair[1];
         serviceEnd_ = pair[0];
         ::fcntl(app_, F_SETFL, O_NONBLOCK);
-        service_.addConnection(serviceEnd_, kUser);
+        service_.addConnection(serviceEnd_, PeerCredentials{kUser, 1});
+        send(ControlMessage{});
         auto stored = RemapConfiguration::defaultConfiguration().normalized();
         for (auto& behavior : stored.behaviors) behavior.setEnabled(true);
         send(ConfigurationMessage{RemapEngineConfiguration::from(stored)});

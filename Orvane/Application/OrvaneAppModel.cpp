@@ -39,6 +39,8 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
     remapEngine_->setRunningObserver([this](bool running) { engineRunning_.set(running); });
     remapEngine_->setKeyboardsNotRemappedObserver(
         [this] { keyboardsNotRemapped_.set(remapEngine_->keyboardsNotRemapped()); });
+    remapEngine_->setControlledElsewhereObserver(
+        [this] { engineControlledElsewhere_.set(remapEngine_->controlledElsewhere()); });
     auto readSaveState = [this] {
         const auto& defaults = services_.defaults;
         settingsSaveError_.set(defaults.lastWriteSucceeded()
@@ -71,6 +73,7 @@ OrvaneAppModel::~OrvaneAppModel() {
     services_.defaults.removeObserver(settingsObserver_);
     remapEngine_->setRunningObserver({});
     remapEngine_->setKeyboardsNotRemappedObserver({});
+    remapEngine_->setControlledElsewhereObserver({});
 }
 
 void OrvaneAppModel::setRemapConfiguration(RemapConfiguration configuration) {

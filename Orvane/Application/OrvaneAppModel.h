@@ -111,6 +111,10 @@ public:
     // The keyboards whose keys are not remapped although the engine runs (another program
     // holds them), by name.
     const Observable<std::vector<std::string>>& keyboardsNotRemapped() const { return keyboardsNotRemapped_; }
+    // While another program controls the input service instead of this app: which, in words.
+    const Observable<std::optional<std::string>>& engineControlledElsewhere() const {
+        return engineControlledElsewhere_;
+    }
     // True while the last change to the stored settings could not be saved (a full disk, a
     // settings path that is not a file); the settings log the failure once. For a screen to show.
     const Observable<bool>& settingsSaveFailed() const { return settingsSaveFailed_; }
@@ -216,6 +220,7 @@ private:
     Observable<platform::Uuid> onboardingSessionID_;
     Observable<bool> engineRunning_{false};
     Observable<std::vector<std::string>> keyboardsNotRemapped_;
+    Observable<std::optional<std::string>> engineControlledElsewhere_;
     Observable<bool> settingsSaveFailed_{false};
     Observable<std::optional<std::string>> settingsSaveError_;
     Observable<std::optional<std::string>> toggleHotkeyRegistrationError_;

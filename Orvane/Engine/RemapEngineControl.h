@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     // them), by name; the observer hears every change.
     virtual std::vector<std::string> keyboardsNotRemapped() const = 0;
     virtual void setKeyboardsNotRemappedObserver(std::function<void()> observer) = 0;
+    // Words for the user while another program drives the engine instead of this app; an
+    // engine in this process has no other driver. The observer hears every change.
+    virtual std::optional<std::string> controlledElsewhere() const { return std::nullopt; }
+    virtual void setControlledElsewhereObserver(std::function<void()>) {}
 };
 
 // Hands every call on to an engine owned elsewhere.
@@ -48,6 +53,10 @@ public:
     std::vector<std::string> keyboardsNotRemapped() const override { return target_.keyboardsNotRemapped(); }
     void setKeyboardsNotRemappedObserver(std::function<void()> observer) override {
         target_.setKeyboardsNotRemappedObserver(std::move(observer));
+    }
+    std::optional<std::string> controlledElsewhere() const override { return target_.controlledElsewhere(); }
+    void setControlledElsewhereObserver(std::function<void()> observer) override {
+        target_.setControlledElsewhereObserver(std::move(observer));
     }
 
 private:

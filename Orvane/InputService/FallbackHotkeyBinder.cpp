@@ -1,5 +1,7 @@
 #include "Orvane/InputService/FallbackHotkeyBinder.h"
 
+#include "Orvane/InputService/Protocol.h"
+
 #include <algorithm>
 
 namespace orvane::inputservice {
@@ -31,6 +33,10 @@ public:
     platform::HotkeyStatus bind(std::uint32_t id, std::uint32_t keyCode, std::uint32_t modifiers) override {
         if (std::any_of(bindings_.begin(), bindings_.end(), [id](const Binding& b) { return b.id == id; }))
             return platform::kHotkeyExistsStatus;
+        // The same rule whichever side serves it, so a shortcut does not work only while the
+        // service is away.
+        if (keyCode > 0xFFFF || !watchableHotkey(std::uint16_t(keyCode), modifiers))
+            return platform::kHotkeyCouldSpellTextStatus;
         auto status = active().bind(id, keyCode, modifiers);
         // Without a display there is no stand-in: the binding waits for the service, which
         // will serve it as soon as it lets this user in. A combination someone holds is refused.
@@ -71,11 +77,11 @@ private:
 };
 
 FallbackHotkeyBinder::FallbackHotkeyBinder(InputServiceClient& service, platform::HotkeyBinder& fallback)
-    : service_(service), fallback_(fallback), useService_(service.isTrustedToPostEvents()) {
-    service_.setAdmissionObserver([this](bool admitted) { switchTo(admitted); });
+    : service_(service), fallback_(fallback), useService_(service.controls()) {
+    service_.setControlObserver([this](bool controls) { switchTo(controls); });
 }
 
-FallbackHotkeyBinder::~FallbackHotkeyBinder() { service_.setAdmissionObserver({}); }
+FallbackHotkeyBinder::~FallbackHotkeyBinder() { service_.setControlObserver({}); }
 
 std::unique_ptr<platform::HotkeyClient> FallbackHotkeyBinder::createClient() { return std::make_unique<Client>(*this); }
 

@@ -34,18 +34,24 @@ public:
 
 struct InputService::Connection {
     int fd = -1;
-    uid_t user = 0;
+    PeerCredentials peer;
     platform::MainLoop::Token watch;
     platform::MainLoop::Token retry;
+    // A stranger's time to leave, or the unfinished frame's time to arrive.
+    platform::MainLoop::Token deadline;
     FrameReader reader;
     std::string backlog;
     std::optional<StatusMessage> lastStatus;
-    std::vector<WatchedHotkey> hotkeys;
-    bool watchFlags = false;
-    // The hot key reported pressed, whose release is still to be reported.
-    std::optional<WatchedHotkey> pressed;
     bool closed = false;
 };
+
+namespace {
+
+std::string describe(const PeerCredentials& peer) {
+    return "user " + std::to_string(peer.user) + " (pid " + std::to_string(peer.pid) + ")";
+}
+
+}  // namespace
 
 InputService::InputService(InputServiceHosts hosts)
     : hosts_(std::move(hosts)),
@@ -80,24 +86,41 @@ InputService::~InputService() {
     for (auto& connection : connections_) {
         hosts_.loop.cancel(connection->watch);
         hosts_.loop.cancel(connection->retry);
+        hosts_.loop.cancel(connection->deadline);
         if (connection->fd >= 0) ::close(connection->fd);
     }
 }
 
 // ---- Connections ----
 
-void InputService::addConnection(int fd, uid_t user) {
+bool InputService::hasRoomFor(uid_t user) const {
+    std::size_t all = connectionCount();
+    if (all >= kMaxConnections) return false;
+    if (activeUser_ == user) return connectionCount(user) < kMaxConnectionsOfActiveUser;
+    std::size_t others = std::size_t(std::count_if(connections_.begin(), connections_.end(), [this](const auto& c) {
+        return !c->closed && activeUser_ != c->peer.user;
+    }));
+    return others < kMaxConnections - kReservedForActiveUser && connectionCount(user) < kMaxConnectionsOfOtherUser;
+}
+
+bool InputService::addConnection(int fd, PeerCredentials peer) {
+    if (!hasRoomFor(peer.user)) {
+        ::close(fd);
+        logConnection("connection of " + describe(peer) + " refused: no room");
+        return false;
+    }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
-    connection->user = user;
+    connection->peer = peer;
     Connection* raw = connection.get();
     connection->watch = hosts_.loop.watchReadable(fd, [this, raw] { onReadable(*raw); });
     connections_.push_back(std::move(connection));
-    reconcile();
+    armDeadline(*raw);
     broadcastStatus();
+    return true;
 }
 
 std::size_t InputService::connectionCount() const {
@@ -107,14 +130,37 @@ std::size_t InputService::connectionCount() const {
 
 std::size_t InputService::connectionCount(uid_t user) const {
     return std::size_t(std::count_if(connections_.begin(), connections_.end(),
-                                     [user](const auto& c) { return !c->closed && c->user == user; }));
+                                     [user](const auto& c) { return !c->closed && c->peer.user == user; }));
+}
+
+void InputService::armDeadline(Connection& connection) {
+    hosts_.loop.cancel(connection.deadline);
+    connection.deadline = {};
+    const char* why = nullptr;
+    platform::Nanoseconds after{};
+    if (!admitted(connection)) {
+        why = "not the active user";
+        after = kStrangerTimeout;
+    } else if (connection.reader.pending() > 0) {
+        why = "frame not finished in time";
+        after = kFrameTimeout;
+    }
+    if (why == nullptr) return;
+    Connection* raw = &connection;
+    connection.deadline = hosts_.loop.postAfter(after, [this, raw, why] {
+        raw->deadline = {};
+        close(*raw, why);
+    });
 }
 
 void InputService::onReadable(Connection& connection) {
-    char buffer[16 * 1024];
-    for (;;) {
-        if (connection.closed) return;
-        ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    // One frame's bytes at most, and at most a chunk of them: a second frame waits in the
+    // socket for a later turn, and the keyboards are served in between.
+    char buffer[kReadChunk];
+    std::size_t budget = sizeof buffer;
+    while (!connection.closed && budget > 0) {
+        std::size_t wanted = std::min(connection.reader.wanted(), budget);
+        ssize_t got = ::recv(connection.fd, buffer, wanted, MSG_DONTWAIT);
         if (got == 0) {
             // A frame cut short by the peer's end was never whole: nothing of it applies.
             close(connection, "peer closed");
@@ -122,38 +168,69 @@ void InputService::onReadable(Connection& connection) {
         }
         if (got < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            close(connection, "read failed");
+            if (errno != EAGAIN && errno != EWOULDBLOCK) close(connection, "read failed");
             return;
         }
+        budget -= std::size_t(got);
+        bool frameBegins = connection.reader.pending() == 0;
         connection.reader.append(buffer, std::size_t(got));
         std::string_view payload;
-        for (;;) {
-            auto result = connection.reader.next(payload);
-            if (result == FrameReader::Result::needMore) break;
-            if (result == FrameReader::Result::broken) {
-                send(connection, ErrorMessage{connection.reader.error()});
-                close(connection, "broken stream");
-                return;
-            }
-            handle(connection, payload);
-            if (connection.closed) return;
+        auto result = connection.reader.next(payload);
+        if (result == FrameReader::Result::broken) {
+            refuse(connection, connection.reader.error());
+            close(connection, "broken stream");
+            return;
         }
-        if (std::size_t(got) < sizeof buffer) return;
+        // A stranger is turned away by the header alone: nothing it sends is ever parsed.
+        if (!admitted(connection) && (result == FrameReader::Result::frame || connection.reader.headerComplete())) {
+            refuse(connection, "this user does not hold the seat's active session");
+            close(connection, "not the active user");
+            return;
+        }
+        if (result == FrameReader::Result::frame) {
+            handle(connection, payload);
+            if (!connection.closed) armDeadline(connection);
+            return;
+        }
+        if (frameBegins) armDeadline(connection);
+        if (std::size_t(got) < wanted) return;  // the socket is dry
     }
+}
+
+void InputService::refuse(Connection& connection, std::string_view why) {
+    send(connection, ErrorMessage{"refused: " + boundedText(why)});
 }
 
 void InputService::handle(Connection& connection, std::string_view payload) {
     auto decoded = decodePayload(payload);
     if (!decoded.message) {
-        send(connection, ErrorMessage{"refused: " + decoded.error});
+        refuse(connection, decoded.error);
         return;
     }
-    if (!admitted(connection)) {
-        send(connection, ErrorMessage{"refused: this user does not hold the seat's active session"});
+    if (std::holds_alternative<ControlMessage>(*decoded.message)) {
+        takeControl(connection);
+        return;
+    }
+    if (controller_ != &connection) {
+        refuse(connection, controller_ ? "this connection does not control the input service; pid " +
+                                             std::to_string(controller_->peer.pid) + " does"
+                                       : std::string("this connection does not control the input service; "
+                                                     "no connection does, so ask for control first"));
         return;
     }
     apply(connection, std::move(*decoded.message));
+}
+
+void InputService::takeControl(Connection& connection) {
+    if (controller_ == &connection) return;
+    if (controller_) {
+        refuse(connection, "pid " + std::to_string(controller_->peer.pid) + " controls the input service");
+        return;
+    }
+    controller_ = &connection;
+    logConnection("connection of " + describe(connection.peer) + " controls the service");
+    reconcile();
+    broadcastStatus();
 }
 
 void InputService::apply(Connection& connection, Message message) {
@@ -166,14 +243,14 @@ void InputService::apply(Connection& connection, Message message) {
         frontmost_->identifier = std::move(m->bundleIdentifier);
         return;
     } else if (auto* m = std::get_if<HotkeysMessage>(&message)) {
-        connection.hotkeys = std::move(m->hotkeys);
+        hotkeys_ = std::move(m->hotkeys);
         return;
     } else if (auto* m = std::get_if<WatchFlagsMessage>(&message)) {
-        connection.watchFlags = m->watch;
+        watchFlags_ = m->watch;
         if (m->watch) send(connection, FlagsMessage{modifierFlags_});
         return;
     } else {
-        send(connection, ErrorMessage{"refused: the service does not take this message"});
+        refuse(connection, "the service does not take this message");
         return;
     }
     reconcile();
@@ -231,16 +308,19 @@ void InputService::close(Connection& connection, const char* why) {
     connection.closed = true;
     hosts_.loop.cancel(connection.watch);
     hosts_.loop.cancel(connection.retry);
+    hosts_.loop.cancel(connection.deadline);
     ::close(connection.fd);
     connection.fd = -1;
-    hosts_.log.write("com.plexwyn.Orvane", "InputService", platform::LogLevel::info,
-                   std::string("connection of user ") + std::to_string(connection.user) + " closed: " + why);
+    logConnection("connection of " + describe(connection.peer) + " closed: " + why);
     if (!sweepQueued_) {
         sweepQueued_ = true;
         hosts_.loop.post([this] { sweep(); });
     }
-    // The user's last app went away: nothing of theirs stays held or remapped.
-    if (!anyAdmitted()) forgetUser();
+    // The controller went away: nothing it set stays held or remapped.
+    if (controller_ == &connection) {
+        controller_ = nullptr;
+        forgetUser();
+    }
     reconcile();
 }
 
@@ -251,26 +331,39 @@ void InputService::sweep() {
     if (connections_.empty() && idleObserver_) idleObserver_();
 }
 
+void InputService::logConnection(std::string line) {
+    // A peer that connects and hangs up in a loop must not fill the journal.
+    auto now = hosts_.loop.clock().monotonicNanos();
+    if (now - lineWindowStart_ >= std::chrono::nanoseconds(kConnectionLineWindow).count()) {
+        if (linesSuppressed_ > 0)
+            hosts_.log.write("com.plexwyn.Orvane", "InputService", platform::LogLevel::info,
+                             std::to_string(linesSuppressed_) + " connection lines left out");
+        lineWindowStart_ = now;
+        linesInWindow_ = 0;
+        linesSuppressed_ = 0;
+    }
+    if (linesInWindow_ >= kConnectionLinesPerWindow) {
+        ++linesSuppressed_;
+        return;
+    }
+    ++linesInWindow_;
+    hosts_.log.write("com.plexwyn.Orvane", "InputService", platform::LogLevel::info, line);
+}
+
 // ---- Who may control ----
 
 bool InputService::admitted(const Connection& connection) const {
-    return !connection.closed && activeUser_ && *activeUser_ == connection.user;
-}
-
-bool InputService::anyAdmitted() const {
-    return std::any_of(connections_.begin(), connections_.end(), [this](const auto& c) { return admitted(*c); });
+    return !connection.closed && activeUser_ && *activeUser_ == connection.peer.user;
 }
 
 void InputService::onSessionChanged() {
     auto user = hosts_.seats.activeUser();
     if (user == activeUser_) return;
     activeUser_ = user;
+    controller_ = nullptr;
     forgetUser();
-    for (auto& connection : connections_) {
-        connection->hotkeys.clear();
-        connection->watchFlags = false;
-        connection->pressed.reset();
-    }
+    for (auto& connection : connections_)
+        if (!connection->closed) armDeadline(*connection);
     reconcile();
     broadcastStatus();
 }
@@ -282,21 +375,23 @@ void InputService::forgetUser() {
     runRequested_ = false;
     configured_ = false;
     frontmost_->identifier.reset();
+    hotkeys_.clear();
+    watchFlags_ = false;
+    pressedHotkey_.reset();
 }
 
 void InputService::reconcile() {
-    bool admittedPeer = anyAdmitted();
     // Keyboards are read for hot keys and modifiers only while someone may hear them.
-    if (admittedPeer && !hidManager_) {
+    if (controller_ && !hidManager_) {
         hidManager_ = hosts_.input.createManager();
         if (hidManager_->open([this](const platform::HidValue& value) { onHidValue(value); }) != platform::kHidSuccess)
             hidManager_.reset();
         modifierFlags_ = 0;
         heldModifierCount_ = 0;
-    } else if (!admittedPeer && hidManager_) {
+    } else if (!controller_ && hidManager_) {
         hidManager_.reset();
     }
-    bool shouldRun = admittedPeer && runRequested_ && configured_;
+    bool shouldRun = controller_ && runRequested_ && configured_;
     if (shouldRun && !engine_->isRunning()) {
         engine_->start();
         if (!engine_->isRunning())
@@ -312,6 +407,9 @@ void InputService::reconcile() {
 StatusMessage InputService::statusFor(const Connection& connection) const {
     StatusMessage status;
     status.admitted = admitted(connection);
+    status.controlling = controller_ == &connection;
+    status.controllerPid = status.admitted && controller_ ? std::uint32_t(controller_->peer.pid) : 0;
+    status.debugLogging = status.admitted && controller_ && engine_->configuration().debugLoggingEnabled;
     status.keyboards = status.admitted ? std::uint32_t(hosts_.input.deviceCount()) : 0;
     status.running = status.admitted && engine_->isRunning();
     // Running, but a keyboard stays with another program, which remaps it or swallows it.
@@ -326,7 +424,7 @@ StatusMessage InputService::statusFor(const Connection& connection) const {
     else if (!runRequested_ || !configured_) status.reason = StopReason::notRequested;
     else if (lastFailure_ != StopReason::none) status.reason = lastFailure_;
     else status.reason = status.keyboards == 0 ? StopReason::noKeyboards : StopReason::noVirtualKeyboard;
-    status.capsLock = status.running && hosts_.input.capsLockOn();
+    status.capsLock = status.controlling && status.running && hosts_.input.capsLockOn();
     return status;
 }
 
@@ -342,10 +440,9 @@ void InputService::broadcastStatus() {
 
 void InputService::forwardDebugLine(std::string line) {
     if (line.size() > kMaxDebugLineBytes) line.resize(kMaxDebugLineBytes);
-    // Typed keys go to the active user's own app only, and only while that user has debug
-    // logging switched on (the engine writes no line otherwise).
-    for (auto& connection : connections_)
-        if (admitted(*connection)) send(*connection, DebugLineMessage{line}, true);
+    // Typed keys go to the controller only, and only while it has debug logging switched on
+    // (the engine writes no line otherwise).
+    if (controller_) send(*controller_, DebugLineMessage{std::move(line)}, true);
 }
 
 void InputService::onHidValue(const platform::HidValue& value) {
@@ -370,8 +467,7 @@ void InputService::onHidValue(const platform::HidValue& value) {
             std::span<const std::uint16_t>(heldModifiers_.data(), heldModifierCount_), false);
         if (flags == modifierFlags_) return;
         modifierFlags_ = flags;
-        for (auto& connection : connections_)
-            if (connection->watchFlags && admitted(*connection)) send(*connection, FlagsMessage{flags});
+        if (controller_ && watchFlags_) send(*controller_, FlagsMessage{flags});
         return;
     }
     auto virtualKey = linuxinput::virtualKeyForLinux(linuxKey);
@@ -381,21 +477,19 @@ void InputService::onHidValue(const platform::HidValue& value) {
     if (modifierFlags_ & platform::eventflags::shift) modifiers |= platform::hotkeymods::shift;
     if (modifierFlags_ & platform::eventflags::option) modifiers |= platform::hotkeymods::option;
     if (modifierFlags_ & platform::eventflags::control) modifiers |= platform::hotkeymods::control;
-    for (auto& connection : connections_) {
-        if (!admitted(*connection)) continue;
-        if (!pressed) {
-            if (connection->pressed && connection->pressed->keyCode == *virtualKey) {
-                send(*connection, HotkeyMessage{connection->pressed->id, false});
-                connection->pressed.reset();
-            }
-            continue;
+    if (!controller_) return;
+    if (!pressed) {
+        if (pressedHotkey_ && pressedHotkey_->keyCode == *virtualKey) {
+            send(*controller_, HotkeyMessage{pressedHotkey_->id, false});
+            pressedHotkey_.reset();
         }
-        for (const auto& hotkey : connection->hotkeys) {
-            if (hotkey.keyCode != *virtualKey || hotkey.modifiers != modifiers) continue;
-            connection->pressed = hotkey;
-            send(*connection, HotkeyMessage{hotkey.id, true});
-            break;
-        }
+        return;
+    }
+    for (const auto& hotkey : hotkeys_) {
+        if (hotkey.keyCode != *virtualKey || hotkey.modifiers != modifiers) continue;
+        pressedHotkey_ = hotkey;
+        send(*controller_, HotkeyMessage{hotkey.id, true});
+        break;
     }
 }
 

@@ -2,14 +2,18 @@
 
 // The input service: the remap engine over the keyboards, driven by the app of the user who
 // holds the seat's active session, over stream connections that speak the protocol of
-// Protocol.h. Everything runs on one main loop. A connection's peer is known by its user id,
-// which the caller took from the kernel (SO_PEERCRED), never from what the peer says.
+// Protocol.h. Everything runs on one main loop. A connection's peer is known by its user and
+// process ids, which the caller took from the kernel (SO_PEERCRED), never from what the peer says.
 //
-// Least privilege: only the active user's connections may change anything, and only they hear
-// hot keys, modifier changes and debug lines. When the active session changes, or its user's
-// last connection goes, the engine stops (every key released, every keyboard let go) and
-// forgets that user's configuration; a new user's keys are left alone until their app has
-// pushed its own.
+// Least privilege. Every connection is a stranger until it controls the service:
+// - a peer that is not the active user is refused at its first frame's header, before anything
+//   of it is parsed, and closed after that frame or a few seconds of silence; such a user holds
+//   one connection at a time, and some room is always kept for the active user;
+// - of the active user's connections, the first to ask controls the service. Only the
+//   controller may change anything, and only it hears hot keys, modifier changes and debug
+//   lines; the others hear the status. When the controller goes, or the active session changes,
+//   the engine stops (every key released, every keyboard let go) and forgets its configuration.
+// Each connection is served one frame per wake-up, and a frame must arrive whole in time.
 
 #include "Orvane/Engine/RemapEngine.h"
 #include "Orvane/InputService/Protocol.h"
@@ -41,20 +45,40 @@ struct InputServiceHosts {
     platform::UnifiedLog& log;
 };
 
+struct PeerCredentials {
+    uid_t user = 0;
+    pid_t pid = 0;
+};
+
 class InputService {
 public:
     // Unsent output a peer may leave unread before debug lines to it are dropped, and before
     // it is disconnected.
     static constexpr std::size_t kDebugBacklogLimit = 256 * 1024;
     static constexpr std::size_t kBacklogLimit = 1024 * 1024;
+    // Connections at once, and the room no one but the active user may take.
+    static constexpr std::size_t kMaxConnections = 64;
+    static constexpr std::size_t kReservedForActiveUser = 8;
+    static constexpr std::size_t kMaxConnectionsOfActiveUser = 4;
+    static constexpr std::size_t kMaxConnectionsOfOtherUser = 1;
+    // How long a peer that is not the active user may stay, and how long any frame may take to
+    // arrive once it has begun.
+    static constexpr platform::Nanoseconds kStrangerTimeout = std::chrono::seconds(3);
+    static constexpr platform::Nanoseconds kFrameTimeout = std::chrono::seconds(5);
+    // Bytes read from one connection per wake-up.
+    static constexpr std::size_t kReadChunk = 16 * 1024;
+    // Connection lines written per window; the rest are counted and said in one line.
+    static constexpr std::size_t kConnectionLinesPerWindow = 10;
+    static constexpr platform::Nanoseconds kConnectionLineWindow = std::chrono::seconds(10);
 
     explicit InputService(InputServiceHosts hosts);
     ~InputService();
     InputService(const InputService&) = delete;
     InputService& operator=(const InputService&) = delete;
 
-    // Takes over `fd`, a connected stream socket whose peer runs as `user`.
-    void addConnection(int fd, uid_t user);
+    // Takes over `fd`, a connected stream socket whose peer is `peer`. A connection over the
+    // limits is closed at once, and false returned.
+    bool addConnection(int fd, PeerCredentials peer);
     std::size_t connectionCount() const;
     std::size_t connectionCount(uid_t user) const;
     // Runs on the loop when the last connection has closed.
@@ -67,15 +91,19 @@ private:
     struct Connection;
     class FrontmostApplication;
 
+    bool hasRoomFor(uid_t user) const;
     void onReadable(Connection& connection);
     void handle(Connection& connection, std::string_view payload);
+    void takeControl(Connection& connection);
     void apply(Connection& connection, Message message);
+    void refuse(Connection& connection, std::string_view why);
+    void armDeadline(Connection& connection);
+    void logConnection(std::string line);
     void send(Connection& connection, const Message& message, bool droppable = false);
     void flushBacklog(Connection& connection);
     void close(Connection& connection, const char* why);
     void sweep();
     bool admitted(const Connection& connection) const;
-    bool anyAdmitted() const;
     void onSessionChanged();
     void forgetUser();
     void reconcile();
@@ -90,12 +118,22 @@ private:
     std::unique_ptr<RemapDebugLogSink> debugSink_;
     std::unique_ptr<RemapEngine> engine_;
     std::vector<std::unique_ptr<Connection>> connections_;
+    Connection* controller_ = nullptr;
     bool sweepQueued_ = false;
     std::function<void()> idleObserver_;
     std::optional<uid_t> activeUser_;
     bool runRequested_ = false;
     bool configured_ = false;
     StopReason lastFailure_ = StopReason::none;
+    // The controller's hot keys and modifier watch.
+    std::vector<WatchedHotkey> hotkeys_;
+    bool watchFlags_ = false;
+    // The hot key reported pressed, whose release is still to be reported.
+    std::optional<WatchedHotkey> pressedHotkey_;
+    // Connection lines of the current window.
+    std::int64_t lineWindowStart_ = 0;  // monotonic nanoseconds
+    std::size_t linesInWindow_ = 0;
+    std::size_t linesSuppressed_ = 0;
 
     // Hot keys and modifier changes, read from every keyboard's key values.
     std::unique_ptr<platform::HidManager> hidManager_;

@@ -1,5 +1,7 @@
 #include "Orvane/InputService/InputServiceClient.h"
 
+#include "Platform/LocalService.h"
+
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -85,7 +87,6 @@ void InputServiceClient::attempt() {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     fd_ = fd;
-    nextRetry_ = options_.firstRetry;
     reader_ = FrameReader();
     backlog_.clear();
     watch_ = loop_.watchReadable(fd_, [this] { onReadable(); });
@@ -111,6 +112,8 @@ void InputServiceClient::disconnect(const char* why) {
     fd_ = -1;
     backlog_.clear();
     admitted_ = false;
+    controlling_ = false;
+    controlAsked_ = false;
     setStatus(std::nullopt);
     scheduleAttempt();
 }
@@ -147,11 +150,20 @@ void InputServiceClient::onReadable() {
 
 void InputServiceClient::handle(Message message) {
     if (auto* m = std::get_if<StatusMessage>(&message)) {
-        bool wasAdmitted = admitted_;
+        bool wasControlling = controlling_;
         admitted_ = m->admitted;
+        controlling_ = m->controlling;
+        // A service that lets this user in is kept: the backoff starts afresh after it.
+        if (admitted_) nextRetry_ = options_.firstRetry;
+        // Control is free (at admission, or once the program that held it is gone): ask once.
+        if (!admitted_ || m->controllerPid != 0) controlAsked_ = false;
+        else if (!controlling_ && !controlAsked_) {
+            controlAsked_ = true;
+            send(ControlMessage{});
+        }
         // Everything first, so that the engine runs as the app wants before anyone hears of
-        // the admission. After a session switch back to this user the service had forgotten it.
-        if (admitted_ && !wasAdmitted) pushEverything();
+        // the control. After a session switch back to this user the service had forgotten it.
+        if (controlling_ && !wasControlling) pushEverything();
         setStatus(*m);
     } else if (auto* m = std::get_if<HotkeyMessage>(&message)) {
         for (const auto& binding : bindings_) {
@@ -176,18 +188,30 @@ void InputServiceClient::setStatus(std::optional<StatusMessage> status) {
     bool wasRunning = isRunning();
     bool hadPosting = isTrustedToPostEvents();
     bool hadReading = canReadKeyboardDevices();
+    bool hadControl = controls();
     auto notRemapped = keyboardsNotRemapped();
     status_ = std::move(status);
+    std::uint32_t otherPid = status_ && status_->admitted && !status_->controlling ? status_->controllerPid : 0;
+    if (otherPid != controllerPidNamed_) {
+        // Named once per controller, from the process table, as this user sees it.
+        controllerPidNamed_ = otherPid;
+        if (otherPid == 0) controlledElsewhere_.reset();
+        else
+            controlledElsewhere_ = "Another program, " + platform::processName(pid_t(otherPid)).value_or("unknown") +
+                                   " (pid " + std::to_string(otherPid) + "), controls Orvane's input service";
+        if (controlledElsewhereObserver_) controlledElsewhereObserver_();
+    }
     if (isRunning() != wasRunning && runningObserver_) runningObserver_(isRunning());
     if (keyboardsNotRemapped() != notRemapped && notRemappedObserver_) notRemappedObserver_();
-    if (isTrustedToPostEvents() != hadPosting && admissionObserver_) admissionObserver_(isTrustedToPostEvents());
+    if (controls() != hadControl && controlObserver_) controlObserver_(controls());
     if ((isTrustedToPostEvents() != hadPosting || canReadKeyboardDevices() != hadReading) && accessObserver_)
         accessObserver_();
 }
 
 void InputServiceClient::send(const Message& message) {
-    // A service that does not let this user in would refuse it; it is all sent on admission.
-    if (fd_ < 0 || !admitted_) return;
+    // The service would refuse it; it is all sent once this app controls the service.
+    bool asksControl = std::holds_alternative<ControlMessage>(message);
+    if (fd_ < 0 || !(asksControl ? admitted_ : controlling_)) return;
     auto frame = encode(message);
     if (backlog_.empty()) {
         ssize_t sent = ::send(fd_, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -265,6 +289,8 @@ std::unique_ptr<platform::FlagsTap> InputServiceClient::createFlagsTap(FlagsHand
 
 platform::HotkeyStatus InputServiceClient::bind(RemoteHotkeyClient& client, std::uint32_t id, std::uint32_t keyCode,
                                                 std::uint32_t modifiers) {
+    if (keyCode > 0xFFFF || !watchableHotkey(std::uint16_t(keyCode), modifiers))
+        return platform::kHotkeyCouldSpellTextStatus;
     for (const auto& binding : bindings_) {
         if ((binding.client == &client && binding.id == id) ||
             (binding.keyCode == keyCode && binding.modifiers == modifiers))

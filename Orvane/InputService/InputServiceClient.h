@@ -3,8 +3,9 @@
 // The app's side of the input service: the engine the application model drives, the hot-key
 // binder (with its flags tap, which the Fn watch uses) and the two input permissions, all
 // over one connection to the service. It connects by itself, again after the service went
-// away, and then pushes everything the app had set: configuration, running, hot keys, the
-// flags watch and the frontmost application.
+// away, asks to control the service, and once it does pushes everything the app had set:
+// configuration, running, hot keys, the flags watch and the frontmost application. While
+// another program controls the service it says which, and takes control once that one is gone.
 
 #include "Orvane/Engine/RemapEngineControl.h"
 #include "Orvane/InputService/Protocol.h"
@@ -44,12 +45,14 @@ public:
     bool isConnected() const { return fd_ >= 0; }
     // The service's last word on this app; nothing while not connected.
     const std::optional<StatusMessage>& status() const { return status_; }
+    // This app controls the service.
+    bool controls() const { return status_ && status_->controlling; }
 
     // ---- RemapEngineControl ----
     void start() override;
     void stop() override;
     void update(RemapEngineConfiguration configuration) override;
-    bool isRunning() const override { return status_ && status_->running; }
+    bool isRunning() const override { return controls() && status_->running; }
     void setRunningObserver(std::function<void(bool)> observer) override { runningObserver_ = std::move(observer); }
     const RemapEngineConfiguration& configuration() const override { return configuration_; }
     std::uint64_t configurationGeneration() const override { return generation_; }
@@ -58,6 +61,10 @@ public:
     }
     void setKeyboardsNotRemappedObserver(std::function<void()> observer) override {
         notRemappedObserver_ = std::move(observer);
+    }
+    std::optional<std::string> controlledElsewhere() const override { return controlledElsewhere_; }
+    void setControlledElsewhereObserver(std::function<void()> observer) override {
+        controlledElsewhereObserver_ = std::move(observer);
     }
 
     // ---- HotkeyBinder ----
@@ -71,9 +78,9 @@ public:
     void promptForPostingTrust() override {}
     void setChangeObserver(std::function<void()> onChange) override { accessObserver_ = std::move(onChange); }
 
-    // Told when the service starts or stops admitting this user (a second observer, for the
-    // hot-key binder that falls back to the display's while the service is not there).
-    void setAdmissionObserver(std::function<void(bool admitted)> observer) { admissionObserver_ = std::move(observer); }
+    // Told when this app starts or stops controlling the service (a second observer, for the
+    // hot-key binder that falls back to the display's while the service does not serve it).
+    void setControlObserver(std::function<void(bool controls)> observer) { controlObserver_ = std::move(observer); }
 
 private:
     class RemoteHotkeyClient;
@@ -121,8 +128,14 @@ private:
     FrameReader reader_;
     std::string backlog_;
     std::optional<StatusMessage> status_;
-    // The service lets this user in: what the app sets is sent, not refused.
+    // The service lets this user in: this app may ask for control.
     bool admitted_ = false;
+    // This app controls the service: what the app sets is sent, not refused.
+    bool controlling_ = false;
+    // Control was asked for and no status has answered since.
+    bool controlAsked_ = false;
+    std::optional<std::string> controlledElsewhere_;
+    std::uint32_t controllerPidNamed_ = 0;
 
     RemapEngineConfiguration configuration_ = RemapEngineConfiguration::initial();
     bool configured_ = false;
@@ -133,7 +146,8 @@ private:
     std::function<void(bool)> runningObserver_;
     std::function<void()> notRemappedObserver_;
     std::function<void()> accessObserver_;
-    std::function<void(bool)> admissionObserver_;
+    std::function<void(bool)> controlObserver_;
+    std::function<void()> controlledElsewhereObserver_;
 
     std::vector<Binding> bindings_;
     std::uint32_t nextWireId_ = 1;

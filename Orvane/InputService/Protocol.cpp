@@ -1,5 +1,7 @@
 #include "Orvane/InputService/Protocol.h"
 
+#include "HotkeyKit/KeyCode.h"
+#include "Platform/HotkeyBinder.h"
 #include "Platform/Json.h"
 
 #include <algorithm>
@@ -19,6 +21,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang 14, the fuzzer's).
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 Json encodeConfiguration(const RemapEngineConfiguration& engine) {
     RemapConfiguration configuration;
@@ -35,6 +40,7 @@ Json encodeConfiguration(const RemapEngineConfiguration& engine) {
 Json payloadOf(const Message& message) {
     return std::visit(
         Overloaded{
+            [](const ControlMessage&) { return Json{{"type", "control"}}; },
             [](const ConfigurationMessage& m) {
                 return Json{{"type", "configuration"}, {"configuration", encodeConfiguration(m.configuration)}};
             },
@@ -52,9 +58,15 @@ Json payloadOf(const Message& message) {
             },
             [](const WatchFlagsMessage& m) { return Json{{"type", "watchFlags"}, {"watch", m.watch}}; },
             [](const StatusMessage& m) {
-                return Json{{"type", "status"},         {"admitted", m.admitted},
-                            {"running", m.running},     {"reason", stopReasonName(m.reason)},
-                            {"keyboards", m.keyboards}, {"capsLock", m.capsLock},
+                return Json{{"type", "status"},
+                            {"admitted", m.admitted},
+                            {"controlling", m.controlling},
+                            {"controllerPid", m.controllerPid},
+                            {"debugLogging", m.debugLogging},
+                            {"running", m.running},
+                            {"reason", stopReasonName(m.reason)},
+                            {"keyboards", m.keyboards},
+                            {"capsLock", m.capsLock},
                             {"keyboardsNotRemapped", m.keyboardsNotRemapped}};
             },
             [](const HotkeyMessage& m) { return Json{{"type", "hotkey"}, {"id", m.id}, {"pressed", m.pressed}}; },
@@ -96,6 +108,10 @@ Message decodeObject(const Json& object) {
     json::requireObject(object, root);
     auto type = json::readString(json::requireMember(object, "type", root), root.key("type"));
     auto member = [&](std::string_view key) -> const Json& { return json::requireMember(object, key, root); };
+    if (type == "control") {
+        requireOnly(object, {"type"}, root);
+        return ControlMessage{};
+    }
     if (type == "configuration") {
         requireOnly(object, {"type", "configuration"}, root);
         auto path = root.key("configuration");
@@ -129,6 +145,10 @@ Message decodeObject(const Json& object) {
             hotkey.keyCode = json::readInteger<std::uint16_t>(json::requireMember(entry, "keyCode", at), at.key("keyCode"));
             hotkey.modifiers =
                 json::readInteger<std::uint32_t>(json::requireMember(entry, "modifiers", at), at.key("modifiers"));
+            if (!watchableHotkey(hotkey.keyCode, hotkey.modifiers))
+                json::fail(json::DecodingError::Kind::dataCorrupted, at,
+                           "A hot key without Ctrl, Alt or Super could spell text; only a function key may stand "
+                           "alone.");
             message.hotkeys.push_back(hotkey);
         }
         return message;
@@ -138,10 +158,15 @@ Message decodeObject(const Json& object) {
         return WatchFlagsMessage{json::readBool(member("watch"), root.key("watch"))};
     }
     if (type == "status") {
-        requireOnly(object, {"type", "admitted", "running", "reason", "keyboards", "capsLock", "keyboardsNotRemapped"},
+        requireOnly(object,
+                    {"type", "admitted", "controlling", "controllerPid", "debugLogging", "running", "reason",
+                     "keyboards", "capsLock", "keyboardsNotRemapped"},
                     root);
         StatusMessage message;
         message.admitted = json::readBool(member("admitted"), root.key("admitted"));
+        message.controlling = json::readBool(member("controlling"), root.key("controlling"));
+        message.controllerPid = json::readInteger<std::uint32_t>(member("controllerPid"), root.key("controllerPid"));
+        message.debugLogging = json::readBool(member("debugLogging"), root.key("debugLogging"));
         message.running = json::readBool(member("running"), root.key("running"));
         auto reason = json::readString(member("reason"), root.key("reason"));
         auto found = std::find(std::begin(kReasonNames), std::end(kReasonNames), reason);
@@ -185,6 +210,21 @@ std::string_view stopReasonName(StopReason reason) {
     return index < std::size(kReasonNames) ? kReasonNames[index] : "none";
 }
 
+bool watchableHotkey(std::uint16_t keyCode, std::uint32_t modifiers) {
+    namespace mods = platform::hotkeymods;
+    if (modifiers & (mods::control | mods::option | mods::command)) return true;
+    auto key = hotkeykit::keyCodeFromRaw(keyCode);
+    return key && std::holds_alternative<hotkeykit::FunctionKey>(hotkeykit::category(*key));
+}
+
+std::string boundedText(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    std::size_t end = maxBytes;
+    // Back over continuation bytes to the start of the character that does not fit.
+    while (end > 0 && (std::uint8_t(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + "…";
+}
+
 std::string encode(const Message& message) {
     auto text = json::dump(payloadOf(message));
     if (text.size() > kMaxPayloadBytes)
@@ -216,6 +256,17 @@ bool FrameReader::append(const char* data, std::size_t size) {
     }
     buffer_.append(data, size);
     return true;
+}
+
+std::size_t FrameReader::wanted() const {
+    if (!error_.empty()) return 0;
+    std::size_t available = pending();
+    if (available < kHeaderBytes) return kHeaderBytes - available;
+    const char* at = buffer_.data() + consumed_;
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size |= std::uint32_t(std::uint8_t(at[4 + i])) << (8 * i);
+    std::size_t whole = kHeaderBytes + std::min<std::size_t>(size, kMaxPayloadBytes);
+    return whole > available ? whole - available : 0;
 }
 
 FrameReader::Result FrameReader::next(std::string_view& payload) {

@@ -18,7 +18,7 @@
 
 namespace orvane::inputservice {
 
-inline constexpr std::uint8_t kProtocolVersion = 1;
+inline constexpr std::uint8_t kProtocolVersion = 2;
 inline constexpr std::size_t kHeaderBytes = 8;
 inline constexpr std::size_t kMaxPayloadBytes = 256 * 1024;
 inline constexpr std::size_t kMaxWatchedHotkeys = 64;
@@ -26,8 +26,16 @@ inline constexpr std::size_t kMaxBundleIdentifierBytes = 1024;
 inline constexpr std::size_t kMaxDebugLineBytes = 4096;
 inline constexpr std::size_t kMaxNamedKeyboards = 32;
 inline constexpr std::size_t kMaxKeyboardNameBytes = 256;
+// A refusal repeats at most this much of anything, what the peer sent included.
+inline constexpr std::size_t kMaxErrorBytes = 160;
 
 // ---- App to service ----
+
+// Asks to control the service. Of the seat user's connections the first to ask controls it
+// until it closes; only the controller may send what follows, and only it hears keys.
+struct ControlMessage {
+    friend bool operator==(const ControlMessage&, const ControlMessage&) = default;
+};
 
 // The whole remap configuration, debug logging included.
 struct ConfigurationMessage {
@@ -46,7 +54,12 @@ struct WatchedHotkey {
     std::uint32_t modifiers = 0;  // hotkeymods bits
     friend bool operator==(const WatchedHotkey&, const WatchedHotkey&) = default;
 };
-// The whole set of hot keys to report, replacing the last one.
+// Whether a hot key may be watched: only one that cannot spell text, so that what the service
+// reports says nothing of what is typed. Ctrl, Alt or Super must be held (Shift alone types
+// capitals), or the key is a function key.
+bool watchableHotkey(std::uint16_t keyCode, std::uint32_t modifiers);
+
+// The whole set of hot keys to report, replacing the last one. Every one must be watchable.
 struct HotkeysMessage {
     std::vector<WatchedHotkey> hotkeys;
 };
@@ -70,11 +83,14 @@ enum class StopReason : std::uint8_t {
 std::string_view stopReasonName(StopReason reason);
 
 struct StatusMessage {
-    bool admitted = false;  // this peer may control remapping
+    bool admitted = false;     // this peer's user holds the seat's active session
+    bool controlling = false;  // this connection controls the service
+    std::uint32_t controllerPid = 0;  // the controlling connection's process; 0 when none
+    bool debugLogging = false;        // the controller's debug lines are on
     bool running = false;
     StopReason reason = StopReason::notRequested;
     std::uint32_t keyboards = 0;  // keyboards the service can read
-    bool capsLock = false;
+    bool capsLock = false;  // told to the controller only
     // While it runs: the keyboards another program holds, by device name (the first
     // kMaxNamedKeyboards, each cut to kMaxKeyboardNameBytes).
     std::vector<std::string> keyboardsNotRemapped;
@@ -95,7 +111,7 @@ struct ErrorMessage {
     std::string message;
 };
 
-using Message = std::variant<ConfigurationMessage, RunMessage, FrontmostMessage, HotkeysMessage, WatchFlagsMessage,
+using Message = std::variant<ControlMessage, ConfigurationMessage, RunMessage, FrontmostMessage, HotkeysMessage, WatchFlagsMessage,
                              StatusMessage, HotkeyMessage, FlagsMessage, DebugLineMessage, ErrorMessage>;
 
 // The frame for one message; the payload is cut to fit nowhere: a message that would exceed
@@ -108,6 +124,9 @@ struct Decoded {
     std::string error;
 };
 Decoded decodePayload(std::string_view payload);
+
+// `text` cut to at most `maxBytes` on a UTF-8 character boundary.
+std::string boundedText(std::string_view text, std::size_t maxBytes = kMaxErrorBytes);
 
 // Splits a byte stream into frame payloads. Holds at most one frame.
 class FrameReader {
@@ -123,6 +142,11 @@ public:
     const std::string& error() const { return error_; }
     // Bytes of an unfinished frame.
     std::size_t pending() const { return buffer_.size() - consumed_; }
+    // Whether the unfinished frame's header is in and sound.
+    bool headerComplete() const { return error_.empty() && pending() >= kHeaderBytes; }
+    // How many bytes would finish the unfinished frame's header, or else its payload; reading
+    // no more than this keeps a second frame in the socket, not here.
+    std::size_t wanted() const;
 
 private:
     std::string buffer_;

@@ -18,6 +18,7 @@ StatusLook statusLook(const StatusInputs& in) {
     if (in.conflictingRemapper) return {"Paused", orange};
     if (!in.hasAccessibility) return {"Needs Access", orange};
     if (!in.hasInputMonitoring) return {"Needs Input", orange};
+    if (in.controlledElsewhere) return {"Paused", orange, *in.controlledElsewhere};
     if (!in.remapperEnabled) return {"Paused", secondary};
     // Everything says go, yet the engine stopped itself (its tap failed): not working.
     if (!in.engineRunning) return {"Paused", secondary, kEngineFailedDetail};

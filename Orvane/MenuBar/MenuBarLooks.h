@@ -46,6 +46,8 @@ struct StatusInputs {
     bool engineRunning = false;
     // Keyboards whose keys the engine does not see (another program holds them): never "Active".
     std::vector<std::string> keyboardsNotRemapped{};
+    // Another program controls the input service instead of this app: which, in words.
+    std::optional<std::string> controlledElsewhere{};
 };
 
 struct StatusLook {
@@ -57,7 +59,8 @@ struct StatusLook {
     friend bool operator==(const StatusLook&, const StatusLook&) = default;
 };
 
-// First match wins: a conflict, the two permissions, the master switch, then the behaviours.
+// First match wins: a conflict, the two permissions, another program in control, the master
+// switch, then the behaviours.
 StatusLook statusLook(const StatusInputs& inputs);
 // The line under the status row while another remapper runs.
 std::string conflictBannerText(const std::string& remapperName);

@@ -155,6 +155,7 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     subscriptions_.push_back(model.permissionManager().hasInputMonitoring().observe(redrawSoon));
     subscriptions_.push_back(model.engineRunning().observe(redrawSoon));
     subscriptions_.push_back(model.keyboardsNotRemapped().observe(redrawSoon));
+    subscriptions_.push_back(model.engineControlledElsewhere().observe(redrawSoon));
     subscriptions_.push_back(model.settingsSaveError().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().state().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().isInitialized().observe(redrawSoon));
@@ -205,6 +206,7 @@ void MenuBarPanel::redraw() {
         .anyBehaviorEnabled = std::any_of(descriptors.begin(), descriptors.end(), [](const auto& d) { return d.isEnabled; }),
         .engineRunning = model_.engineRunning().get(),
         .keyboardsNotRemapped = model_.keyboardsNotRemapped().get(),
+        .controlledElsewhere = model_.engineControlledElsewhere().get(),
     });
 
     MenuBarTokens tokens = MenuBarTokens::read(env_);

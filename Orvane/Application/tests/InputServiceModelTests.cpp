@@ -24,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace orvane;
 using namespace orvane::inputservice;
@@ -62,15 +64,23 @@ protected:
     int connectClient() {
         int pair[2];
         if (!service || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
-        service->addConnection(pair[0], kAlice);
+        service->addConnection(pair[0], inputservice::PeerCredentials{kAlice, ::getpid()});
         ends.push_back(pair[0]);
         ends.push_back(pair[1]);
         return pair[1];
     }
+    // What poll() would do: every watched end with something to read is served until none has.
     void settle() {
-        for (int round = 0; round < 4; ++round) {
-            for (int fd : ends)
-                if (loop.isWatched(fd)) loop.signalReadable(fd);
+        loop.runUntilIdle();
+        for (int round = 0; round < 1000; ++round) {
+            bool any = false;
+            for (int fd : ends) {
+                pollfd entry{fd, POLLIN, 0};
+                if (!loop.isWatched(fd) || ::poll(&entry, 1, 0) <= 0) continue;
+                loop.signalReadable(fd);
+                any = true;
+            }
+            if (!any) break;
             loop.runUntilIdle();
         }
     }
@@ -154,6 +164,47 @@ TEST_F(ModelOverServiceTest, AServiceThatIsGoneTakesThePermissionsAwayUntilItRet
     settle();
     EXPECT_TRUE(m.permissionManager().hasAccessibility().get());
     EXPECT_TRUE(service->engineRunning());
+}
+
+// Another program of the same user took control first: the app says which and leaves the
+// engine alone, then takes control as soon as that program is gone.
+TEST_F(ModelOverServiceTest, WhileAnotherProgramControlsTheServiceThePanelSaysWhichAndTheAppWaits) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    // This very process stands for the other program, so that its name can be read.
+    service->addConnection(pair[0], inputservice::PeerCredentials{kAlice, ::getpid()});
+    auto control = inputservice::encode(inputservice::ControlMessage{});
+    ASSERT_EQ(::write(pair[1], control.data(), control.size()), ssize_t(control.size()));
+    ends.push_back(pair[0]);
+    settle();
+
+    auto& m = launch();
+    const auto& words = m.engineControlledElsewhere().get();
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->rfind("Another program, ", 0), 0u) << *words;
+    EXPECT_TRUE(words->ends_with(" (pid " + std::to_string(::getpid()) + "), controls Orvane's input service")) << *words;
+    EXPECT_EQ(words->find("unknown"), std::string::npos) << "named from the process table";
+    EXPECT_FALSE(m.engineRunning().get());
+    EXPECT_FALSE(service->engineRunning()) << "nothing the app sets reaches the engine";
+
+    ::close(pair[1]);
+    settle();
+    EXPECT_EQ(m.engineControlledElsewhere().get(), std::nullopt);
+    EXPECT_TRUE(m.engineRunning().get());
+    EXPECT_TRUE(service->engineRunning());
+}
+
+TEST_F(ModelOverServiceTest, AToggleShortcutThatCouldSpellTextIsRefusedAndSaysWhy) {
+    auto& m = launch();
+    ASSERT_FALSE(m.setToggleHotkey(hotkeykit::Hotkey{hotkeykit::KeyCode::k, hotkeykit::ModifierSet::shift}));
+    settle();
+    const auto& error = m.toggleHotkeyRegistrationError().get();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("Without Ctrl, Alt or Super it could type text"), std::string::npos) << *error;
+
+    ASSERT_FALSE(m.setToggleHotkey(hotkeykit::Hotkey{hotkeykit::KeyCode::f5, hotkeykit::ModifierSet{}}));
+    settle();
+    EXPECT_EQ(m.toggleHotkeyRegistrationError().get(), std::nullopt) << "a function key may stand alone";
 }
 
 }  // namespace

@@ -18,13 +18,15 @@ TEST(HeldKeyboardTest, AKeyboardHeldByAnotherProgramIsNamedAsTheReasonWhileTheEn
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     ::fcntl(pair[1], F_SETFL, O_NONBLOCK);
-    service.addConnection(pair[0], kAlice);
-    for (const Message& message : {Message{ConfigurationMessage{enabledConfiguration()}}, Message{RunMessage{true}}}) {
+    service.addConnection(pair[0], PeerCredentials{kAlice, 4000});
+    for (const Message& message : {Message{ControlMessage{}}, Message{ConfigurationMessage{enabledConfiguration()}},
+                                   Message{RunMessage{true}}}) {
         auto frame = encode(message);
         ASSERT_EQ(::write(pair[1], frame.data(), frame.size()), ssize_t(frame.size()));
+        // One frame a wake-up.
+        loop.signalReadable(pair[0]);
+        loop.runUntilIdle();
     }
-    loop.signalReadable(pair[0]);
-    loop.runUntilIdle();
 
     FrameReader reader;
     char buffer[65536];

@@ -22,7 +22,7 @@ protected:
         if (!service || refuse) return -1;
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
-        service->addConnection(pair[0], user);
+        service->addConnection(pair[0], PeerCredentials{user, nextPid++});
         otherEnds.push_back(pair[0]);
         otherEnds.push_back(pair[1]);
         return pair[1];
@@ -83,14 +83,14 @@ TEST_F(ClientTest, ThePermissionsMeanAnAdmittingServiceAndAReadableKeyboard) {
     connectAndSettle();
     EXPECT_TRUE(client.isTrustedToPostEvents());
     EXPECT_TRUE(client.canReadKeyboardDevices());
-    EXPECT_EQ(accessChanges, 1);
+    EXPECT_EQ(accessChanges, 2) << "admitted, then reading the keyboards once in control";
 
     seats.activate(kBob);
     pump();
     EXPECT_FALSE(client.isTrustedToPostEvents()) << "another user holds the seat";
     EXPECT_FALSE(client.canReadKeyboardDevices());
     EXPECT_EQ(client.status()->reason, StopReason::inactiveSession);
-    EXPECT_EQ(accessChanges, 2);
+    EXPECT_EQ(accessChanges, 3);
 }
 
 TEST_F(ClientTest, BackInTheActiveSessionTheClientPushesItsSetupAgain) {
@@ -230,7 +230,7 @@ TEST_F(ClientTest, AStalledAppDelaysNoKey) {
                            [&] {
                                int pair[2];
                                ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-                               service->addConnection(pair[0], kAlice);
+                               service->addConnection(pair[0], PeerCredentials{kAlice, 4999});
                                serviceEnd = pair[0];
                                appEnd = pair[1];
                                return pair[1];
@@ -243,10 +243,15 @@ TEST_F(ClientTest, AStalledAppDelaysNoKey) {
     app.update(enabledConfiguration(true));
     app.start();
     loop.runUntilIdle();
-    appLoop.signalReadable(appEnd);  // admitted: the app sends its setup
-    appLoop.runUntilIdle();
-    loop.signalReadable(serviceEnd);
-    loop.runUntilIdle();
+    // Admitted: the app asks for control; in control, it sends its setup, a frame a wake-up.
+    for (int turn = 0; turn < 10; ++turn) {
+        appLoop.signalReadable(appEnd);
+        appLoop.runUntilIdle();
+        while (readable(serviceEnd)) {
+            loop.signalReadable(serviceEnd);
+            loop.runUntilIdle();
+        }
+    }
     ASSERT_TRUE(service->engineRunning());
 
     // The app stalls now: appLoop is never run again.

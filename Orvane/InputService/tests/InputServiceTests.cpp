@@ -10,7 +10,7 @@ namespace {
 using ServiceTest = ServiceHarness;
 
 TEST_F(ServiceTest, APeerOfTheActiveUserIsAdmittedAndToldWhyNothingRunsYet) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     auto status = alice.last<StatusMessage>();
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->admitted);
@@ -21,7 +21,7 @@ TEST_F(ServiceTest, APeerOfTheActiveUserIsAdmittedAndToldWhyNothingRunsYet) {
 }
 
 TEST_F(ServiceTest, ConfigurationAndRunRemapAndStoppingLetsTheKeyboardGo) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     startRemapping(alice);
     ASSERT_TRUE(service->engineRunning());
     EXPECT_TRUE(alice.last<StatusMessage>()->running);
@@ -39,7 +39,7 @@ TEST_F(ServiceTest, ConfigurationAndRunRemapAndStoppingLetsTheKeyboardGo) {
 }
 
 TEST_F(ServiceTest, ADisabledConfigurationPassesEveryKey) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     auto configuration = enabledConfiguration();
     configuration.isEnabled = false;
     send(alice, ConfigurationMessage{configuration});
@@ -51,7 +51,7 @@ TEST_F(ServiceTest, ADisabledConfigurationPassesEveryKey) {
 }
 
 TEST_F(ServiceTest, TheFrontmostApplicationDecidesAScopedBehaviour) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     auto configuration = enabledConfiguration();
     for (auto& behavior : configuration.behaviors)
         behavior.setAppScope(AppScope{AppScopeMode::excludeListedApps, {"org.example.editor"}});
@@ -73,7 +73,7 @@ TEST_F(ServiceTest, TheFrontmostApplicationDecidesAScopedBehaviour) {
 }
 
 TEST_F(ServiceTest, WatchedHotKeysAreReportedPressedAndReleasedWhetherOrNotTheEngineRuns) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     constexpr std::uint16_t kVirtualK = 40;
     send(alice, HotkeysMessage{{WatchedHotkey{7, kVirtualK, platform::hotkeymods::command | platform::hotkeymods::shift}}});
     press(KEY_LEFTMETA);
@@ -98,7 +98,7 @@ TEST_F(ServiceTest, WatchedHotKeysAreReportedPressedAndReleasedWhetherOrNotTheEn
 }
 
 TEST_F(ServiceTest, ModifierChangesIncludingFnReachOnlyAPeerThatWatchesThem) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     tap(KEY_FN);
     EXPECT_TRUE(alice.all<FlagsMessage>().empty());
     send(alice, WatchFlagsMessage{true});
@@ -113,7 +113,7 @@ TEST_F(ServiceTest, ModifierChangesIncludingFnReachOnlyAPeerThatWatchesThem) {
 }
 
 TEST_F(ServiceTest, DebugLinesGoOnlyToTheActiveUsersAppAndOnlyWhileSwitchedOn) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     auto& bob = connect(kBob);
     startRemapping(alice, false);
     tap(KEY_A);
@@ -130,20 +130,32 @@ TEST_F(ServiceTest, DebugLinesGoOnlyToTheActiveUsersAppAndOnlyWhileSwitchedOn) {
     EXPECT_EQ(alice.all<DebugLineMessage>().size(), before);
 }
 
-TEST_F(ServiceTest, APeerThatIsNotTheActiveUserChangesNothingAndHearsNothing) {
+TEST_F(ServiceTest, APeerThatIsNotTheActiveUserIsTurnedAwayByItsFirstHeaderUnread) {
     auto& bob = connect(kBob);
     EXPECT_FALSE(bob.last<StatusMessage>()->admitted);
     EXPECT_EQ(bob.last<StatusMessage>()->reason, StopReason::inactiveSession);
     EXPECT_EQ(bob.last<StatusMessage>()->keyboards, 0u) << "not even the keyboards are told";
-    send(bob, ConfigurationMessage{enabledConfiguration()});
-    send(bob, RunMessage{true});
-    send(bob, HotkeysMessage{{WatchedHotkey{1, 40, 0}}});
+    // The largest frame there may be, whose payload is not even JSON: only its header is read.
+    std::string frame = encode(RunMessage{true}).substr(0, kHeaderBytes - 4);
+    for (int i = 0; i < 4; ++i) frame.push_back(char((kMaxPayloadBytes >> (8 * i)) & 0xFF));
+    frame += std::string(kMaxPayloadBytes, '{');
+    ASSERT_EQ(::write(bob.fd, frame.data(), 64 * 1024), 64 * 1024);
+    pump();
+    EXPECT_TRUE(bob.closedByService);
+    ASSERT_EQ(bob.all<ErrorMessage>().size(), 1u);
+    EXPECT_NE(bob.last<ErrorMessage>()->message.find("active session"), std::string::npos);
     EXPECT_FALSE(service->engineRunning());
     EXPECT_TRUE(forgotten(service->engineConfiguration()));
-    EXPECT_EQ(bob.all<ErrorMessage>().size(), 3u);
-    tap(KEY_K);
-    EXPECT_TRUE(bob.all<HotkeyMessage>().empty());
-    EXPECT_FALSE(kernel.isGrabbed(kKeyboard));
+    EXPECT_EQ(service->connectionCount(), 0u);
+
+    // Silence ends a stranger's stay too.
+    auto& quiet = connect(kBob);
+    loop.advanceBy(InputService::kStrangerTimeout - 1ms);
+    EXPECT_EQ(service->connectionCount(kBob), 1u);
+    loop.advanceBy(1ms);
+    pump();
+    EXPECT_TRUE(quiet.closedByService);
+    EXPECT_EQ(service->connectionCount(kBob), 0u);
 }
 
 struct BadMessage {
@@ -180,7 +192,7 @@ TEST_F(ServiceTest, BadMessagesAreRefusedWithAnErrorAndChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& alice = connect(kAlice);
+        auto& alice = controller(kAlice);
         sendRaw(alice, c.bytes);
         ASSERT_EQ(alice.all<ErrorMessage>().size(), 1u);
         EXPECT_FALSE(alice.last<ErrorMessage>()->message.empty());
@@ -192,7 +204,7 @@ TEST_F(ServiceTest, BadMessagesAreRefusedWithAnErrorAndChangeNothing) {
 }
 
 TEST_F(ServiceTest, ATruncatedMessageIsNeverApplied) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     auto frame = encode(ConfigurationMessage{enabledConfiguration()});
     sendRaw(alice, frame.substr(0, frame.size() - 1));
     hangUp(alice);
@@ -201,10 +213,10 @@ TEST_F(ServiceTest, ATruncatedMessageIsNeverApplied) {
 }
 
 TEST_F(ServiceTest, ASessionSwitchReleasesEverythingAndTheNewUserIsLeftAloneUntilTheirAppPushes) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     auto& bob = connect(kBob);
     startRemapping(alice);
-    send(alice, HotkeysMessage{{WatchedHotkey{1, 40, 0}}});
+    send(alice, HotkeysMessage{{WatchedHotkey{1, 40, platform::hotkeymods::control}}});
     press(KEY_CAPSLOCK);
     loop.advanceBy(300ms);
     press(KEY_H);
@@ -236,7 +248,7 @@ TEST_F(ServiceTest, ASessionSwitchReleasesEverythingAndTheNewUserIsLeftAloneUnti
 }
 
 TEST_F(ServiceTest, AnAppThatVanishesMidHoldLeavesNothingDown) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     startRemapping(alice);
     press(KEY_CAPSLOCK);
     loop.advanceBy(300ms);
@@ -256,7 +268,7 @@ TEST_F(ServiceTest, AnAppThatVanishesMidHoldLeavesNothingDown) {
 TEST_F(ServiceTest, TheLastConnectionClosingTellsTheIdleObserver) {
     int idle = 0;
     service->setIdleObserver([&] { ++idle; });
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     auto& again = connect(kAlice);
     hangUp(alice);
     EXPECT_EQ(idle, 0);
@@ -266,7 +278,7 @@ TEST_F(ServiceTest, TheLastConnectionClosingTellsTheIdleObserver) {
 
 TEST_F(ServiceTest, AKeyboardTheServiceMayNotReadIsReportedAsTheReason) {
     kernel.deny(kKeyboard);
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     startRemapping(alice);
     EXPECT_FALSE(alice.last<StatusMessage>()->running);
     EXPECT_EQ(alice.last<StatusMessage>()->reason, StopReason::noKeyboards);
@@ -280,7 +292,7 @@ namespace orvane::inputservice::testing {
 namespace {
 
 TEST_F(ServiceHarness, TheCapsLockStateIsReportedAndTheTriggerSwitchesALockLeftOnOffOnce) {
-    auto& alice = connect(kAlice);
+    auto& alice = controller(kAlice);
     startRemapping(alice);
     EXPECT_FALSE(alice.last<StatusMessage>()->capsLock);
     kernel.setDesktopCapsLock(true);  // left on at the desktop before the keyboard was taken

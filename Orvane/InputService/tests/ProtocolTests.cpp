@@ -1,6 +1,7 @@
 #include "Orvane/InputService/Protocol.h"
 
 #include "Orvane/Configuration/RemapConfiguration.h"
+#include "Platform/HotkeyBinder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,20 @@ TEST(ProtocolTest, EveryMessageReadsBackAsSent) {
     EXPECT_EQ(std::get<FrontmostMessage>(roundTrip(FrontmostMessage{"org.example.app"})).bundleIdentifier,
               "org.example.app");
     EXPECT_FALSE(std::get<FrontmostMessage>(roundTrip(FrontmostMessage{})).bundleIdentifier);
-    std::vector<WatchedHotkey> hotkeys{{1, 40, 0x300}, {2, 0, 0}};
+    std::vector<WatchedHotkey> hotkeys{{1, 40, 0x1200}, {2, 122, 0}};
     EXPECT_EQ(std::get<HotkeysMessage>(roundTrip(HotkeysMessage{hotkeys})).hotkeys, hotkeys);
     EXPECT_TRUE(std::get<WatchFlagsMessage>(roundTrip(WatchFlagsMessage{true})).watch);
-    StatusMessage status{true, true, StopReason::grabRefused, 3, true, {"Desk Keyboard", "Pad"}};
+    StatusMessage status{.admitted = true,
+                         .controlling = false,
+                         .controllerPid = 4321,
+                         .debugLogging = true,
+                         .running = true,
+                         .reason = StopReason::grabRefused,
+                         .keyboards = 3,
+                         .capsLock = true,
+                         .keyboardsNotRemapped = {"Desk Keyboard", "Pad"}};
     EXPECT_EQ(std::get<StatusMessage>(roundTrip(status)), status);
+    EXPECT_TRUE(std::holds_alternative<ControlMessage>(roundTrip(ControlMessage{})));
     auto hotkey = std::get<HotkeyMessage>(roundTrip(HotkeyMessage{9, true}));
     EXPECT_EQ(hotkey.id, 9u);
     EXPECT_TRUE(hotkey.pressed);
@@ -68,8 +78,8 @@ TEST(ProtocolTest, ABrokenHeaderBreaksTheStreamForGood) {
     const BrokenHeader cases[] = {
         {"garbage", "hello", "not a frame"},
         {"wrong version", std::string{'O', 'I', 9, 0}, "version 9"},
-        {"reserved byte", std::string{'O', 'I', 1, 1}, "not a frame"},
-        {"too long", std::string{'O', 'I', 1, 0, 0, 0, 0x10, 0}, "exceeds the limit"},
+        {"reserved byte", std::string{'O', 'I', char(kProtocolVersion), 1}, "not a frame"},
+        {"too long", std::string{'O', 'I', char(kProtocolVersion), 0, 0, 0, 0x10, 0}, "exceeds the limit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,10 +104,60 @@ TEST(ProtocolTest, OverlongFieldsAreRefused) {
     decoded = decodePayload(R"({"type":"hotkeys","hotkeys":[{"id":1,"keyCode":70000,"modifiers":0}]})");
     EXPECT_FALSE(decoded.message);
 
-    StatusMessage status{true, true, StopReason::grabRefused, 1, false, {std::string(kMaxKeyboardNameBytes + 1, 'k')}};
+    StatusMessage status{.running = true, .keyboardsNotRemapped = {std::string(kMaxKeyboardNameBytes + 1, 'k')}};
     EXPECT_FALSE(decodePayload(encode(status).substr(kHeaderBytes)).message);
     status.keyboardsNotRemapped.assign(kMaxNamedKeyboards + 1, "Pad");
     EXPECT_FALSE(decodePayload(encode(status).substr(kHeaderBytes)).message);
+}
+
+TEST(ProtocolTest, OnlyHotKeysThatCannotSpellTextAreWatched) {
+    namespace mods = platform::hotkeymods;
+    const struct {
+        const char* what;
+        std::uint16_t key;
+        std::uint32_t modifiers;
+        bool watchable;
+    } cases[] = {
+        {"a letter", 40, 0, false},
+        {"a capital", 40, mods::shift, false},
+        {"Return", 36, 0, false},
+        {"Ctrl+K", 40, mods::control, true},
+        {"Alt+Shift+K", 40, mods::option | mods::shift, true},
+        {"Super+K", 40, mods::command, true},
+        {"F1", 122, 0, true},
+        {"Shift+F20", 90, mods::shift, true},
+        {"no such key", 0xFFFF, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(watchableHotkey(c.key, c.modifiers), c.watchable);
+        auto decoded = decodePayload(R"({"type":"hotkeys","hotkeys":[{"id":1,"keyCode":)" + std::to_string(c.key) +
+                                     R"(,"modifiers":)" + std::to_string(c.modifiers) + "}]}");
+        EXPECT_EQ(decoded.message.has_value(), c.watchable) << decoded.error;
+    }
+}
+
+TEST(ProtocolTest, BoundedTextCutsOnACharacterBoundary) {
+    EXPECT_EQ(boundedText("short", 10), "short");
+    EXPECT_EQ(boundedText(std::string(500, 'x')).size(), kMaxErrorBytes + std::string("…").size());
+    // "é" is two bytes: a cut through it drops the whole character.
+    EXPECT_EQ(boundedText("aé", 2), "a…");
+}
+
+TEST(ProtocolTest, TheReaderWantsNoByteBeyondTheFrame) {
+    FrameReader reader;
+    EXPECT_EQ(reader.wanted(), kHeaderBytes);
+    auto frame = encode(RunMessage{true});
+    reader.append(frame.data(), 3);
+    EXPECT_EQ(reader.wanted(), kHeaderBytes - 3);
+    reader.append(frame.data() + 3, kHeaderBytes - 3);
+    std::string_view payload;
+    EXPECT_EQ(reader.next(payload), FrameReader::Result::needMore);
+    EXPECT_TRUE(reader.headerComplete());
+    EXPECT_EQ(reader.wanted(), frame.size() - kHeaderBytes);
+    reader.append(frame.data() + kHeaderBytes, frame.size() - kHeaderBytes);
+    EXPECT_EQ(reader.next(payload), FrameReader::Result::frame);
+    EXPECT_EQ(reader.wanted(), kHeaderBytes);
 }
 
 }  // namespace

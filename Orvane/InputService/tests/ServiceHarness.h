@@ -1,8 +1,9 @@
 #pragma once
 
 // The input service in this process over the simulated kernel, with peers on socket pairs.
-// The loop is virtual: a peer's bytes reach the service when pump() tells the loop its end is
-// readable.
+// The loop is virtual: pump() does what poll() would, telling the loop of every watched socket
+// end with bytes (or an end) to read, again and again while any has, since the service reads at
+// most one frame of a connection per wake-up.
 
 #include "Orvane/Configuration/RemapConfiguration.h"
 #include "Orvane/InputService/InputService.h"
@@ -16,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <fcntl.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <memory>
@@ -30,9 +33,15 @@ inline constexpr uid_t kAlice = 1000;
 inline constexpr uid_t kBob = 1001;
 inline constexpr const char* kKeyboard = "event3";
 
+inline bool readable(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && entry.revents != 0;
+}
+
 struct Peer {
     int fd = -1;         // the peer's end
-    int serviceFd = -1;  // the service's end
+    int serviceFd = -1;  // the service's end; -1 when the service turned it away at once
+    pid_t pid = 0;
     FrameReader reader;
     std::vector<Message> received;
     bool closedByService = false;
@@ -79,6 +88,7 @@ protected:
             if (peer->fd >= 0) ::close(peer->fd);
     }
 
+    // A new peer of `user`, its process id one of its own.
     Peer& connect(uid_t user) {
         int pair[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
@@ -86,25 +96,38 @@ protected:
         auto peer = std::make_unique<Peer>();
         peer->fd = pair[1];
         peer->serviceFd = pair[0];
-        service->addConnection(pair[0], user);
+        peer->pid = nextPid++;
+        if (!service->addConnection(pair[0], PeerCredentials{user, peer->pid})) peer->serviceFd = -1;
         peers.push_back(std::move(peer));
         pump();
         return *peers.back();
     }
+    // A peer of `user` that asks for control, as the app does.
+    Peer& controller(uid_t user) {
+        auto& peer = connect(user);
+        send(peer, ControlMessage{});
+        return peer;
+    }
     void sendRaw(Peer& peer, const std::string& bytes) {
         ASSERT_EQ(::write(peer.fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        pump(&peer);
+        pump();
     }
     void send(Peer& peer, const Message& message) { sendRaw(peer, encode(message)); }
     // Lets the service read what `sender` wrote, runs the loop, then reads every peer's inbox.
-    void pump(Peer* sender = nullptr) {
-        if (sender != nullptr && service && service->connectionCount() > 0) loop.signalReadable(sender->serviceFd);
+    void pump() {
         loop.runUntilIdle();
         // Descriptors of other parties on this loop (a client, the service's ends of its
-        // connections) are told of data too, twice over for a round trip.
-        for (int round = 0; round < 3 && !otherEnds.empty(); ++round) {
-            for (int fd : otherEnds)
-                if (loop.isWatched(fd)) loop.signalReadable(fd);
+        // connections) are told of data too.
+        for (int round = 0; round < 100000; ++round) {
+            bool any = false;
+            auto wake = [&](int fd) {
+                if (fd < 0 || !loop.isWatched(fd) || !readable(fd)) return;
+                loop.signalReadable(fd);
+                any = true;
+            };
+            for (auto& peer : peers) wake(peer->serviceFd);
+            for (int fd : otherEnds) wake(fd);
+            if (!any) break;
             loop.runUntilIdle();
         }
         for (auto& peer : peers) receive(*peer);
@@ -114,7 +137,12 @@ protected:
         char buffer[65536];
         for (;;) {
             ssize_t got = ::read(peer.fd, buffer, sizeof buffer);
-            if (got == 0) peer.closedByService = true;
+            // A service that closes with bytes of ours unread resets the connection.
+            if (got == 0 || (got < 0 && errno == ECONNRESET)) {
+                peer.closedByService = true;
+                // Its number may soon name another descriptor.
+                peer.serviceFd = -1;
+            }
             if (got <= 0) break;
             peer.reader.append(buffer, std::size_t(got));
             std::string_view payload;
@@ -128,11 +156,12 @@ protected:
     void hangUp(Peer& peer) {
         ::close(peer.fd);
         peer.fd = -1;
-        loop.signalReadable(peer.serviceFd);
-        loop.runUntilIdle();
+        pump();
+        peer.serviceFd = -1;
     }
-    // The peer pushes the default configuration and asks the engine to run.
+    // The peer takes control, pushes the default configuration and asks the engine to run.
     void startRemapping(Peer& peer, bool debugLogging = false) {
+        send(peer, ControlMessage{});
         send(peer, ConfigurationMessage{enabledConfiguration(debugLogging)});
         send(peer, RunMessage{true});
         kernel.clearDesktopTrace();
@@ -158,6 +187,7 @@ protected:
     std::unique_ptr<InputService> service;
     std::vector<std::unique_ptr<Peer>> peers;
     std::vector<int> otherEnds;
+    pid_t nextPid = 4000;
 };
 
 }  // namespace orvane::inputservice::testing

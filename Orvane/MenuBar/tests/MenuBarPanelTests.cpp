@@ -59,6 +59,12 @@ TEST(MenuBarStatus, FirstMatchWinsAndAStoppedEngineIsNeverActive) {
         {"stopped before a held keyboard",
          with([](auto& in) { in.engineRunning = false, in.keyboardsNotRemapped = {"Desk Keyboard"}; }),
          {"Paused", secondary, "Switched on, but Orvane could not start reading the keyboard."}},
+        {"another program controls the service, even with the engine stopped",
+         with([](auto& in) { in.engineRunning = false, in.controlledElsewhere = "Another program, x (pid 9), ..."; }),
+         {"Paused", orange, "Another program, x (pid 9), ..."}},
+        {"the master switch after another controller",
+         with([](auto& in) { in.remapperEnabled = false, in.controlledElsewhere = "Another program"; }),
+         {"Paused", orange, "Another program"}},
     };
     for (const auto& c : cases) EXPECT_EQ(statusLook(c.in), c.expected) << c.label;
 }
