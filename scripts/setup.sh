@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build needs on Debian 12. Safe to run again: it installs only what is missing.
+# Installs what the build needs on Debian 12, and any further packages named as arguments (a
+# script's own tools, such as the fuzzer's compiler). Safe to run again: it installs only what
+# is missing.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,8 @@ packages=(
   dpkg-dev file lintian
   libsodium-dev
 )
+
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
