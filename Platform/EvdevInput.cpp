@@ -404,32 +404,33 @@ void EvdevInput::handleInput(Device& device, const input_event& event, Origin or
         // A keyboard that speaks to the desktop directly drives nothing of ours while a tap
         // wants the keyboards: its keys are not the engine's to see.
         bool hid = road || !wantsGrab();
-        if (hid) {
-            setBit(device.hid, code, true);
-            if (hidCount_[code]++ == 0) reportHid(code, true, nanos);
-        }
+        // The key's own event first, then its value: the trigger's change is heard before the
+        // next event of the same read, never after it.
         if (road) {
             setBit(device.road, code, true);
             ++device.roadKeysDown;
             if (roadCount_[code]++ == 0) deliverKey(code, 1, nanos);
         }
+        if (hid) {
+            setBit(device.hid, code, true);
+            if (hidCount_[code]++ == 0) reportHid(code, true, nanos);
+        }
         return;
     }
     if (heldCount_[code] > 0) --heldCount_[code];
     // A release goes where its press went, whatever the grab says now.
-    if (isSet(device.hid, code)) {
-        setBit(device.hid, code, false);
-        if (--hidCount_[code] == 0) reportHid(code, false, nanos);
-    }
     if (isSet(device.road, code)) {
         setBit(device.road, code, false);
         --device.roadKeysDown;
         if (--roadCount_[code] == 0) deliverKey(code, 0, nanos);
     }
+    if (isSet(device.hid, code)) {
+        setBit(device.hid, code, false);
+        if (--hidCount_[code] == 0) reportHid(code, false, nanos);
+    }
 }
 
 void EvdevInput::deliverKey(std::uint16_t code, int value, std::int64_t nanos) {
-    (void)nanos;
     const auto* entry = linuxinput::entryForLinux(code);
     if (tap_ == nullptr || !tap_->sees()) {
         // Keys while the tap looks away go on as they are.
@@ -448,6 +449,7 @@ void EvdevInput::deliverKey(std::uint16_t code, int value, std::int64_t nanos) {
     // Caps Lock's own event says whether the key went down, whatever the lock's light shows.
     if (code == KEY_CAPSLOCK) event.flags = value != 0 ? event.flags | eventflags::capsLock : event.flags & ~eventflags::capsLock;
     event.autorepeat = value == 2;
+    event.timestampNanos = nanos;
     switch (tap_->client().handleTapEvent(event)) {
         case TapAction::drop: return;
         case TapAction::pass:

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@ enum class KeyEventType : std::uint32_t {
 };
 
 // One keyboard event of the session.
+inline constexpr std::int64_t kNoTimestamp = std::numeric_limits<std::int64_t>::min();
+
 struct KeyEvent {
     KeyEventType type = KeyEventType::keyDown;
     std::uint16_t keyCode = 0;  // virtual key code
@@ -34,6 +37,8 @@ struct KeyEvent {
     std::int64_t sourceUserData = 0;
     // Set on the key-downs that the keyboard repeats while a key stays down.
     bool autorepeat = false;
+    // When the keyboard reported it, in monotonic nanoseconds; kNoTimestamp for posted events.
+    std::int64_t timestampNanos = kNoTimestamp;
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

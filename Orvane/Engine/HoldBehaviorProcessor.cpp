@@ -94,12 +94,15 @@ bool HoldBehaviorProcessor::startHoldIfInScope(const RemapBehaviorEventContext& 
     const auto code = context.keyCode;
 
     auto& hold = holds_[code];
-    hold = PendingHold{context.key, recordFlags, output, host.monotonicNanos(), false, {}};
+    hold = PendingHold{context.key, recordFlags, output, context.atNanos, false, {}};
     present_.set(code);
     interrupted_.reset(code);
     live_[liveCount_++] = static_cast<std::uint8_t>(code);
     noteLiveCount();
-    hold.timer = loop_->postAfter(holdDelay_, [this, code] { holdTimerFired(code); });
+    // Due by the key-down's own time: a key-down read late leaves less of its threshold to wait.
+    const auto waited = platform::Nanoseconds(std::max<std::int64_t>(host.monotonicNanos() - context.atNanos, 0));
+    const auto remaining = std::max(holdDelay_ - waited, platform::Nanoseconds(0));
+    hold.timer = loop_->postAfter(remaining, [this, code] { holdTimerFired(code); });
 
     host.debugLog([&] {
         return std::string(messagePrefix_) + " pending key=" + keyName(context.key) +
@@ -122,7 +125,7 @@ bool HoldBehaviorProcessor::keyUp(const RemapBehaviorEventContext& context, Rema
             return true;
         }
         typeStroke(host, tapOf(hold));
-        if (host.debugLoggingEnabled()) logTap(host, hold);
+        if (host.debugLoggingEnabled()) logTap(host, hold, context.atNanos);
         return true;
     }
 
@@ -136,22 +139,33 @@ void HoldBehaviorProcessor::logConsumed(RemapProcessorHost& host, const PendingH
     host.debugLog(std::string(messagePrefix_) + " consumed key=" + keyName(hold.source));
 }
 
-void HoldBehaviorProcessor::logTap(RemapProcessorHost& host, const PendingHold& hold) const {
+void HoldBehaviorProcessor::logTap(RemapProcessorHost& host, const PendingHold& hold, std::int64_t atNanos) const {
     host.debugLog(std::string(messagePrefix_) + " tap key=" + keyName(hold.source) +
-                    " elapsedMs=" + std::to_string(elapsedMs(hold)));
+                    " elapsedMs=" + std::to_string(elapsedMs(hold, atNanos)));
 }
 
 void HoldBehaviorProcessor::logInterruptedKeyUp(RemapProcessorHost& host, hotkeykit::KeyCode key) const {
     host.debugLog(std::string(messagePrefix_) + " interrupted keyup consumed key=" + keyName(key));
 }
 
+void HoldBehaviorProcessor::settle(std::int64_t atNanos, RemapProcessorHost& host) {
+    for (std::size_t i = 0; i < liveCount_; ++i) {
+        const auto code = live_[i];
+        auto& hold = holds_[code];
+        if (hold.holdFired || atNanos - hold.pressedAt < holdDelay_.count()) continue;
+        host.mainLoop().cancel(hold.timer);
+        holdTimerFired(code);
+    }
+}
+
 bool HoldBehaviorProcessor::prepare(const RemapBehaviorEventContext& context, RemapProcessorHost& host) {
     // Most key-downs find nothing held back.
     if (liveCount_ == 0 || context.type != KeyEventType::keyDown) return false;
-    return flushHeldBack(context.keyCode, host);
+    return flushHeldBack(context, host);
 }
 
-bool HoldBehaviorProcessor::flushHeldBack(std::uint16_t next, RemapProcessorHost& host) {
+bool HoldBehaviorProcessor::flushHeldBack(const RemapBehaviorEventContext& context, RemapProcessorHost& host) {
+    const auto next = context.keyCode;
     std::size_t flushed = 0;
     std::size_t kept = 0;
     // Oldest first; at most one key is ever held back, as each key-down flushes the others.
@@ -168,7 +182,8 @@ bool HoldBehaviorProcessor::flushHeldBack(std::uint16_t next, RemapProcessorHost
         interrupted_.set(code);
         host.debugLog([&] {
             return std::string(messagePrefix_) + " interrupted key=" + keyName(hold.source) +
-                   " elapsedMs=" + std::to_string(elapsedMs(hold)) + " nextKeyCode=" + std::to_string(next);
+                   " elapsedMs=" + std::to_string(elapsedMs(hold, context.atNanos)) +
+                   " nextKeyCode=" + std::to_string(next);
         });
         ++flushed;
     }
@@ -186,7 +201,7 @@ void HoldBehaviorProcessor::reset(RemapProcessorHost& host) {
         if (hold.holdFired) continue;
         // A held-back key has not been typed yet: dropping it would lose the keystroke.
         typeStroke(host, tapOf(hold));
-        if (host.debugLoggingEnabled()) logTap(host, hold);
+        if (host.debugLoggingEnabled()) logTap(host, hold, host.monotonicNanos());
     }
     present_.reset();
     interrupted_.reset();
@@ -217,11 +232,6 @@ void HoldBehaviorProcessor::forget(std::uint16_t keyCode) {
     }
     liveCount_ = kept;
     noteLiveCount();
-}
-
-std::int64_t HoldBehaviorProcessor::elapsedMs(const PendingHold& hold) const {
-    const auto now = host_ ? host_->monotonicNanos() : hold.pressedAt;
-    return (now - hold.pressedAt) / 1'000'000;
 }
 
 }  // namespace orvane

@@ -1,10 +1,13 @@
 #pragma once
 
 // What the shift-hold and symbol-hold processors share: a key-down that starts a hold is held
-// back and a timer of the dual-role threshold starts. A key-up before the timer types the key
-// itself (a tap); the timer types the hold's stroke once and the later key-up is swallowed;
-// another key's key-down types the held-back key at once as a tap, and the interrupted key's
-// own key-up is swallowed later. The subclasses say which keys start a hold and what it types.
+// back until the dual-role threshold has passed since the keyboard reported it. A key-up before
+// then types the key itself (a tap); once the threshold has passed the hold's stroke is typed
+// once and the later key-up is swallowed; another key's key-down before then types the held-back
+// key at once as a tap, and the interrupted key's own key-up is swallowed later. The threshold is
+// judged by the events' own times, so that keys read late are judged as they were typed: the
+// first later event past it settles the hold, and a timer does when no event follows. The
+// subclasses say which keys start a hold and what it types.
 
 #include "HotkeyKit/KeyCode.h"
 #include "Orvane/Configuration/AppScope.h"
@@ -35,7 +38,7 @@ struct PendingHold {
     EventFlags flags = 0;
     // What the hold types when its timer runs, fixed at the key-down.
     HoldStroke output;
-    std::int64_t pressedAt = 0;  // monotonic nanoseconds
+    std::int64_t pressedAt = 0;  // the key-down's time, monotonic nanoseconds
     bool holdFired = false;
     platform::MainLoop::Token timer;
 };
@@ -49,6 +52,8 @@ public:
     // On a key-down, types every held-back key of another key code as a tap; true when any.
     bool prepare(const RemapBehaviorEventContext& context, RemapProcessorHost& host) override;
     bool process(const RemapBehaviorEventContext& context, RemapProcessorHost& host) override;
+    // Fires every hold whose threshold had passed by `atNanos`.
+    void settle(std::int64_t atNanos, RemapProcessorHost& host) override;
     // Types every held-back key as a tap, then forgets every hold and cancels its timer.
     void reset(RemapProcessorHost& host) override;
 
@@ -88,14 +93,17 @@ private:
     // The rare paths stay out of line, so that the common key-down saves and restores little.
     void reloadConfiguration(const RemapProcessorHost& host);
     // Types every held-back key other than `next` as a tap; true when any.
-    bool flushHeldBack(std::uint16_t next, RemapProcessorHost& host);
+    bool flushHeldBack(const RemapBehaviorEventContext& next, RemapProcessorHost& host);
     void forget(std::uint16_t keyCode);
     // prepare has work only while some record is live.
     void noteLiveCount() { setMayPrepare(liveCount_ != 0); }
-    std::int64_t elapsedMs(const PendingHold& hold) const;
+    static std::int64_t elapsedMs(const PendingHold& hold, std::int64_t atNanos) {
+        return (atNanos - hold.pressedAt) / 1'000'000;
+    }
     // Messages, out of line so that the key-up keeps no room for building them.
     [[gnu::noinline, gnu::cold]] void logConsumed(RemapProcessorHost& host, const PendingHold& hold) const;
-    [[gnu::noinline, gnu::cold]] void logTap(RemapProcessorHost& host, const PendingHold& hold) const;
+    [[gnu::noinline, gnu::cold]] void logTap(RemapProcessorHost& host, const PendingHold& hold,
+                                             std::int64_t atNanos) const;
     [[gnu::noinline, gnu::cold]] void logInterruptedKeyUp(RemapProcessorHost& host, hotkeykit::KeyCode key) const;
 
     const std::string_view messagePrefix_;
@@ -104,8 +112,7 @@ private:
     std::array<PendingHold, kKeyTableSize> holds_{};
     std::bitset<kKeyTableSize> present_;
     std::bitset<kKeyTableSize> interrupted_;
-    // Key codes with a record, in order of their key-downs: the clock never goes back, so this
-    // is also pressedAt order.
+    // Key codes with a record, in order of their key-downs, and so of pressedAt.
     std::array<std::uint8_t, kKeyTableSize> live_{};
     std::size_t liveCount_ = 0;
 

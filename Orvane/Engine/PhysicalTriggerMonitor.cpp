@@ -40,27 +40,18 @@ void PhysicalTriggerMonitor::stop() {
     }
     onStateChange_ = nullptr;
     log_ = nullptr;
-    while (!reports_.empty()) loop_.cancel(reports_.pop().token);
 }
 
 void PhysicalTriggerMonitor::handleInputValue(const platform::HidValue& value) {
     // Every key of every keyboard comes here; all but the trigger leave at once.
     if (value.usagePage != trigger_.hidUsagePage || value.usage != trigger_.hidUsage) return;
-    queueReport(value.integerValue != 0, value.timestampNanos);
+    report(value.integerValue != 0, value.timestampNanos);
 }
 
-void PhysicalTriggerMonitor::queueReport(bool pressed, std::optional<std::int64_t> atNanos) {
-    if (!onStateChange_) return;
-    // The report hops through the loop like any other main-queue work; the token lets a stop
-    // withdraw it, so a stopped engine never hears a press it queued earlier.
-    auto token = loop_.postAfter(std::chrono::nanoseconds(0), [this] { deliverNextReport(); });
-    reports_.push(Report{token, pressed, atNanos});
-}
-
-void PhysicalTriggerMonitor::deliverNextReport() {
-    if (reports_.empty()) return;
-    auto report = reports_.pop();
-    if (onStateChange_) onStateChange_(report.pressed, report.atNanos);
+void PhysicalTriggerMonitor::report(bool pressed, std::optional<std::int64_t> atNanos) {
+    // At once, not as a later loop item: the key events read with this value come next, and
+    // they must be judged with the trigger as it is now.
+    if (onStateChange_) onStateChange_(pressed, atNanos);
 }
 
 }  // namespace orvane

@@ -1,7 +1,8 @@
 #pragma once
 
 // Watches the trigger key on every keyboard at the HID level and reports each press and
-// release of its usage as a later main-loop item.
+// release of its usage as it is delivered: one read of a keyboard brings the trigger's change
+// and the keys typed with it, and the engine must hear them in the order the kernel gave them.
 
 #include "Orvane/Engine/PhysicalTriggerKey.h"
 #include "Platform/EventSession.h"
@@ -30,7 +31,7 @@ public:
     // Stops first, then opens a new manager. False when it cannot be opened; nothing is then
     // left open and the handlers are dropped.
     bool start(PhysicalTriggerKey trigger, StateHandler onStateChange, LogHandler log);
-    // Idempotent. Reports already queued are withdrawn: none arrives after a stop.
+    // Idempotent. No report arrives after a stop.
     void stop();
 
     bool isMonitoring() const { return manager_ != nullptr; }
@@ -40,8 +41,7 @@ public:
 
 private:
     // Out of line, so that the values of other keys pass without saving registers.
-    [[gnu::noinline]] void queueReport(bool pressed, std::optional<std::int64_t> atNanos);
-    void deliverNextReport();
+    [[gnu::noinline]] void report(bool pressed, std::optional<std::int64_t> atNanos);
 
     platform::HidService& hid_;
     platform::MainLoop& loop_;
@@ -49,12 +49,6 @@ private:
     PhysicalTriggerKey trigger_;
     StateHandler onStateChange_;
     LogHandler log_;
-    struct Report {
-        platform::MainLoop::Token token;
-        bool pressed = false;
-        std::optional<std::int64_t> atNanos;
-    };
-    platform::RingQueue<Report> reports_;
 };
 
 }  // namespace orvane

@@ -28,6 +28,9 @@ struct RemapBehaviorEventContext {
     hotkeykit::KeyCode key = hotkeykit::KeyCode::a;
     std::uint16_t keyCode = 0;
     EventFlags flags = 0;  // as received
+    // When the keyboard reported the event, in monotonic nanoseconds (the loop's time when the
+    // event carries none).
+    std::int64_t atNanos = 0;
     // The frontmost application's bundle identifier when the event arrived. Left absent while
     // every behaviour's app scope admits all applications (nothing then depends on it).
     std::optional<std::string_view> bundleIdentifier;
@@ -48,6 +51,12 @@ public:
     virtual bool prepare(const RemapBehaviorEventContext& context, RemapProcessorHost& host) = 0;
     // True when the event is consumed: the engine drops it and asks no further processor.
     virtual bool process(const RemapBehaviorEventContext& context, RemapProcessorHost& host) = 0;
+    // Before any event is handled, with the event's time: what was due by then happens first,
+    // as if its timer had run. Asked only while mayPrepare().
+    virtual void settle(std::int64_t atNanos, RemapProcessorHost& host) {
+        (void)atNanos;
+        (void)host;
+    }
     // Ends every pending state and cancels its timers. A letter still held back is typed as
     // a tap (down and up) first: no keystroke is lost.
     virtual void reset(RemapProcessorHost& host) = 0;

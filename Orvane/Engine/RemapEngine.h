@@ -103,6 +103,8 @@ private:
     // The kinds to consult for the next event, and their processors, in that order.
     const std::vector<RemapBehaviorKind>& orderedBehaviorKinds() const { return orderedKinds_; }
     const std::vector<RemapBehaviorProcessor*>& activeBehaviorProcessors() const { return activeProcessors_; }
+    // Lets every processor with pending work do what fell due by the current event's time.
+    void settleBehaviors();
     bool prepareBehaviors(const RemapBehaviorEventContext& context);
     bool processBehaviors(const RemapBehaviorEventContext& context);
 
@@ -172,6 +174,8 @@ private:
     std::vector<RemapBehaviorProcessor*> activeProcessors_;
 
     bool isRunning_ = false;
+    // The time of the key event being handled: the keyboard's, else the loop's when it arrived.
+    std::int64_t eventNanos_ = 0;
     std::optional<std::int64_t> triggerPressedAt_;  // monotonic nanoseconds
     bool triggerInteracted_ = false;
     // The recorded inferred modifier was last reported down, by its own device bit.

@@ -52,6 +52,9 @@ TapAction RemapEngine::handleKeyEvent(const KeyEvent& event) {
     }
     const auto key = static_cast<KeyCode>(event.keyCode);
     if (debugLoggingEnabled()) logEvent(event, key);
+    // Judged by when the keyboard saw it, not by when the loop got to it.
+    eventNanos_ = event.timestampNanos != platform::kNoTimestamp ? event.timestampNanos : monotonicNanos();
+    settleBehaviors();
 
     bool fresh = event.type == KeyEventType::keyDown && !event.autorepeat;
     switch (event.type) {
@@ -263,6 +266,11 @@ TapAction RemapEngine::decideKeyDown(const KeyEvent& event, KeyCode key) {
     return TapAction::drop;
 }
 
+void RemapEngine::settleBehaviors() {
+    for (auto* processor : activeProcessors_)
+        if (processor->mayPrepare()) processor->settle(eventNanos_, *this);
+}
+
 // Here, next to the key-down road that inlines them.
 bool RemapEngine::prepareBehaviors(const RemapBehaviorEventContext& context) {
     bool prepared = false;
@@ -285,6 +293,7 @@ RemapBehaviorEventContext RemapEngine::makeContext(KeyEventType type, KeyCode ke
     context.key = key;
     context.keyCode = hotkeykit::rawValue(key);
     context.flags = eventFlags;
+    context.atNanos = eventNanos_;
     context.isOrvaneActive = isOrvaneActive();
     // While every scope admits all applications the set stays what it was for this configuration.
     if (needsBundleIdentifier_ || debugLoggingEnabled() || lastActiveRulesGeneration_ != configurationGeneration_)

@@ -263,18 +263,21 @@ TEST_F(HostInput, TapSeesFlagsRepeatsAndModifiersAsFlagsChanged) {
     loop.runUntilIdle();
     const EventFlags shift = f::shift | f::leftShiftDown;
     const EventFlags all = shift | f::option | f::rightOptionDown | f::capsLock;
+    // Each carries the keyboard's time: all were typed at the loop's start.
     std::vector<KeyEvent> expected = {
-        {KeyEventType::flagsChanged, 56, shift, 0, false},
-        {KeyEventType::flagsChanged, 61, shift | f::option | f::rightOptionDown, 0, false},
-        {KeyEventType::keyDown, 0, all, 0, false},
-        {KeyEventType::keyDown, 0, all, 0, true},
-        {KeyEventType::keyUp, 0, all, 0, false},
-        {KeyEventType::flagsChanged, 61, shift | f::capsLock, 0, false},
+        {KeyEventType::flagsChanged, 56, shift, 0, false, 0},
+        {KeyEventType::flagsChanged, 61, shift | f::option | f::rightOptionDown, 0, false, 0},
+        {KeyEventType::keyDown, 0, all, 0, false, 0},
+        {KeyEventType::keyDown, 0, all, 0, true, 0},
+        {KeyEventType::keyUp, 0, all, 0, false, 0},
+        {KeyEventType::flagsChanged, 61, shift | f::capsLock, 0, false, 0},
     };
     EXPECT_EQ(client.events, expected);
 }
 
-TEST_F(HostInput, HidValuesComeBeforeTheTapEventAndNeedNoGrab) {
+// A key's own event comes first, then its value, so that the engine hears the trigger's change
+// before the next key of the same read and after the trigger's own event.
+TEST_F(HostInput, HidValuesFollowTheirTapEventAndNeedNoGrab) {
     std::vector<std::string> order;
     auto manager = input->createManager();
     ASSERT_EQ(manager->open([&](const HidValue& value) {
@@ -293,7 +296,7 @@ TEST_F(HostInput, HidValuesComeBeforeTheTapEventAndNeedNoGrab) {
     ASSERT_TRUE(tap->attach());
     kernel.tap(kKeyboard, KEY_CAPSLOCK);
     loop.runUntilIdle();
-    EXPECT_EQ(order, (std::vector<std::string>{"hid 7:57=1", "tap", "hid 7:57=0", "tap"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"tap", "hid 7:57=1", "tap", "hid 7:57=0"}));
 
     manager->close();
     order.clear();

@@ -175,7 +175,8 @@ public:
     }
     // A physical press or release of the configured trigger: its HID value, then its session
     // event (a flags-changed event for a modifier trigger).
-    void trigger(bool pressed, platform::PhysicalReportOrder order = platform::PhysicalReportOrder::hidFirst) {
+    // The tap's event first, then the HID value, as one read of a keyboard delivers them.
+    void trigger(bool pressed, platform::PhysicalReportOrder order = platform::PhysicalReportOrder::eventFirst) {
         const auto& trigger = configuration.trigger;
         platform::KeyEvent event;
         event.keyCode = hotkeykit::rawValue(trigger.key);

@@ -8,7 +8,8 @@
 //   tap <key>                   down and up
 //   tagged down|up <key>        an event carrying the engine's own tag, as if it had posted it
 //   mod <modifier key> down|up  a physical modifier press or release (flags-changed)
-//   trigger down|up [eventfirst]  the trigger's HID report and its own session event
+//   trigger down|up [hidfirst]  the trigger's own session event and its HID report, in that order
+//                               as a keyboard read delivers them, or the report first
 //   wait <ms>                   time passes; due timers run
 //   app <bundle id>|none        the application in front
 //   disable [timeout|user]      the session switches the tap off and tells it so
@@ -179,8 +180,8 @@ public:
             }
             session().flagsChanged(hotkeykit::rawValue(key), heldFlags_, down);
         } else if (verb == "trigger") {
-            auto order = step.size() > 2 && step[2] == "eventfirst" ? platform::PhysicalReportOrder::eventFirst
-                                                                    : platform::PhysicalReportOrder::hidFirst;
+            auto order = step.size() > 2 && step[2] == "hidfirst" ? platform::PhysicalReportOrder::hidFirst
+                                                                  : platform::PhysicalReportOrder::eventFirst;
             harness_.trigger(argument(1) == "down", order);
         } else if (verb == "wait") {
             harness_.wait(std::stoi(argument(1)));

@@ -102,6 +102,7 @@ protected:
         result.key = key;
         result.keyCode = hotkeykit::rawValue(key);
         result.flags = eventFlags;
+        result.atNanos = loop.clock().monotonicNanos();
         if (bundleIdentifier) result.bundleIdentifier = std::string_view(*bundleIdentifier);
         result.isOrvaneActive = isOrvaneActive;
         result.activeGroups =

@@ -168,10 +168,9 @@ TEST(Trigger, CapsLockStateIsForcedOffAtStartPressReleaseAndEverySwallowedEvent)
     });
 }
 
-TEST(Trigger, ReportQueuedBeforeAStopNeverReachesTheStoppedEngine) {
+TEST(Trigger, AValueQueuedBeforeAStopNeverReachesTheStoppedEngine) {
     EngineHarness harness;
     harness.hid.keyValue(1, 0x39, true);
-    harness.loop.runOne();  // the HID value reaches the monitor, which queues its report
     harness.engine->stop();
     harness.settle();
     EXPECT_FALSE(harness.probe().triggerIsPhysicallyHeld());
