@@ -214,7 +214,10 @@ InputKernel::OpenResult EvdevInput::openNode(const std::string& node) {
     for (auto& device : devices_)
         if (device->node == node) return InputKernel::OpenResult::keyboard;
     int fd = -1;
-    auto result = kernel_.openKeyboard(node, fd);
+    std::string name;
+    auto result = kernel_.openKeyboard(node, fd, name);
+    if (result == InputKernel::OpenResult::pointer || result == InputKernel::OpenResult::programmed)
+        noteLeftAlone(node, name, result);
     if (result != InputKernel::OpenResult::keyboard) return result;
     auto device = std::make_unique<Device>();
     device->fd = fd;
@@ -263,11 +266,37 @@ std::size_t EvdevInput::deviceCount() const {
     return devices_.size();
 }
 
+void EvdevInput::noteLeftAlone(const std::string& node, const std::string& name, InputKernel::OpenResult why) {
+    std::string shown = name.empty() ? node : name;
+    std::string description =
+        shown + (why == InputKernel::OpenResult::pointer ? ": has a pointer on the same device"
+                                                         : ": is another program's virtual device") +
+        ", so its keys are not remapped";
+    auto found = std::find_if(leftAlone_.begin(), leftAlone_.end(), [&](const LeftAlone& l) { return l.node == node; });
+    if (found != leftAlone_.end() && found->description == description) return;
+    if (found != leftAlone_.end())
+        found->description = std::move(description);
+    else
+        leftAlone_.push_back(LeftAlone{node, std::move(description)});
+    announceNotTapped();
+}
+
+void EvdevInput::forgetLeftAlone(const std::string& node) {
+    if (std::erase_if(leftAlone_, [&](const LeftAlone& l) { return l.node == node; }) > 0) announceNotTapped();
+}
+
+std::vector<std::string> EvdevInput::keyboardsLeftAlone() const {
+    std::vector<std::string> descriptions;
+    for (const auto& entry : leftAlone_) descriptions.push_back(entry.description);
+    return descriptions;
+}
+
 void EvdevInput::onDirectoryChanged() {
     changes_.clear();
     kernel_.readDirectoryChanges(changes_);
     for (const auto& change : changes_) {
         if (change.removed) {
+            forgetLeftAlone(change.node);
             for (auto& device : devices_) {
                 if (device->node == change.node) {
                     removeDevice(*device);

@@ -64,6 +64,9 @@ public:
     void post(const KeyEvent& event) override;
     bool isKeyDown(std::uint16_t keyCode) const override;
     std::vector<std::string> keyboardsNotTapped() const override;
+    // The keyboards left alone by choice, each as "<name>: <why>, so its keys are not remapped";
+    // the observer of keyboardsNotTapped hears of changes here too.
+    std::vector<std::string> keyboardsLeftAlone() const;
     void setKeyboardsNotTappedObserver(std::function<void()> observer) override;
 
     // HidService. Opening is refused with kHidNotPermittedStatus when no keyboard can be read.
@@ -113,8 +116,15 @@ private:
         beforeGrab,  // queued before the grab: the desktop has them already
     };
 
+    struct LeftAlone {
+        std::string node;
+        std::string description;
+    };
+
     bool start();
     bool scanDevices();
+    void noteLeftAlone(const std::string& node, const std::string& name, InputKernel::OpenResult why);
+    void forgetLeftAlone(const std::string& node);
     InputKernel::OpenResult openNode(const std::string& node);
     void removeDevice(Device& device);
     void drain(Device& device);
@@ -209,6 +219,7 @@ private:
     InputKernel::KeyBits writtenDown_{};
 
     std::function<void()> notTappedObserver_;
+    std::vector<LeftAlone> leftAlone_;
     MainLoop::Token notTappedToken_;
     MainLoop::Token retryToken_;
 

@@ -36,6 +36,10 @@ bool hasPointerCapability(const DeviceProperties& device) {
     return false;
 }
 
+bool isUinputDevicePath(std::string_view sysfsPath) {
+    return sysfsPath.find("/devices/virtual/input/") != std::string_view::npos;
+}
+
 InputKernel::OpenResult selectDevice(const DeviceProperties& device, const DeviceSelection& selection) {
     using Result = InputKernel::OpenResult;
     if (device.name == kVirtualKeyboardName && device.vendor == kVirtualKeyboardVendor &&

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -20,7 +21,8 @@ struct DeviceProperties {
     InputKernel::KeyBits keys{};
     std::bitset<REL_CNT> relativeAxes;
     std::bitset<ABS_CNT> absoluteAxes;
-    // Made by a program through uinput (its sysfs node lies under /sys/devices/virtual/input).
+    // Made by a program through uinput (see isUinputDevicePath). Keyboards that the kernel makes
+    // for a driver in user space, such as Bluetooth LE keyboards through uhid, are not.
     bool programmed = false;
 
     // A plain keyboard: the letter keys and the usual modifiers, nothing else.
@@ -32,6 +34,10 @@ struct DeviceSelection {
     // left alone unless asked for.
     bool takeProgrammedDevices = false;
 };
+
+// Whether a device's real sysfs path is that of a device a program made through uinput: its
+// parent is /devices/virtual/input. A uhid keyboard lies under /devices/virtual/misc/uhid/.
+bool isUinputDevicePath(std::string_view sysfsPath);
 
 // keyboard, notKeyboard, pointer, programmed or ours; never denied or gone.
 InputKernel::OpenResult selectDevice(const DeviceProperties& device, const DeviceSelection& selection);

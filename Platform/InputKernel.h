@@ -45,8 +45,13 @@ public:
     // Names of the event device nodes there are now ("event0", ...).
     virtual std::vector<std::string> deviceNodes() = 0;
     // Opens a node for non-blocking reading and for writing its lights when it is a keyboard the
-    // backend takes (see selectDevice); `fd` is set on success.
-    virtual OpenResult openKeyboard(const std::string& node, int& fd) = 0;
+    // backend takes (see selectDevice); `fd` is set on success, and `name` to the device's name
+    // whenever it could be read (a keyboard left alone is named too).
+    virtual OpenResult openKeyboard(const std::string& node, int& fd, std::string& name) = 0;
+    OpenResult openKeyboard(const std::string& node, int& fd) {
+        std::string name;
+        return openKeyboard(node, fd, name);
+    }
     virtual void closeDevice(int fd) = 0;
     // The device's own name ("AT Translated Set 2 keyboard").
     virtual std::string deviceName(int fd) = 0;

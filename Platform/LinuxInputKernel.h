@@ -33,7 +33,8 @@ public:
     LinuxInputKernel& operator=(const LinuxInputKernel&) = delete;
 
     std::vector<std::string> deviceNodes() override;
-    OpenResult openKeyboard(const std::string& node, int& fd) override;
+    using InputKernel::openKeyboard;
+    OpenResult openKeyboard(const std::string& node, int& fd, std::string& name) override;
     void closeDevice(int fd) override;
     std::string deviceName(int fd) override;
     int readEvents(int fd, input_event* events, int capacity) override;

@@ -21,6 +21,11 @@ void SimulatedInputKernel::plug(const std::string& node, const DeviceProperties&
     directoryChanged(node, false);
 }
 
+void SimulatedInputKernel::plugAt(const std::string& node, const std::string& sysfsPath, DeviceProperties properties) {
+    properties.programmed = isUinputDevicePath(sysfsPath);
+    plug(node, properties);
+}
+
 DeviceProperties SimulatedInputKernel::mouse() {
     DeviceProperties device;
     device.name = "Mouse";
@@ -198,12 +203,13 @@ std::vector<std::string> SimulatedInputKernel::deviceNodes() {
     return names;
 }
 
-InputKernel::OpenResult SimulatedInputKernel::openKeyboard(const std::string& name, int& fd) {
+InputKernel::OpenResult SimulatedInputKernel::openKeyboard(const std::string& nodeName, int& fd, std::string& name) {
     ++calls_;
-    auto found = nodes_.find(name);
+    auto found = nodes_.find(nodeName);
     if (found == nodes_.end() || !found->second.present) return OpenResult::gone;
     auto& node = found->second;
     if (node.denied) return OpenResult::denied;
+    name = node.name.empty() ? node.properties.name : node.name;
     auto selected = selectDevice(node.properties, selection);
     if (selected != OpenResult::keyboard) return selected;
     ++node.opens;

@@ -37,6 +37,11 @@ public:
     // A node appears (reported to a watch of the directory): a plain keyboard, or a mouse.
     void plug(const std::string& node, bool keyboard = true);
     void plug(const std::string& node, const DeviceProperties& properties);
+    // A keyboard whose real sysfs path is `sysfsPath`: under /devices/virtual/input/ another
+    // program made it through uinput; under /devices/virtual/misc/uhid/ a driver in user space
+    // did (a Bluetooth LE keyboard, through BlueZ).
+    void plugAt(const std::string& node, const std::string& sysfsPath,
+                DeviceProperties properties = DeviceProperties::keyboard());
     static DeviceProperties mouse();
     // Which devices are taken: selectDevice with this.
     DeviceSelection selection;
@@ -100,7 +105,8 @@ public:
 
     // ---- InputKernel ----
     std::vector<std::string> deviceNodes() override;
-    OpenResult openKeyboard(const std::string& node, int& fd) override;
+    using InputKernel::openKeyboard;
+    OpenResult openKeyboard(const std::string& node, int& fd, std::string& name) override;
     void closeDevice(int fd) override;
     std::string deviceName(int fd) override;
     int readEvents(int fd, input_event* events, int capacity) override;

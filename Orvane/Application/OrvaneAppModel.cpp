@@ -38,7 +38,10 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
       remapEngine_(services.engine()) {
     remapEngine_->setRunningObserver([this](bool running) { engineRunning_.set(running); });
     remapEngine_->setKeyboardsNotRemappedObserver(
-        [this] { keyboardsNotRemapped_.set(remapEngine_->keyboardsNotRemapped()); });
+        [this] {
+            keyboardsNotRemapped_.set(remapEngine_->keyboardsNotRemapped());
+            keyboardsLeftAlone_.set(remapEngine_->keyboardsLeftAlone());
+        });
     remapEngine_->setControlledElsewhereObserver(
         [this] { engineControlledElsewhere_.set(remapEngine_->controlledElsewhere()); });
     auto readSaveState = [this] {

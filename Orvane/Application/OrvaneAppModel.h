@@ -111,6 +111,8 @@ public:
     // The keyboards whose keys are not remapped although the engine runs (another program
     // holds them), by name.
     const Observable<std::vector<std::string>>& keyboardsNotRemapped() const { return keyboardsNotRemapped_; }
+    // The keyboards left alone by choice, each with why, in words.
+    const Observable<std::vector<std::string>>& keyboardsLeftAlone() const { return keyboardsLeftAlone_; }
     // While another program controls the input service instead of this app: which, in words.
     const Observable<std::optional<std::string>>& engineControlledElsewhere() const {
         return engineControlledElsewhere_;
@@ -221,6 +223,7 @@ private:
     Observable<bool> engineRunning_{false};
     Observable<std::vector<std::string>> keyboardsNotRemapped_;
     Observable<std::optional<std::string>> engineControlledElsewhere_;
+    Observable<std::vector<std::string>> keyboardsLeftAlone_;
     Observable<bool> settingsSaveFailed_{false};
     Observable<std::optional<std::string>> settingsSaveError_;
     Observable<std::optional<std::string>> toggleHotkeyRegistrationError_;

@@ -31,6 +31,9 @@ public:
     // them), by name; the observer hears every change.
     virtual std::vector<std::string> keyboardsNotRemapped() const = 0;
     virtual void setKeyboardsNotRemappedObserver(std::function<void()> observer) = 0;
+    // The keyboards left alone by choice (a pointer on the same device, another program's
+    // device), each with why; the observer above hears every change.
+    virtual std::vector<std::string> keyboardsLeftAlone() const { return {}; }
     // Words for the user while another program drives the engine instead of this app; an
     // engine in this process has no other driver. The observer hears every change.
     virtual std::optional<std::string> controlledElsewhere() const { return std::nullopt; }
@@ -54,6 +57,7 @@ public:
     void setKeyboardsNotRemappedObserver(std::function<void()> observer) override {
         target_.setKeyboardsNotRemappedObserver(std::move(observer));
     }
+    std::vector<std::string> keyboardsLeftAlone() const override { return target_.keyboardsLeftAlone(); }
     std::optional<std::string> controlledElsewhere() const override { return target_.controlledElsewhere(); }
     void setControlledElsewhereObserver(std::function<void()> observer) override {
         target_.setControlledElsewhereObserver(std::move(observer));

@@ -418,6 +418,10 @@ StatusMessage InputService::statusFor(const Connection& connection) const {
         if (status.keyboardsNotRemapped.size() > kMaxNamedKeyboards) status.keyboardsNotRemapped.resize(kMaxNamedKeyboards);
         for (auto& name : status.keyboardsNotRemapped)
             if (name.size() > kMaxKeyboardNameBytes) name.resize(kMaxKeyboardNameBytes);
+        status.keyboardsLeftAlone = hosts_.input.keyboardsLeftAlone();
+        if (status.keyboardsLeftAlone.size() > kMaxNamedKeyboards) status.keyboardsLeftAlone.resize(kMaxNamedKeyboards);
+        for (auto& description : status.keyboardsLeftAlone)
+            if (description.size() > kMaxKeyboardDescriptionBytes) description = boundedText(description, kMaxKeyboardDescriptionBytes - 3);
         status.reason = status.keyboardsNotRemapped.empty() ? StopReason::none : StopReason::grabRefused;
     }
     else if (!status.admitted) status.reason = StopReason::inactiveSession;

@@ -190,6 +190,7 @@ void InputServiceClient::setStatus(std::optional<StatusMessage> status) {
     bool hadReading = canReadKeyboardDevices();
     bool hadControl = controls();
     auto notRemapped = keyboardsNotRemapped();
+    auto leftAlone = keyboardsLeftAlone();
     status_ = std::move(status);
     std::uint32_t otherPid = status_ && status_->admitted && !status_->controlling ? status_->controllerPid : 0;
     if (otherPid != controllerPidNamed_) {
@@ -202,7 +203,8 @@ void InputServiceClient::setStatus(std::optional<StatusMessage> status) {
         if (controlledElsewhereObserver_) controlledElsewhereObserver_();
     }
     if (isRunning() != wasRunning && runningObserver_) runningObserver_(isRunning());
-    if (keyboardsNotRemapped() != notRemapped && notRemappedObserver_) notRemappedObserver_();
+    if ((keyboardsNotRemapped() != notRemapped || keyboardsLeftAlone() != leftAlone) && notRemappedObserver_)
+        notRemappedObserver_();
     if (controls() != hadControl && controlObserver_) controlObserver_(controls());
     if ((isTrustedToPostEvents() != hadPosting || canReadKeyboardDevices() != hadReading) && accessObserver_)
         accessObserver_();

@@ -62,6 +62,9 @@ public:
     void setKeyboardsNotRemappedObserver(std::function<void()> observer) override {
         notRemappedObserver_ = std::move(observer);
     }
+    std::vector<std::string> keyboardsLeftAlone() const override {
+        return controls() ? status_->keyboardsLeftAlone : std::vector<std::string>{};
+    }
     std::optional<std::string> controlledElsewhere() const override { return controlledElsewhere_; }
     void setControlledElsewhereObserver(std::function<void()> observer) override {
         controlledElsewhereObserver_ = std::move(observer);

@@ -67,7 +67,8 @@ Json payloadOf(const Message& message) {
                             {"reason", stopReasonName(m.reason)},
                             {"keyboards", m.keyboards},
                             {"capsLock", m.capsLock},
-                            {"keyboardsNotRemapped", m.keyboardsNotRemapped}};
+                            {"keyboardsNotRemapped", m.keyboardsNotRemapped},
+                            {"keyboardsLeftAlone", m.keyboardsLeftAlone}};
             },
             [](const HotkeyMessage& m) { return Json{{"type", "hotkey"}, {"id", m.id}, {"pressed", m.pressed}}; },
             [](const FlagsMessage& m) { return Json{{"type", "flags"}, {"flags", m.flags}}; },
@@ -160,7 +161,7 @@ Message decodeObject(const Json& object) {
     if (type == "status") {
         requireOnly(object,
                     {"type", "admitted", "controlling", "controllerPid", "debugLogging", "running", "reason",
-                     "keyboards", "capsLock", "keyboardsNotRemapped"},
+                     "keyboards", "capsLock", "keyboardsNotRemapped", "keyboardsLeftAlone"},
                     root);
         StatusMessage message;
         message.admitted = json::readBool(member("admitted"), root.key("admitted"));
@@ -181,6 +182,12 @@ Message decodeObject(const Json& object) {
             json::fail(json::DecodingError::Kind::dataCorrupted, namesPath, "Too many keyboards.");
         for (std::size_t i = 0; i < names.size(); ++i)
             message.keyboardsNotRemapped.push_back(boundedString(names[i], namesPath.index(i), kMaxKeyboardNameBytes));
+        auto leftPath = root.key("keyboardsLeftAlone");
+        const Json& left = json::requireArray(member("keyboardsLeftAlone"), leftPath);
+        if (left.size() > kMaxNamedKeyboards)
+            json::fail(json::DecodingError::Kind::dataCorrupted, leftPath, "Too many keyboards.");
+        for (std::size_t i = 0; i < left.size(); ++i)
+            message.keyboardsLeftAlone.push_back(boundedString(left[i], leftPath.index(i), kMaxKeyboardDescriptionBytes));
         return message;
     }
     if (type == "hotkey") {

@@ -26,6 +26,7 @@ inline constexpr std::size_t kMaxBundleIdentifierBytes = 1024;
 inline constexpr std::size_t kMaxDebugLineBytes = 4096;
 inline constexpr std::size_t kMaxNamedKeyboards = 32;
 inline constexpr std::size_t kMaxKeyboardNameBytes = 256;
+inline constexpr std::size_t kMaxKeyboardDescriptionBytes = 512;
 // A refusal repeats at most this much of anything, what the peer sent included.
 inline constexpr std::size_t kMaxErrorBytes = 160;
 
@@ -94,6 +95,9 @@ struct StatusMessage {
     // While it runs: the keyboards another program holds, by device name (the first
     // kMaxNamedKeyboards, each cut to kMaxKeyboardNameBytes).
     std::vector<std::string> keyboardsNotRemapped;
+    // While it runs: the keyboards left alone by choice, each with why ("<name>: has a pointer
+    // on the same device, so its keys are not remapped"); as many and as long as above, twice.
+    std::vector<std::string> keyboardsLeftAlone;
     friend bool operator==(const StatusMessage&, const StatusMessage&) = default;
 };
 struct HotkeyMessage {

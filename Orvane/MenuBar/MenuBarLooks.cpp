@@ -23,7 +23,7 @@ StatusLook statusLook(const StatusInputs& in) {
     // Everything says go, yet the engine stopped itself (its tap failed): not working.
     if (!in.engineRunning) return {"Paused", secondary, kEngineFailedDetail};
     // A keyboard another program holds types unremapped: working in part only.
-    if (!in.keyboardsNotRemapped.empty()) return {"Partial", secondary};
+    if (!in.keyboardsNotRemapped.empty() || !in.keyboardsLeftAlone.empty()) return {"Partial", secondary};
     if (in.anyBehaviorEnabled) return {"Active", Color::systemGreen()};
     return {"Partial", secondary};
 }
@@ -38,6 +38,15 @@ std::string notRemappedBannerText(const std::vector<std::string>& keyboards) {
     }
     return "Another program holds " + names + ", so " + (keyboards.size() == 1 ? "its" : "their") +
            " keys are not remapped.";
+}
+
+std::string keyboardsBannerText(const std::vector<std::string>& held, const std::vector<std::string>& leftAlone) {
+    std::string text = held.empty() ? std::string() : notRemappedBannerText(held);
+    for (const auto& description : leftAlone) {
+        if (!text.empty()) text += '\n';
+        text += description + ".";
+    }
+    return text;
 }
 
 RowLook rowLook(const MenuBarTokens& t, bool hovered, bool enabled) {

@@ -46,6 +46,8 @@ struct StatusInputs {
     bool engineRunning = false;
     // Keyboards whose keys the engine does not see (another program holds them): never "Active".
     std::vector<std::string> keyboardsNotRemapped{};
+    // Keyboards left alone by choice, each with why: never "Active" either.
+    std::vector<std::string> keyboardsLeftAlone{};
     // Another program controls the input service instead of this app: which, in words.
     std::optional<std::string> controlledElsewhere{};
 };
@@ -66,6 +68,9 @@ StatusLook statusLook(const StatusInputs& inputs);
 std::string conflictBannerText(const std::string& remapperName);
 // The line under the status row while keyboards are not remapped.
 std::string notRemappedBannerText(const std::vector<std::string>& keyboards);
+// Why the status says "Partial" for keyboards: the held ones in one sentence, then each one
+// left alone by choice with its reason, a line each.
+std::string keyboardsBannerText(const std::vector<std::string>& held, const std::vector<std::string>& leftAlone);
 
 // Behind the panel: a menu's opaque background in the current scheme.
 constexpr Color panelBackground(platform::ColorScheme scheme) {

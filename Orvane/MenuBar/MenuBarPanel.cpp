@@ -156,6 +156,7 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     subscriptions_.push_back(model.engineRunning().observe(redrawSoon));
     subscriptions_.push_back(model.keyboardsNotRemapped().observe(redrawSoon));
     subscriptions_.push_back(model.engineControlledElsewhere().observe(redrawSoon));
+    subscriptions_.push_back(model.keyboardsLeftAlone().observe(redrawSoon));
     subscriptions_.push_back(model.settingsSaveError().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().state().observe(redrawSoon));
     subscriptions_.push_back(model.updateManager().isInitialized().observe(redrawSoon));
@@ -206,6 +207,7 @@ void MenuBarPanel::redraw() {
         .anyBehaviorEnabled = std::any_of(descriptors.begin(), descriptors.end(), [](const auto& d) { return d.isEnabled; }),
         .engineRunning = model_.engineRunning().get(),
         .keyboardsNotRemapped = model_.keyboardsNotRemapped().get(),
+        .keyboardsLeftAlone = model_.keyboardsLeftAlone().get(),
         .controlledElsewhere = model_.engineControlledElsewhere().get(),
     });
 
@@ -228,13 +230,14 @@ void MenuBarPanel::redraw() {
     statusDetail_->setVisible(!status_.detail.empty());
     // The conflict's line, or else why the status says "Partial" for a keyboard.
     const auto& notRemapped = model_.keyboardsNotRemapped().get();
-    bool partialKeyboards = !conflict && status_.word == "Partial" && !notRemapped.empty();
+    const auto& leftAlone = model_.keyboardsLeftAlone().get();
+    bool partialKeyboards = !conflict && status_.word == "Partial" && !(notRemapped.empty() && leftAlone.empty());
     banner_->setStyleSheet("color: " + css(toQColor(conflict ? Color::systemOrange() : Color::secondary(), colors)));
     banner_->setVisible(conflict.has_value() || partialKeyboards);
     if (conflict)
         banner_->setText(QString::fromStdString(conflictBannerText(*conflict)));
     else if (partialKeyboards)
-        banner_->setText(QString::fromStdString(notRemappedBannerText(notRemapped)));
+        banner_->setText(QString::fromStdString(keyboardsBannerText(notRemapped, leftAlone)));
     desktopNotice_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
     const auto& saveError = model_.settingsSaveError().get();
     saveFailure_->setStyleSheet("color: " + css(toQColor(componentkit::Color::systemRed(), colors)));

@@ -195,3 +195,44 @@ TEST_F(LinuxInputKernelOverEvdev, GrabsWritesLightsAndHearsTheDesktopsLights) {
     EXPECT_EQ(kernel->grab(fd, false), InputKernel::GrabResult::done);
     EXPECT_FALSE(calls.isGrabbed("/dev/input/event3"));
 }
+
+namespace {
+
+// What made a device is read from its real sysfs path: a uinput device's parent is
+// /devices/virtual/input, a uhid keyboard's (Bluetooth LE, through BlueZ) is not.
+TEST(LinuxInputKernelSysfs, OnlyDevicesMadeThroughUinputCountAsAnotherProgramsDevice) {
+    auto root = fs::temp_directory_path() / ("orvane-sysfs-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const struct {
+        const char* node;
+        const char* device;
+        InputKernel::OpenResult expected;
+    } cases[] = {
+        {"event5", "devices/virtual/misc/uhid/0005:046D:B342.0001/input/input7/event5", InputKernel::OpenResult::keyboard},
+        {"event6", "devices/virtual/input/input9/event6", InputKernel::OpenResult::programmed},
+        {"event7", "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/input/input3/event7",
+         InputKernel::OpenResult::keyboard},
+    };
+    platform::VirtualMainLoop loop;
+    platform::EmulatedInputSystemCalls calls{loop};
+    fs::create_directories(root / "class/input");
+    for (const auto& c : cases) {
+        fs::create_directories(root / c.device);
+        fs::create_symlink(root / c.device, root / "class/input" / c.node);
+        calls.addDevice(std::string("/dev/input/") + c.node, platform::DeviceProperties::keyboard(c.node));
+    }
+    LinuxInputKernel::Options options;
+    options.uinputPath = calls.uinputPath;
+    options.sysfsDirectory = (root / "class/input").string();
+    LinuxInputKernel kernel(options, &calls);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        int fd = -1;
+        std::string name;
+        EXPECT_EQ(kernel.openKeyboard(c.node, fd, name), c.expected);
+        EXPECT_EQ(name, c.node) << "named whether taken or left alone";
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace

@@ -48,3 +48,37 @@ TEST(HeldKeyboardTest, AKeyboardHeldByAnotherProgramIsNamedAsTheReasonWhileTheEn
 
 }  // namespace
 }  // namespace orvane::inputservice::testing
+
+namespace orvane::inputservice::testing {
+namespace {
+
+// Keyboards the kernel makes for a driver in user space (Bluetooth LE through uhid) are taken;
+// another program's uinput device and a keyboard with a pointer on its node are left alone, and
+// the status names each with its reason.
+TEST_F(ServiceHarness, UhidKeyboardsAreTakenAndEveryKeyboardLeftAloneIsNamedWithWhy) {
+    kernel.plugAt("event5", "/sys/devices/virtual/misc/uhid/0005:046D:B342.0001/input/input7/event5",
+                  platform::DeviceProperties::keyboard("MX Keys"));
+    kernel.plugAt("event6", "/sys/devices/virtual/input/input9/event6",
+                  platform::DeviceProperties::keyboard("Remote Desktop"));
+    auto combo = platform::DeviceProperties::keyboard("Logitech K400");
+    combo.relativeAxes.set(REL_X).set(REL_Y);
+    kernel.plug("event7", combo);
+    auto& app = connect(kAlice);
+    startRemapping(app);
+    ASSERT_TRUE(service->engineRunning());
+    EXPECT_TRUE(kernel.isGrabbed("event5")) << "a Bluetooth LE keyboard is remapped";
+    EXPECT_FALSE(kernel.isGrabbed("event6"));
+    EXPECT_FALSE(kernel.isGrabbed("event7"));
+    auto status = *app.last<StatusMessage>();
+    EXPECT_EQ(status.keyboardsLeftAlone,
+              (std::vector<std::string>{
+                  "Remote Desktop: is another program's virtual device, so its keys are not remapped",
+                  "Logitech K400: has a pointer on the same device, so its keys are not remapped"}));
+
+    kernel.unplug("event7");
+    pump();
+    EXPECT_EQ(app.last<StatusMessage>()->keyboardsLeftAlone.size(), 1u) << "an unplugged keyboard is no longer named";
+}
+
+}  // namespace
+}  // namespace orvane::inputservice::testing

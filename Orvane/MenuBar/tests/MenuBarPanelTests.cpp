@@ -56,6 +56,8 @@ TEST(MenuBarStatus, FirstMatchWinsAndAStoppedEngineIsNeverActive) {
          {"Paused", secondary, "Switched on, but Orvane could not start reading the keyboard."}},
         {"a keyboard another program holds", with([](auto& in) { in.keyboardsNotRemapped = {"Desk Keyboard"}; }),
          {"Partial", secondary}},
+        {"a keyboard left alone", with([](auto& in) { in.keyboardsLeftAlone = {"K400: has a pointer"}; }),
+         {"Partial", secondary}},
         {"stopped before a held keyboard",
          with([](auto& in) { in.engineRunning = false, in.keyboardsNotRemapped = {"Desk Keyboard"}; }),
          {"Paused", secondary, "Switched on, but Orvane could not start reading the keyboard."}},
@@ -67,6 +69,15 @@ TEST(MenuBarStatus, FirstMatchWinsAndAStoppedEngineIsNeverActive) {
          {"Paused", orange, "Another program"}},
     };
     for (const auto& c : cases) EXPECT_EQ(statusLook(c.in), c.expected) << c.label;
+}
+
+TEST(MenuBarLooks, TheKeyboardsBannerSaysWhichAreHeldAndWhichAreLeftAloneAndWhy) {
+    const std::string pointer = "Logitech K400: has a pointer on the same device, so its keys are not remapped";
+    const std::string virtualOne = "Remote Desktop: is another program's virtual device, so its keys are not remapped";
+    EXPECT_EQ(keyboardsBannerText({"Desk Keyboard"}, {}), "Another program holds Desk Keyboard, so its keys are not remapped.");
+    EXPECT_EQ(keyboardsBannerText({}, {pointer}), pointer + ".");
+    EXPECT_EQ(keyboardsBannerText({"A", "B"}, {pointer, virtualOne}),
+              "Another program holds A and B, so their keys are not remapped.\n" + pointer + ".\n" + virtualOne + ".");
 }
 
 TEST(MenuBarLooks, RowsHighlightAtOnceAndDimWhenDisabled) {
