@@ -168,6 +168,7 @@ EvdevInput::~EvdevInput() {
     loop_.cancel(flushToken_);
     loop_.cancel(directoryWatch_);
     loop_.cancel(lightsWatch_);
+    loop_.cancel(settleToken_);
     loop_.cancel(notTappedToken_);
     loop_.cancel(retryToken_);
     tap_ = nullptr;
@@ -536,7 +537,9 @@ std::unique_ptr<EventTap> EvdevInput::createTap(EventTapClient& client) {
 
 std::unique_ptr<HidManager> EvdevInput::createManager() { return std::make_unique<Manager>(*this); }
 
-bool EvdevInput::wantsGrab() const { return tap_ != nullptr && tap_->sees() && !timedOut_.load(); }
+bool EvdevInput::wantsGrab() const {
+    return tap_ != nullptr && tap_->sees() && !timedOut_.load() && desktopHasVirtualKeyboard_;
+}
 
 void EvdevInput::updateGrabs() {
     bool want = wantsGrab();

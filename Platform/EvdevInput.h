@@ -45,11 +45,16 @@ public:
 
     // How often a grab that another program refused is tried again.
     static constexpr Nanoseconds kGrabRetryPeriod = std::chrono::seconds(2);
+    // No keyboard is taken before the desktop has opened the virtual keyboard, which it shows by
+    // writing its lights to it, or before this much time has passed since it was made: keys
+    // taken sooner would be written where nobody reads them yet.
+    static constexpr Nanoseconds kVirtualKeyboardSettle = std::chrono::milliseconds(500);
 
     struct Options {
         // A thread that runs checkWatchdog() every kWatchdogPeriod. Tests call it themselves.
         bool watchdogThread = true;
-        // Where a refused grab is reported; none when null.
+        // Where a refused grab, and a desktop slow to open the virtual keyboard, are reported;
+        // none when null.
         UnifiedLog* log = nullptr;
     };
 
@@ -146,6 +151,7 @@ private:
     void setRefused(Device& device, bool refused);
     void retryRefusedGrabs();
     void announceNotTapped();
+    void desktopHasVirtualKeyboard(bool timedOut);
     EventFlags currentFlags() const;
     void writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue);
     std::optional<std::uint16_t> otherKey(std::uint16_t physicalKey) const;
@@ -220,6 +226,9 @@ private:
 
     std::function<void()> notTappedObserver_;
     std::vector<LeftAlone> leftAlone_;
+    // The desktop reads the virtual keyboard: its first light write came, or the settle time passed.
+    bool desktopHasVirtualKeyboard_ = false;
+    MainLoop::Token settleToken_;
     MainLoop::Token notTappedToken_;
     MainLoop::Token retryToken_;
 

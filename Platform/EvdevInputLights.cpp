@@ -14,8 +14,23 @@ bool EvdevInput::ensureVirtualKeyboard() {
     if (virtualKeyboard_) {
         int fd = kernel_.virtualKeyboardFd();
         if (fd >= 0) lightsWatch_ = loop_.watchReadable(fd, [this] { readLights(); });
+        settleToken_ = loop_.postAfter(kVirtualKeyboardSettle, [this] {
+            settleToken_ = {};
+            desktopHasVirtualKeyboard(true);
+        });
     }
     return virtualKeyboard_;
+}
+
+void EvdevInput::desktopHasVirtualKeyboard(bool timedOut) {
+    if (desktopHasVirtualKeyboard_) return;
+    desktopHasVirtualKeyboard_ = true;
+    loop_.cancel(settleToken_);
+    settleToken_ = {};
+    if (timedOut && options_.log != nullptr)
+        options_.log->write("com.plexwyn.Orvane", "Input", LogLevel::info,
+                            "the desktop wrote no light to the virtual keyboard within 500 ms; taking the keyboards now");
+    updateGrabs();
 }
 
 void EvdevInput::readLights() {
@@ -36,6 +51,8 @@ void EvdevInput::readLights() {
         if (count < int(buffer.size())) break;
     }
     if (changed == 0) return;
+    // The desktop writes a new keyboard's lights when it opens it: it reads ours now.
+    if (!desktopHasVirtualKeyboard_) desktopHasVirtualKeyboard(false);
     {
         std::lock_guard lock(devicesMutex_);
         for (auto& device : devices_)

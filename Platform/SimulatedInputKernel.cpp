@@ -335,6 +335,15 @@ bool SimulatedInputKernel::createVirtualKeyboard(const VirtualKeyboardDescriptio
     properties.keys = description.keys;
     properties.programmed = true;
     plug(virtualKeyboardNode, properties);
+    if (desktopOpensVirtualKeyboardAfter) {
+        loop_.postAfter(*desktopOpensVirtualKeyboardAfter, [this] {
+            if (!virtualKeyboard_) return;
+            bool wasEmpty = virtualQueue_.empty();
+            virtualQueue_.push(stamped(EV_LED, LED_CAPSL, desktopCapsLock_ ? 1 : 0));
+            virtualQueue_.push(stamped(EV_SYN, SYN_REPORT, 0));
+            if (wasEmpty) loop_.signalReadable(kVirtualKeyboardFd);
+        });
+    }
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
 
     // ---- The virtual keyboard ----
     bool refuseVirtualKeyboard = false;
+    // What a desktop does when a keyboard appears: it opens it and writes its lights to it, this
+    // long after the virtual keyboard is made; never when unset.
+    std::optional<Nanoseconds> desktopOpensVirtualKeyboardAfter = Nanoseconds(0);
     // The node the virtual keyboard shows up as once made; it reports the letter keys.
     std::string virtualKeyboardNode = "event90";
     bool virtualKeyboardExists() const { return virtualKeyboard_; }

@@ -4,10 +4,12 @@
 #include "Platform/EvdevModifierLockService.h"
 #include "Platform/InputDevices.h"
 #include "Platform/SimulatedInputKernel.h"
+#include "Platform/UnifiedLog.h"
 #include "Platform/VirtualMainLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +101,7 @@ TEST(DeviceSelection, TheTapTakesKeyboardsAndLeavesPointersWorking) {
     Recorder client;
     auto tap = input.createTap(client);
     ASSERT_TRUE(tap && tap->attach());
+    loop.runUntilIdle();  // the desktop opens the virtual keyboard
     EXPECT_TRUE(kernel.isGrabbed("event3"));
     for (const char* node : {"event4", "event5", "event6"}) {
         EXPECT_FALSE(kernel.isOpen(node)) << node;
@@ -119,6 +122,7 @@ TEST(DeviceSelection, TheTapTakesKeyboardsAndLeavesPointersWorking) {
     EvdevInput takingInput(taking, otherLoop, {.watchdogThread = false});
     auto otherTap = takingInput.createTap(client);
     ASSERT_TRUE(otherTap && otherTap->attach());
+    otherLoop.runUntilIdle();
     EXPECT_TRUE(taking.isGrabbed("event5"));
     EXPECT_FALSE(taking.isOpen(taking.virtualKeyboardNode));
 }
@@ -133,6 +137,7 @@ TEST(VirtualKeyboard, MadeAtStartBeforeAnyGrabWithKeyboardKeysAndIdsOfItsOwn) {
     Recorder client;
     auto tap = input.createTap(client);
     ASSERT_TRUE(tap && tap->attach());
+    loop.runUntilIdle();
     EXPECT_EQ(kernel.creationsAndGrabs(), (std::vector<std::string>{"virtual", "grab event3"}));
 
     const auto& made = kernel.virtualKeyboardMadeAs();
@@ -151,6 +156,40 @@ TEST(VirtualKeyboard, MadeAtStartBeforeAnyGrabWithKeyboardKeysAndIdsOfItsOwn) {
     EXPECT_FALSE(keyIsSet(made.keys, KEY_RESERVED));
 }
 
+// Keys taken before the desktop reads the virtual keyboard would be written where nobody reads
+// them: the keyboards are taken once the desktop has written its lights to it, or, from a desktop
+// that never does, once the settle time has passed, with a line that says so.
+TEST(VirtualKeyboard, KeyboardsAreTakenOnlyOnceTheDesktopHasTheVirtualKeyboard) {
+    for (bool desktopWrites : {true, false}) {
+        SCOPED_TRACE(desktopWrites ? "the desktop writes its lights" : "the desktop never writes");
+        VirtualMainLoop loop;
+        SimulatedInputKernel kernel{loop};
+        if (desktopWrites)
+            kernel.desktopOpensVirtualKeyboardAfter = std::chrono::milliseconds(20);
+        else
+            kernel.desktopOpensVirtualKeyboardAfter.reset();
+        kernel.plug("event3");
+        CapturingUnifiedLog log;
+        EvdevInput input(kernel, loop, {.watchdogThread = false, .log = &log});
+        Recorder client;
+        auto tap = input.createTap(client);
+        ASSERT_TRUE(tap && tap->attach());
+        loop.advanceBy(std::chrono::milliseconds(19));
+        EXPECT_FALSE(kernel.isGrabbed("event3"));
+        kernel.tap("event3", KEY_A);
+        loop.runUntilIdle();
+        EXPECT_EQ(kernel.desktopTrace(), "+a -a") << "typed meanwhile, straight to the desktop";
+        loop.advanceBy(std::chrono::milliseconds(1));
+        EXPECT_EQ(kernel.isGrabbed("event3"), desktopWrites);
+        loop.advanceBy(EvdevInput::kVirtualKeyboardSettle);
+        EXPECT_TRUE(kernel.isGrabbed("event3"));
+        auto lines = log.messages();
+        bool said = std::any_of(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("within 500 ms") != std::string::npos; });
+        EXPECT_EQ(said, !desktopWrites);
+    }
+}
+
 class Lights : public ::testing::Test {
 protected:
     Lights() {
@@ -159,6 +198,7 @@ protected:
         input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false});
         tap = input->createTap(client);
         tap->attach();
+        loop.runUntilIdle();
         locks = std::make_unique<EvdevModifierLockService>(*input);
         connection = locks->connect();
     }

@@ -30,6 +30,8 @@ protected:
         kernel.plug(kKeyboard);
         kernel.plug("event4", false);  // a mouse
         input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false, .log = &inputLog});
+        // The desktop opens the virtual keyboard made with the backend.
+        loop.runUntilIdle();
     }
 
     // Runs the watchdog over a stall of the loop: grabbed input waits undrained past the limit.
