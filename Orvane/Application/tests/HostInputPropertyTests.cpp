@@ -1,5 +1,6 @@
 // Thousands of seeded random streams over the Linux input backend and a simulated kernel: one
-// to three keyboards with presses, releases and repeats, dropped events, keyboards unplugged
+// to three keyboards with presses, releases and repeats (left and right modifiers among them, and
+// keys that pile up unread in one read while the loop is busy), dropped events, keyboards unplugged
 // mid-hold and plugged again, the tap switched off and on, made and destroyed while input
 // waits, and the loop stalled past the watchdog. In three streams of four the tap passes
 // everything, so every key press must reach the desktop as it was typed; in the fourth the
@@ -40,7 +41,7 @@ constexpr int kStreams = 20000;
 constexpr int kStepsPerStream = 40;
 
 constexpr std::uint16_t kLetters[] = {KEY_A, KEY_S, KEY_D, KEY_F};
-constexpr std::uint16_t kOtherKeys[] = {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_CAPSLOCK};
+constexpr std::uint16_t kOtherKeys[] = {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_RIGHTALT, KEY_CAPSLOCK};
 // The engine's streams type these instead of the letters: the trigger's layer takes them.
 constexpr std::uint16_t kLayerKeys[] = {KEY_H, KEY_J, KEY_K, KEY_L};
 

@@ -642,3 +642,40 @@ TEST_F(HostInput, DroppedEventsAreCaughtUpFromTheKeyState) {
     EXPECT_FALSE(kernel.anyVirtualKeyDown());
     EXPECT_EQ(kernel.desktopTrace(), "+leftshift -leftshift");
 }
+
+namespace {
+
+// Caps Lock held on one keyboard, a stall past the watchdog, and a right-hand modifier pressed
+// on a second keyboard meanwhile: once every key is up, nothing is down at the desktop.
+TEST_F(HostInputWithEngine, ARightHandModifierOfASecondKeyboardDuringAStallIsNeverLeftDown) {
+    for (std::uint16_t modifier : {KEY_RIGHTALT, KEY_RIGHTCTRL, KEY_RIGHTSHIFT, KEY_RIGHTMETA}) {
+        SCOPED_TRACE(modifier);
+        kernel.plug("event5");
+        loop.runUntilIdle();
+        hold(KEY_CAPSLOCK);
+        loop.advanceBy(300ms);
+        ASSERT_TRUE(kernel.isGrabbed("event5"));
+        kernel.press("event5", modifier);
+        stallPastTheWatchdog();
+        kernel.release("event5", modifier);
+        loop.runUntilIdle();
+        release(KEY_CAPSLOCK);
+        loop.advanceBy(1s);
+        EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+        // And again with the modifier let go after the loop has run once more.
+        kernel.press("event5", modifier);
+        hold(KEY_CAPSLOCK);
+        stallPastTheWatchdog();
+        loop.runUntilIdle();
+        kernel.release("event5", modifier);
+        loop.runUntilIdle();
+        release(KEY_CAPSLOCK);
+        loop.advanceBy(1s);
+        EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+        kernel.unplug("event5");
+        loop.runUntilIdle();
+        kernel.clearDesktopTrace();
+    }
+}
+
+}  // namespace
