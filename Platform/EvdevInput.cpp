@@ -1,5 +1,8 @@
 #include "Platform/EvdevInput.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -163,8 +166,10 @@ EvdevInput::~EvdevInput() {
             stopping_ = true;
         }
         wake_.notify_all();
+        wakeWatchdog();
         watchdog_.join();
     }
+    if (watchdogWakeFd_ >= 0) ::close(watchdogWakeFd_);
     loop_.cancel(flushToken_);
     loop_.cancel(directoryWatch_);
     loop_.cancel(lightsWatch_);
@@ -187,14 +192,21 @@ bool EvdevInput::start() {
         directoryFd_ = kernel_.watchDeviceDirectory();
         if (directoryFd_ >= 0) directoryWatch_ = loop_.watchReadable(directoryFd_, [this] { onDirectoryChanged(); });
         if (options_.watchdogThread) {
+            watchdogWakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
             watchdog_ = std::thread([this] {
                 std::unique_lock lock(wakeMutex_);
                 while (!stopping_) {
-                    wake_.wait_for(lock, kWatchdogPeriod);
-                    if (stopping_) break;
                     lock.unlock();
-                    checkWatchdog();
+                    bool waiting = checkWatchdog();
+                    if (!waiting) {
+                        // Nothing waits: no wake-up until a grabbed keyboard has input, the
+                        // grabs change, or the backend stops.
+                        kernel_.waitForInput(grabbedDescriptors(), watchdogWakeFd_);
+                        std::uint64_t count = 0;
+                        if (watchdogWakeFd_ >= 0) (void)!::read(watchdogWakeFd_, &count, sizeof count);
+                    }
                     lock.lock();
+                    if (waiting && !stopping_) wake_.wait_for(lock, kWatchdogPeriod);
                 }
             });
         }
@@ -578,6 +590,7 @@ void EvdevInput::tryGrab(Device& device) {
         result = kernel_.grab(device.fd, true);
         if (result == InputKernel::GrabResult::done) device.grabbed = true;
     }
+    if (result == InputKernel::GrabResult::done) wakeWatchdog();
     if (result == InputKernel::GrabResult::busy) {
         device.grabPending = true;
         setRefused(device, true);
@@ -602,6 +615,21 @@ void EvdevInput::ungrab(Device& device) {
     if (!device.grabbed) return;
     kernel_.grab(device.fd, false);
     device.grabbed = false;
+    wakeWatchdog();
+}
+
+void EvdevInput::wakeWatchdog() {
+    if (watchdogWakeFd_ < 0) return;
+    std::uint64_t one = 1;
+    (void)!::write(watchdogWakeFd_, &one, sizeof one);
+}
+
+std::vector<int> EvdevInput::grabbedDescriptors() const {
+    std::lock_guard lock(devicesMutex_);
+    std::vector<int> descriptors;
+    for (const auto& device : devices_)
+        if (device->grabbed) descriptors.push_back(device->fd);
+    return descriptors;
 }
 
 void EvdevInput::setRefused(Device& device, bool refused) {
@@ -833,7 +861,7 @@ void EvdevInput::flush() {
 
 // ---- Watchdog ----
 
-void EvdevInput::checkWatchdog() {
+bool EvdevInput::checkWatchdog() {
     std::lock_guard lock(devicesMutex_);
     bool grabbed = false;
     bool waiting = false;
@@ -847,13 +875,13 @@ void EvdevInput::checkWatchdog() {
     if (!grabbed || !waiting || drains != seenDrains_) {
         seenDrains_ = drains;
         waitingSince_ = grabbed && waiting ? now : -1;
-        return;
+        return grabbed && waiting;
     }
     if (waitingSince_ < 0) {
         waitingSince_ = now;
-        return;
+        return true;
     }
-    if (now - waitingSince_ < kWatchdogLimit.count()) return;
+    if (now - waitingSince_ < kWatchdogLimit.count()) return true;
     waitingSince_ = -1;
     {
         // First nothing down at the desktop, then the keyboards speak to it directly: in the
@@ -879,6 +907,7 @@ void EvdevInput::checkWatchdog() {
         kernel_.grab(device->fd, false);
         device->grabbed = false;
     }
+    return false;
 }
 
 }  // namespace platform

@@ -51,7 +51,9 @@ public:
     static constexpr Nanoseconds kVirtualKeyboardSettle = std::chrono::milliseconds(500);
 
     struct Options {
-        // A thread that runs checkWatchdog() every kWatchdogPeriod. Tests call it themselves.
+        // A thread that runs checkWatchdog(): every kWatchdogPeriod while grabbed input waits
+        // undrained, and otherwise not until a grabbed keyboard has input or the grabs change.
+        // Tests call it themselves.
         bool watchdogThread = true;
         // Where a refused grab, and a desktop slow to open the virtual keyboard, are reported;
         // none when null.
@@ -80,7 +82,11 @@ public:
     // Releases every grab when grabbed devices have had input waiting for kWatchdogLimit of the
     // loop clock with no drain in between; the tap then hears tapDisabledByTimeout on the loop's
     // next drain. Touches only the devices' grabs and atomics, so any thread may call it.
-    void checkWatchdog();
+    // True while input waits undrained on a grabbed keyboard, when the watchdog must look again
+    // within kWatchdogPeriod; false when it may sleep until a grabbed keyboard has input.
+    bool checkWatchdog();
+    // The grabbed keyboards' descriptors, for the watchdog to sleep on.
+    std::vector<int> grabbedDescriptors() const;
 
     std::size_t deviceCount() const;
 
@@ -151,6 +157,7 @@ private:
     void setRefused(Device& device, bool refused);
     void retryRefusedGrabs();
     void announceNotTapped();
+    void wakeWatchdog();
     void desktopHasVirtualKeyboard(bool timedOut);
     EventFlags currentFlags() const;
     void writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue);
@@ -242,6 +249,8 @@ private:
     std::mutex wakeMutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    // Wakes the watchdog from its wait for input when the grabs change, or when it must stop.
+    int watchdogWakeFd_ = -1;
 };
 
 }  // namespace platform

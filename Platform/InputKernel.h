@@ -63,6 +63,11 @@ public:
     virtual int readEvents(int fd, input_event* events, int capacity) = 0;
     // Whether events wait to be read. Safe to call from another thread.
     virtual bool hasPendingInput(int fd) = 0;
+    // Sleeps until one of `fds` has events to read or `wakeFd` (an eventfd, or -1) is written.
+    // Safe to call from another thread. A kernel that cannot wait on its devices sleeps for
+    // kIdlePoll on `wakeFd` alone, so that its caller looks again as it would without a wait.
+    virtual void waitForInput(const std::vector<int>& fds, int wakeFd);
+    static constexpr int kIdlePollMilliseconds = 100;
     // Exclusive access to the device's events, or its release. Safe to call from another thread.
     virtual GrabResult grab(int fd, bool exclusive) = 0;
     // The keys that are down on the device now.

@@ -1,9 +1,13 @@
 #include "Platform/InputSystemCalls.h"
 
+#include "Platform/InputKernel.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 
@@ -17,5 +21,29 @@ bool HostInputSystemCalls::readable(int fd) {
     pollfd ready{fd, POLLIN, 0};
     return ::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
 }
+
+namespace {
+
+void pollAll(const std::vector<int>& fds, int wakeFd, int timeoutMs) {
+    std::vector<pollfd> entries;
+    entries.reserve(fds.size() + 1);
+    for (int fd : fds) entries.push_back(pollfd{fd, POLLIN, 0});
+    if (wakeFd >= 0) entries.push_back(pollfd{wakeFd, POLLIN, 0});
+    while (::poll(entries.data(), nfds_t(entries.size()), timeoutMs) < 0 && errno == EINTR) {}
+}
+
+}  // namespace
+
+void InputSystemCalls::waitReadable(const std::vector<int>& fds, int wakeFd) {
+    (void)fds;
+    pollAll({}, wakeFd, InputKernel::kIdlePollMilliseconds);
+}
+
+void InputKernel::waitForInput(const std::vector<int>& fds, int wakeFd) {
+    (void)fds;
+    pollAll({}, wakeFd, kIdlePollMilliseconds);
+}
+
+void HostInputSystemCalls::waitReadable(const std::vector<int>& fds, int wakeFd) { pollAll(fds, wakeFd, -1); }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +23,9 @@ public:
     virtual int ioctl(int fd, unsigned long request, void* argument) = 0;
     // Whether `fd` is readable now, without waiting.
     virtual bool readable(int fd) = 0;
+    // Waits until one of `fds` or `wakeFd` is readable (poll with no timeout). Emulated devices
+    // cannot be waited on: by default only `wakeFd` is, for a short while.
+    virtual void waitReadable(const std::vector<int>& fds, int wakeFd);
 };
 
 class HostInputSystemCalls final : public InputSystemCalls {
@@ -32,6 +36,7 @@ public:
     ssize_t write(int fd, const void* buffer, std::size_t size) override;
     int ioctl(int fd, unsigned long request, void* argument) override;
     bool readable(int fd) override;
+    void waitReadable(const std::vector<int>& fds, int wakeFd) override;
 };
 
 }  // namespace platform

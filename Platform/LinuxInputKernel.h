@@ -39,6 +39,7 @@ public:
     std::string deviceName(int fd) override;
     int readEvents(int fd, input_event* events, int capacity) override;
     bool hasPendingInput(int fd) override;
+    void waitForInput(const std::vector<int>& fds, int wakeFd) override { calls_.waitReadable(fds, wakeFd); }
     GrabResult grab(int fd, bool exclusive) override;
     bool keyState(int fd, KeyBits& keys) override;
     bool writeDevice(int fd, const input_event* events, std::size_t count) override;

@@ -217,18 +217,19 @@ TEST_F(HostInput, WatchdogReleasesAStalledGrabAndTheTapHearsOfItWhenTheLoopRuns)
     ASSERT_TRUE(tap->attach());
     client.reEnable = tap.get();
 
-    // Idle keyboards are no stall, however long.
-    input->checkWatchdog();
+    // Idle keyboards are no stall, however long: the watchdog may sleep until one has input.
+    EXPECT_FALSE(input->checkWatchdog());
     loop.advanceBy(5s);
-    input->checkWatchdog();
+    EXPECT_FALSE(input->checkWatchdog());
     EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+    EXPECT_EQ(input->grabbedDescriptors().size(), 1u) << "what it sleeps on";
 
-    // Input waits and the loop does not run.
+    // Input waits and the loop does not run: the watchdog looks again until it does.
     kernel.tap(kKeyboard, KEY_Q);
     auto start = loop.clock().monotonicNanos();
-    input->checkWatchdog();
+    EXPECT_TRUE(input->checkWatchdog());
     loop.virtualClock().setMonotonic(start + 999'000'000);
-    input->checkWatchdog();
+    EXPECT_TRUE(input->checkWatchdog());
     EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
     loop.virtualClock().setMonotonic(start + 1'000'000'000);
     input->checkWatchdog();
