@@ -271,6 +271,8 @@ void EvdevInput::removeDevice(Device& device) {
     }
     loop_.cancel(gone->watch);
     kernel_.closeDevice(gone->fd);
+    // The watchdog may be sleeping on it.
+    if (gone->grabbed) wakeWatchdog();
     if (wasRefused) announceNotTapped();
 }
 
