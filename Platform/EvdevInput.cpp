@@ -323,6 +323,9 @@ void EvdevInput::onDirectoryChanged() {
             openNode(change.node);
         }
     }
+    // The watchdog let the keyboards go and the keyboard whose input it found waiting is gone:
+    // no key may come to bring the others back, so they are taken back now.
+    if (timedOut_.load()) recoverFromTimeout();
 }
 
 // ---- Reading ----

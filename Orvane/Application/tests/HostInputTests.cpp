@@ -680,3 +680,20 @@ TEST_F(HostInputWithEngine, ARightHandModifierOfASecondKeyboardDuringAStallIsNev
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostInputWithEngine, AfterAStallAndAnUnplugTheOtherKeyboardsAreTakenBackWithoutWaitingForAKey) {
+    kernel.plug("event5");
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isGrabbed("event5"));
+    kernel.tap(kKeyboard, KEY_W);  // waits: the loop stands still
+    stallPastTheWatchdog();
+    ASSERT_FALSE(kernel.isGrabbed("event5"));
+    kernel.unplug(kKeyboard);
+    loop.runUntilIdle();
+    EXPECT_TRUE(kernel.isGrabbed("event5")) << "no key on it was needed";
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+}
+
+}  // namespace
