@@ -40,7 +40,8 @@ void runStream(benchmark::State& state, bool excludedApplication) {
     auto allocations = orvane::bench::allocationCount() - allocationsBefore;
     double events = double(keys.keyEvents) * double(state.iterations());
     state.counters["events"] = double(keys.keyEvents);
-    state.counters["ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Google Benchmark's rates are per second of the thread's CPU time, not of wall time.
+    state.counters["cpu-ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs/event"] = double(allocations) / events;
     state.counters["posted/event"] = double(rig.session().postedCount()) / (events + double(keys.keyEvents));
 }

@@ -100,7 +100,9 @@ private:
 
 void report(benchmark::State& state, const platform::EmulatedInputSystemCalls::Counts& before,
             const platform::EmulatedInputSystemCalls::Counts& after, double transitions) {
-    state.counters["syscalls/transition"] = double(after.all() - before.all()) / transitions;
+    // Calls into the kernel code's seam, and one for each wait of the loop: not what strace
+    // counts on the real road (see bench/README.md).
+    state.counters["seam-calls/transition"] = double(after.all() - before.all()) / transitions;
     state.counters["reads/transition"] = double(after.reads - before.reads) / transitions;
     state.counters["writes/transition"] = double(after.writes - before.writes) / transitions;
     state.counters["ioctls/transition"] = double(after.ioctls - before.ioctls) / transitions;
@@ -120,7 +122,8 @@ void HostInputStream(benchmark::State& state) {
     auto allocations = orvane::bench::allocationCount() - allocationsBefore;
     double events = double(physical) * double(state.iterations());
     state.counters["events"] = double(physical);
-    state.counters["ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Google Benchmark's rates are per second of the thread's CPU time, not of wall time.
+    state.counters["cpu-ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs/event"] = double(allocations) / events;
     report(state, before, rig.calls().counts, events);
     if (!rig.grabbed()) state.SkipWithError("the keyboard was not grabbed");

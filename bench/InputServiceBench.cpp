@@ -126,11 +126,13 @@ void measure(benchmark::State& state, bool run) {
     auto writes = rig.kernel().virtualWrites() - writesBefore;
     double events = physical * double(state.iterations());
     state.counters["events"] = physical;
-    state.counters["ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Google Benchmark's rates are per second of the thread's CPU time, not of wall time.
+    state.counters["cpu-ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs/event"] = double(allocations) / events;
-    // At the kernel seam: device reads, grabs, key-state reads and virtual keyboard writes.
-    state.counters["syscalls/event"] = double(calls) / events;
-    state.counters["writes/event"] = double(writes) / events;
+    // Calls into the simulated kernel's interface (device reads, grabs, key-state reads, virtual
+    // keyboard writes): seam calls, not system calls.
+    state.counters["seam-calls/event"] = double(calls) / events;
+    state.counters["virtual-writes/event"] = double(writes) / events;
     // Nothing goes to the app on the steady path: no shortcut is pressed, debug logging is off.
     state.counters["appBytes/event"] = double(sentToApp) / events;
 }
