@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <filesystem>
+#include <string>
+
 namespace orvane {
 
 namespace {
@@ -32,12 +35,23 @@ std::unique_ptr<platform::SoftwareUpdater> makeUpdater(platform::Defaults& defau
     return std::make_unique<FeedSoftwareUpdater>(std::move(options), defaults, workspace, window);
 }
 
+// This very program when it runs from a build folder, which marks its copy with a file beside
+// it; empty for an installed program.
+std::string buildTreeProgram() {
+    auto running = platform::HostLoginItems::currentExecutablePath();
+    auto slash = running.rfind('/');
+    if (slash == std::string::npos) return {};
+    std::error_code error;
+    return std::filesystem::is_regular_file(running.substr(0, slash) + "/orvane-build-tree", error) ? running
+                                                                                                    : std::string();
+}
+
 }  // namespace
 
 HostServices::HostServices()
     : defaults_(platform::FileDefaults::pathForDomain(kDefaultsDomain), platform::StderrUnifiedLog::shared()),
       loop_(platform::SystemClock::shared()),
-      loginItems_(platform::HostLoginItems::forApplication(ORVANE_BUILD_TREE_PROGRAM, ORVANE_INSTALLED_PROGRAM,
+      loginItems_(platform::HostLoginItems::forApplication(buildTreeProgram(), ORVANE_INSTALLED_PROGRAM,
                                                            platform::StderrUnifiedLog::shared())),
       x11_(platform::X11Hosts::open(loop_, workspace_, platform::StderrUnifiedLog::shared(),
                                     platform::HostProcessEnvironment::shared())),

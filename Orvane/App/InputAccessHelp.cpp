@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace orvane {
 
@@ -97,18 +100,32 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The parts one after another, in a string sized for them from the start.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (auto part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (auto part : parts) text.append(part);
+    return text;
+}
+
+}  // namespace
+
 std::string inputAccessMissingText(bool hasAccessibility, bool hasInputMonitoring) {
-    constexpr const char* accessibility =
+    constexpr std::string_view missing = "Missing now: ";
+    constexpr std::string_view accessibility =
         "Accessibility: the input service does not answer, or it serves another user's session "
         "on this seat";
-    constexpr const char* inputMonitoring = "Input Monitoring: the input service can read no keyboard";
-    if (!hasAccessibility && !hasInputMonitoring)
-        return std::string("Missing now: ") + accessibility + "; and " + inputMonitoring + ".";
-    if (!hasAccessibility) return std::string("Missing now: ") + accessibility + ".";
+    constexpr std::string_view inputMonitoring = "Input Monitoring: the input service can read no keyboard";
+    if (!hasAccessibility && !hasInputMonitoring) return joined({missing, accessibility, "; and ", inputMonitoring, "."});
+    if (!hasAccessibility) return joined({missing, accessibility, "."});
     if (!hasInputMonitoring)
-        return std::string("Missing now: ") + inputMonitoring +
-               ". Check that a keyboard is plugged in; the installed service reads keyboards as "
-               "the \"input\" group.";
+        return joined({missing, inputMonitoring,
+                       ". Check that a keyboard is plugged in; the installed service reads keyboards as "
+                       "the \"input\" group."});
     return {};
 }
 

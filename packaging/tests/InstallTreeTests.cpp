@@ -187,6 +187,19 @@ TEST_F(InstalledTree, HoldsEveryFileInPlaceAndNothingElse) {
     }
 }
 
+// An installed program knows nothing of the folder it was built in: no path of the build or the
+// source tree is in any installed file, the programs included.
+TEST_F(InstalledTree, NoInstalledFileNamesTheBuildOrTheSourceTree) {
+    const std::string build = ORVANE_BUILD_DIR;
+    const std::string source = ORVANE_SOURCE_DIR;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+        if (!entry.is_regular_file()) continue;
+        std::string text = fileText(entry.path().string());
+        EXPECT_EQ(text.find(build), std::string::npos) << entry.path() << " names " << build;
+        EXPECT_EQ(text.find(source + "/"), std::string::npos) << entry.path() << " names " << source;
+    }
+}
+
 TEST_F(InstalledTree, TheLauncherStartsTheInstalledProgramWithItsIcon) {
     std::string entry = fileText(installed(ORVANE_DATADIR "/applications/" + kAppId + ".desktop"));
     EXPECT_NE(entry.find("\nExec=orvane\n"), std::string::npos) << entry;
@@ -222,8 +235,13 @@ TEST_F(InstalledTree, AppStreamMetadataIsValidWithItsLauncherAndIcon) {
 TEST_F(InstalledTree, SystemdUnitsVerifyClean) {
     if (auto why = systemdAnalyzeUnavailable("verify", work_.file("probe")); !why.empty()) GTEST_SKIP() << why;
     auto folder = unitsForVerifying(work_.file("units"));
-    auto result = run("systemd-analyze verify " + shellQuoted(folder + "/orvane-input.socket") + " " +
+    // The manual page the units name is in the scratch tree, where man does not look.
+    auto result = run("systemd-analyze verify --man=no " + shellQuoted(folder + "/orvane-input.socket") + " " +
                       shellQuoted(folder + "/orvane-input.service"));
+    for (const auto& unit : {"orvane-input.socket", "orvane-input.service"}) {
+        EXPECT_NE(fileText(unitPath(unit)).find("\nDocumentation=man:orvane-input(8)\n"), std::string::npos) << unit;
+    }
+    EXPECT_TRUE(fs::is_regular_file(installed(ORVANE_MANDIR "/man8/orvane-input.8.gz"))) << "the page they name";
     std::string complaints = result.output;
     if (!kInputServiceBuilt) {
         // Until the input service is built, its program is the one thing missing.
@@ -264,7 +282,8 @@ TEST_F(InstalledTree, ServiceUserAndSocketFolderComeOutAsTheServiceNeeds) {
     EXPECT_LT(std::stoi(user[2].str()), 1000) << "a system user";
     EXPECT_NE(user[5].str().find("nologin"), std::string::npos) << "no login shell";
     std::string group = fileText(system + "/etc/group");
-    EXPECT_TRUE(std::regex_search(group, std::regex("(^|\n)input:x:[0-9]+:"))) << group;
+    // The input group is systemd's and udev's to make, not this package's.
+    EXPECT_FALSE(std::regex_search(group, std::regex("(^|\n)input:x:[0-9]+:"))) << group;
     EXPECT_TRUE(std::regex_search(group, std::regex("(^|\n)orvane-input:x:" + user[3].str() + ":"))) << group;
 
     auto folders = run("systemd-tmpfiles --root=" + shellQuoted(system) + " --create " +

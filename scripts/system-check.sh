@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Checks the Debian package under a real systemd: this machine's own root, mounted as an overlay
+# (nothing written reaches the machine), boots with systemd as PID 1 in a container
+# (systemd-nspawn), and there the package is installed, its socket starts the service under its
+# sandbox, a connection is answered, the watchdog ends a stopped service and systemd starts it
+# again, and remove, purge and install again leave what the README says. Needs root.
+# Usage: scripts/system-check.sh [package.deb, default: the newest build/orvane_*_amd64.deb]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "$(id -u)" -eq 0 ] || { echo "system-check.sh needs root (it mounts an overlay and boots a container)" >&2; exit 2; }
+scripts/setup.sh systemd-container
+deb="${1:-$(ls -t build/orvane_*_amd64.deb 2>/dev/null | head -n 1)}"
+[ -f "$deb" ] || { echo "no package: run scripts/package.sh first" >&2; exit 2; }
+
+scratch=$(mktemp -d)
+mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
+mount -t overlay overlay -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
+nspawn=""
+cleanup() {
+  [ -n "$nspawn" ] && kill "$nspawn" 2>/dev/null && wait "$nspawn" 2>/dev/null || true
+  umount "$scratch/root" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+cp "$deb" "$scratch/root/tmp/orvane.deb"
+systemd-nspawn -D "$scratch/root" -b --register=no --keep-unit --quiet >"$scratch/console.log" 2>&1 &
+nspawn=$!
+leader=""
+for _ in $(seq 1 100); do
+  leader=$(pgrep -P "$nspawn" | head -n 1 || true)
+  if [ -n "$leader" ] && nsenter -t "$leader" -a systemctl is-system-running --wait >/dev/null 2>&1; then break; fi
+  if [ -n "$leader" ] && [ "$(nsenter -t "$leader" -a systemctl is-system-running 2>/dev/null)" = degraded ]; then break; fi
+  sleep 0.2
+done
+[ -n "$leader" ] || { cat "$scratch/console.log" >&2; echo "the container did not boot" >&2; exit 1; }
+inside() { nsenter -t "$leader" -a "$@"; }
+fail() { echo "system check failed: $*" >&2; exit 1; }
+property() { inside systemctl show orvane-input.service -p "$1" --value; }
+
+inside dpkg -i /tmp/orvane.deb >/dev/null
+[ "$(inside systemctl is-active orvane-input.socket)" = active ] || fail "the socket is not listening"
+# A connection starts the service, which answers with its status.
+header=$(inside python3 -c 'import socket; s = socket.socket(socket.AF_UNIX); s.connect("/run/orvane/input.sock"); print(s.recv(2).decode())')
+[ "$header" = OI ] || fail "the service did not answer a connection"
+[ "$(property ActiveState)" = active ] || fail "the service is not running"
+[ "$(property User)" = orvane-input ] || fail "the service does not run as orvane-input"
+pid=$(property MainPID)
+inside grep -q '^CapEff:[[:space:]]*0*$' "/proc/$pid/status" || fail "the service holds capabilities"
+
+# Stopped, it misses its watchdog: systemd ends it and starts it again.
+inside kill -STOP "$pid"
+restarted=""
+for _ in $(seq 1 150); do
+  now=$(property MainPID)
+  if [ "$now" != "$pid" ] && [ "$now" != 0 ]; then restarted=yes; break; fi
+  inside python3 -c 'import socket; s = socket.socket(socket.AF_UNIX); s.connect("/run/orvane/input.sock")' 2>/dev/null || true
+  sleep 0.2
+done
+[ -n "$restarted" ] || fail "the watchdog did not restart a stopped service"
+
+wants=/etc/systemd/system/sockets.target.wants/orvane-input.socket
+user=$(inside getent passwd orvane-input)
+inside dpkg -r orvane >/dev/null
+[ "$(inside systemctl is-active orvane-input.socket)" != active ] || fail "remove left the socket listening"
+inside test -e /etc/systemd/system/orvane-input.socket && fail "remove masked the socket"
+[ "$(inside getent passwd orvane-input)" = "$user" ] || fail "remove changed the service's user"
+inside dpkg -P orvane >/dev/null
+inside test -L "$wants" && fail "purge left the socket enabled"
+[ "$(inside getent passwd orvane-input)" = "$user" ] || fail "purge removed the service's user"
+inside dpkg -i /tmp/orvane.deb >/dev/null
+[ "$(inside systemctl is-active orvane-input.socket)" = active ] || fail "installing again did not start the socket"
+echo "System checks passed: sandboxed service, watchdog restart, remove, purge and install again."
