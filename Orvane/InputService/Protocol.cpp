@@ -176,18 +176,17 @@ Message decodeObject(const Json& object) {
         message.reason = StopReason(found - std::begin(kReasonNames));
         message.keyboards = json::readInteger<std::uint32_t>(member("keyboards"), root.key("keyboards"));
         message.capsLock = json::readBool(member("capsLock"), root.key("capsLock"));
-        auto namesPath = root.key("keyboardsNotRemapped");
-        const Json& names = json::requireArray(member("keyboardsNotRemapped"), namesPath);
-        if (names.size() > kMaxNamedKeyboards)
-            json::fail(json::DecodingError::Kind::dataCorrupted, namesPath, "Too many keyboards.");
-        for (std::size_t i = 0; i < names.size(); ++i)
-            message.keyboardsNotRemapped.push_back(boundedString(names[i], namesPath.index(i), kMaxKeyboardNameBytes));
-        auto leftPath = root.key("keyboardsLeftAlone");
-        const Json& left = json::requireArray(member("keyboardsLeftAlone"), leftPath);
-        if (left.size() > kMaxNamedKeyboards)
-            json::fail(json::DecodingError::Kind::dataCorrupted, leftPath, "Too many keyboards.");
-        for (std::size_t i = 0; i < left.size(); ++i)
-            message.keyboardsLeftAlone.push_back(boundedString(left[i], leftPath.index(i), kMaxKeyboardDescriptionBytes));
+        auto keyboardList = [&](std::string_view key, std::size_t maxBytes) {
+            auto path = root.key(key);
+            const Json& list = json::requireArray(member(key), path);
+            if (list.size() > kMaxNamedKeyboards)
+                json::fail(json::DecodingError::Kind::dataCorrupted, path, "Too many keyboards.");
+            std::vector<std::string> texts;
+            for (std::size_t i = 0; i < list.size(); ++i) texts.push_back(boundedString(list[i], path.index(i), maxBytes));
+            return texts;
+        };
+        message.keyboardsNotRemapped = keyboardList("keyboardsNotRemapped", kMaxKeyboardNameBytes);
+        message.keyboardsLeftAlone = keyboardList("keyboardsLeftAlone", kMaxKeyboardDescriptionBytes);
         return message;
     }
     if (type == "hotkey") {
