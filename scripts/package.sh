@@ -32,7 +32,7 @@ if lintian "$deb" | grep -q 'hardening-'; then fail "lintian reports a hardening
 
 contents=$(mktemp -d)
 root=$(mktemp -d)
-trap 'rm -rf "$contents" "$root"' EXIT
+trap 'rm -rf "$contents" "$contents.log" "$root"' EXIT
 dpkg-deb -x "$deb" "$contents"
 # Control-flow protection is compiled in, but the program is marked as having it only when every
 # object linked is, and Debian 12 builds glibc's start files without it (its own /usr/bin/ls shows
@@ -46,7 +46,12 @@ fi
 # A scratch root with an empty package database; the scripts run here with DPKG_ROOT set.
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/etc"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
-in_root() { dpkg --root="$root" --force-script-chrootless --force-depends --force-not-root "$@" >/dev/null; }
+# Its dependencies are this machine's, not the scratch root's: dpkg's complaints about them are
+# kept for a failure.
+in_root() {
+  dpkg --root="$root" --force-script-chrootless --force-depends --force-not-root "$@" >"$contents.log" 2>&1 ||
+    { cat "$contents.log" >&2; return 1; }
+}
 user_line() { grep -E '^orvane-input:' "$root/etc/passwd" || true; }
 wants="$root/etc/systemd/system/sockets.target.wants/orvane-input.socket"
 

@@ -23,7 +23,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cp "$deb" "$scratch/root/tmp/orvane.deb"
+cp "$deb" "$scratch/root/var/tmp/orvane.deb"
+# A container image's policy-rc.d forbids packages to start services; a booted system has none.
+rm -f "$scratch/root/usr/sbin/policy-rc.d"
 systemd-nspawn -D "$scratch/root" -b --register=no --keep-unit --quiet >"$scratch/console.log" 2>&1 &
 nspawn=$!
 leader=""
@@ -38,8 +40,10 @@ inside() { nsenter -t "$leader" -a "$@"; }
 fail() { echo "system check failed: $*" >&2; exit 1; }
 property() { inside systemctl show orvane-input.service -p "$1" --value; }
 
-inside dpkg -i /tmp/orvane.deb >/dev/null
-[ "$(inside systemctl is-active orvane-input.socket)" = active ] || fail "the socket is not listening"
+# As a user installs it: apt brings what it depends on (udev, which makes the input group).
+inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /var/tmp/orvane.deb >/dev/null
+[ "$(inside systemctl is-active orvane-input.socket)" = active ] ||
+  fail "the socket is not listening: $(inside systemctl status --no-pager orvane-input.socket 2>&1 | tail -n 8)"
 # A connection starts the service, which answers with its status.
 header=$(inside python3 -c 'import socket; s = socket.socket(socket.AF_UNIX); s.connect("/run/orvane/input.sock"); print(s.recv(2).decode())')
 [ "$header" = OI ] || fail "the service did not answer a connection"
@@ -68,6 +72,6 @@ inside test -e /etc/systemd/system/orvane-input.socket && fail "remove masked th
 inside dpkg -P orvane >/dev/null
 inside test -L "$wants" && fail "purge left the socket enabled"
 [ "$(inside getent passwd orvane-input)" = "$user" ] || fail "purge removed the service's user"
-inside dpkg -i /tmp/orvane.deb >/dev/null
+inside dpkg -i /var/tmp/orvane.deb >/dev/null
 [ "$(inside systemctl is-active orvane-input.socket)" = active ] || fail "installing again did not start the socket"
 echo "System checks passed: sandboxed service, watchdog restart, remove, purge and install again."
