@@ -537,10 +537,8 @@ std::optional<std::uint16_t> EvdevInput::otherKey(std::uint16_t physicalKey) con
 bool EvdevInput::isKeyDown(std::uint16_t keyCode) const {
     auto code = keyCode == unnamedkey::other ? otherKey(0) : linuxinput::linuxKeyForVirtual(keyCode);
     if (!code) return false;
-    InputKernel::KeyBits keys{};
-    for (const auto& device : devices_)
-        if (kernel_.keyState(device->fd, keys) && isSet(keys, *code)) return true;
-    return false;
+    // From what was read of every keyboard: asking the kernel would drop what is still queued.
+    return heldCount_[*code] > 0;
 }
 
 // ---- The tap and its grabs ----
@@ -583,6 +581,9 @@ void EvdevInput::updateGrabs() {
 }
 
 void EvdevInput::tryGrab(Device& device) {
+    // What waits reached the desktop already; it is read before the key state is asked, which
+    // would drop it, and a release among it would then never be seen.
+    readQueued(device, Origin::beforeGrab);
     // Grabbing under a held key would keep its release from the desktop, which saw it go down.
     InputKernel::KeyBits keys{};
     if (device.keysDown > 0 || (kernel_.keyState(device.fd, keys) && anySet(keys))) {

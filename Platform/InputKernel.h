@@ -70,7 +70,8 @@ public:
     static constexpr int kIdlePollMilliseconds = 100;
     // Exclusive access to the device's events, or its release. Safe to call from another thread.
     virtual GrabResult grab(int fd, bool exclusive) = 0;
-    // The keys that are down on the device now.
+    // The keys that are down on the device now. As the kernel's EVIOCGKEY, this drops the key
+    // events still queued for this reader: read them first, or lose them.
     virtual bool keyState(int fd, KeyBits& keys) = 0;
 
     // Events to an open device, in one write: its lights (EV_LED), with their report.

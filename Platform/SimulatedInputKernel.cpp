@@ -308,6 +308,16 @@ bool SimulatedInputKernel::keyState(int fd, KeyBits& keys) {
     auto* node = nodeOfFd(fd);
     if (node == nullptr || !node->present) return false;
     keys = node->keys;
+    // As the kernel's EVIOCGKEY does: the key events this reader has not read yet are dropped
+    // from its queue, the state it was just given standing for them.
+    std::vector<input_event> kept;
+    while (!node->queue.empty()) {
+        auto event = node->queue.pop();
+        if (event.type != EV_KEY) kept.push_back(event);
+    }
+    for (const auto& event : kept) node->queue.push(event);
+    node->catchUp.clear();
+    node->seen = node->keys;
     return true;
 }
 

@@ -308,7 +308,7 @@ TEST_F(HostInput, HidValuesFollowTheirTapEventAndNeedNoGrab) {
     EXPECT_EQ(order, (std::vector<std::string>{"tap", "tap"}));
 }
 
-TEST_F(HostInput, PostedEventsHoldExactlyTheirModifiersAndIsKeyDownAsksTheDevices) {
+TEST_F(HostInput, PostedEventsHoldExactlyTheirModifiersAndIsKeyDownKnowsWhatWasRead) {
     namespace f = eventflags;
     Recorder client;
     auto tap = input->createTap(client);
@@ -332,7 +332,26 @@ TEST_F(HostInput, PostedEventsHoldExactlyTheirModifiersAndIsKeyDownAsksTheDevice
 
     EXPECT_FALSE(input->isKeyDown(38));
     kernel.press(kKeyboard, KEY_J);
+    EXPECT_FALSE(input->isKeyDown(38)) << "not read yet: asking the kernel would drop it from the queue";
+    loop.runUntilIdle();
     EXPECT_TRUE(input->isKeyDown(38));
+}
+
+// Asking a keyboard's key state drops the key events still queued for the reader, as the
+// kernel's EVIOCGKEY does: the engine asking whether a key is down must not lose a key that is
+// still on its way.
+TEST_F(HostInput, AskingWhetherAKeyIsDownLosesNoKeyStillQueued) {
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    loop.runUntilIdle();
+    kernel.press(kKeyboard, KEY_J);
+    kernel.release(kKeyboard, KEY_J);
+    EXPECT_FALSE(input->isKeyDown(38));
+    loop.runUntilIdle();
+    ASSERT_EQ(client.events.size(), 2u) << "the press and the release both reach the tap";
+    EXPECT_EQ(client.events[0].type, KeyEventType::keyDown);
+    EXPECT_EQ(client.events[1].type, KeyEventType::keyUp);
 }
 
 TEST_F(HostInput, RefusedWithoutReadableKeyboardsOrAVirtualKeyboard) {
