@@ -492,7 +492,7 @@ void EvdevInput::deliverKey(std::uint16_t code, int value, std::int64_t nanos) {
     // A key the table lacks is still a key to the engine: "some other key".
     if (entry == nullptr) lastOtherKey_ = code;
     event.keyCode = entry != nullptr ? entry->virtualKey : unnamedkey::other;
-    event.flags = currentFlags();
+    event.flags = currentFlags(code, value != 0);
     // Caps Lock's own event says whether the key went down, whatever the lock's light shows.
     if (code == KEY_CAPSLOCK) event.flags = value != 0 ? event.flags | eventflags::capsLock : event.flags & ~eventflags::capsLock;
     event.autorepeat = value == 2;
@@ -516,10 +516,13 @@ void EvdevInput::reportHid(std::uint16_t code, bool pressed, std::int64_t nanos)
     std::erase(managers_, nullptr);
 }
 
-EventFlags EvdevInput::currentFlags() const {
+EventFlags EvdevInput::currentFlags(std::uint16_t ownKey, bool ownDown) const {
     EventFlags flags = capsLockOn_ ? eventflags::capsLock : 0;
     for (auto key : kFlagKeys) {
-        if (heldCount_[key] == 0) continue;
+        // A modifier's own event says where it went, though a keyboard that speaks to the
+        // desktop directly may hold the same key: its release is no business of ours.
+        bool held = key == ownKey ? ownDown : heldCount_[key] > 0;
+        if (!held) continue;
         auto role = modifierRole(key);
         flags |= role->flag | role->deviceBit;
     }

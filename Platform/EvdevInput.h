@@ -159,7 +159,7 @@ private:
     void announceNotTapped();
     void wakeWatchdog();
     void desktopHasVirtualKeyboard(bool timedOut);
-    EventFlags currentFlags() const;
+    EventFlags currentFlags(std::uint16_t ownKey = 0, bool ownDown = false) const;
     void writeEvent(const KeyEvent& event, std::uint16_t physicalKey, int physicalValue);
     std::optional<std::uint16_t> otherKey(std::uint16_t physicalKey) const;
     // `physical`: the keyboard's own key, not one the engine posted.

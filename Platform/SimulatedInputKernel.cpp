@@ -57,9 +57,10 @@ void SimulatedInputKernel::directoryChanged(const std::string& node, bool remove
     if (wasEmpty) loop_.signalReadable(kDirectoryFd);
 }
 
-void SimulatedInputKernel::key(const std::string& name, std::uint16_t code, int value) {
+void SimulatedInputKernel::report(const std::string& name, std::initializer_list<KeyChange> changes) {
     auto& node = nodes_.at(name);
-    if (value != 2) {
+    for (auto [code, value] : changes) {
+        if (value == 2) continue;
         if (value)
             node.keys[code / 8] |= std::uint8_t(1u << (code % 8));
         else
@@ -67,9 +68,10 @@ void SimulatedInputKernel::key(const std::string& name, std::uint16_t code, int 
     }
     // A device another program holds speaks to that program alone.
     if (node.heldElsewhere) return;
-    if (!node.grabbed) toDesktop(node.atDesktop, code, value);
+    for (auto [code, value] : changes)
+        if (!node.grabbed) toDesktop(node.atDesktop, code, value);
     if (node.fd < 0) return;
-    queue(node, stamped(EV_KEY, code, value));
+    for (auto [code, value] : changes) queue(node, stamped(EV_KEY, code, value));
     queue(node, stamped(EV_SYN, SYN_REPORT, 0));
 }
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,7 +51,14 @@ public:
     // Opening the node fails for want of permission.
     void deny(const std::string& node, bool denied = true);
     // The physical keyboard: one key event with its synchronisation report (value 2 repeats).
-    void key(const std::string& node, std::uint16_t code, int value);
+    void key(const std::string& node, std::uint16_t code, int value) { report(node, {{code, value}}); }
+    // Several keys that changed within one USB report: their events share one synchronisation
+    // report and one time, as a fast roll delivers them.
+    struct KeyChange {
+        std::uint16_t code;
+        int value;
+    };
+    void report(const std::string& node, std::initializer_list<KeyChange> changes);
     void press(const std::string& node, std::uint16_t code) { key(node, code, 1); }
     void release(const std::string& node, std::uint16_t code) { key(node, code, 0); }
     void tap(const std::string& node, std::uint16_t code) { press(node, code), release(node, code); }

@@ -1,6 +1,7 @@
 // Thousands of seeded random streams over the Linux input backend and a simulated kernel: one
-// to three keyboards with presses, releases and repeats (left and right modifiers among them, and
-// keys that pile up unread in one read while the loop is busy), dropped events, keyboards unplugged
+// to three keyboards with presses, releases and repeats (left and right modifiers and Caps Lock
+// among them, keys that pile up unread in one read while the loop is busy, and rolls whose
+// release and press share one report), dropped events, keyboards unplugged
 // mid-hold and plugged again, the tap switched off and on, made and destroyed while input
 // waits, and the loop stalled past the watchdog. In three streams of four the tap passes
 // everything, so every key press must reach the desktop as it was typed; in the fourth the
@@ -29,6 +30,8 @@
 #include <map>
 #include <span>
 #include <random>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -41,7 +44,7 @@ constexpr int kStreams = 20000;
 constexpr int kStepsPerStream = 40;
 
 constexpr std::uint16_t kLetters[] = {KEY_A, KEY_S, KEY_D, KEY_F};
-constexpr std::uint16_t kOtherKeys[] = {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_RIGHTALT, KEY_CAPSLOCK};
+constexpr std::uint16_t kOtherKeys[] = {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_RIGHTALT, KEY_RIGHTMETA, KEY_CAPSLOCK};
 // The engine's streams type these instead of the letters: the trigger's layer takes them.
 constexpr std::uint16_t kLayerKeys[] = {KEY_H, KEY_J, KEY_K, KEY_L};
 
@@ -260,8 +263,16 @@ private:
         if (keyboards_.empty()) return;
         auto node = pickKeyboard();
         auto& keyboard = keyboards_[node];
-        std::uint16_t code = chance(60) ? (engine_ ? kLayerKeys : kLetters)[roll(4)] : kOtherKeys[roll(4)];
+        std::uint16_t code = chance(60) ? (engine_ ? kLayerKeys : kLetters)[roll(4)] : kOtherKeys[roll(int(std::size(kOtherKeys)))];
         if (std::find(keyboard.held.begin(), keyboard.held.end(), code) != keyboard.held.end()) return;
+        if (engine_ && !keyboard.held.empty() && chance(30)) {
+            // A roll: the last key comes up in the same report as this one goes down.
+            auto up = keyboard.held.back();
+            keyboard.held.back() = code;
+            kernel_.report(node, {{up, 0}, {code, 1}});
+            steps_.push_back("roll " + std::to_string(up) + " into " + std::to_string(code) + " on " + node);
+            return;
+        }
         // A seat's press (the letter is up on every keyboard) types it once. It may type it or
         // not where the desktop's view and the loop's part: after a drop on its keyboard that
         // the loop has not read yet (the kernel throws such events away), or while a release
@@ -302,18 +313,21 @@ private:
     void release(const std::string& node, std::uint16_t code) {
         std::erase(keyboards_[node].held, code);
         if (isLetter(code)) keyboards_[node].unreadReleases.push_back(code);
-        // A press of the letter elsewhere that the loop has yet to read may come to the desktop
-        // after this release (which reaches it at once from a keyboard not grabbed, and the loop
-        // reads each keyboard's waiting events in turn): the desktop may type it again.
-        if (isLetter(code)) {
-            std::erase_if(unreadHeldElsewhere_, [&](const std::pair<std::string, std::uint16_t>& press) {
-                if (press.first == node || press.second != code) return false;
-                ++presses_[code].uncertain;
-                return true;
-            });
-        }
+        if (isLetter(code)) pressesElsewhereMayTypeAgain(node, code);
         kernel_.release(node, code);
         steps_.push_back("release " + std::to_string(code) + " on " + node);
+    }
+
+    // A press of the letter elsewhere that the loop has yet to read may come to the desktop
+    // after this keyboard lets go of it (a release or an unplug reaches the desktop at once from
+    // a keyboard not grabbed, and the loop reads each keyboard's waiting events in turn): the
+    // desktop may type it again.
+    void pressesElsewhereMayTypeAgain(const std::string& node, std::uint16_t code) {
+        std::erase_if(unreadHeldElsewhere_, [&](const std::pair<std::string, std::uint16_t>& press) {
+            if (press.first == node || press.second != code) return false;
+            ++presses_[code].uncertain;
+            return true;
+        });
     }
 
     void repeatRandom() {
@@ -356,8 +370,11 @@ private:
         auto node = pickKeyboard();
         loseUnread(node);
         // Its keys come up when the loop hears it went.
-        for (auto code : keyboards_[node].held)
-            if (isLetter(code)) unreadGoneReleases_.push_back(code);
+        for (auto code : keyboards_[node].held) {
+            if (!isLetter(code)) continue;
+            unreadGoneReleases_.push_back(code);
+            pressesElsewhereMayTypeAgain(node, code);
+        }
         kernel_.unplug(node);
         keyboards_.erase(node);
         steps_.push_back("unplug " + node);
@@ -419,7 +436,10 @@ private:
 }  // namespace
 
 TEST(HostInputProperties, NoKeyStuckLostOrTypedTwice) {
-    for (std::uint32_t seed = 1; seed <= kStreams; ++seed) {
+    // ORVANE_PROPERTY_STREAMS=first:count searches further than CI does.
+    std::uint32_t first = 1, count = kStreams;
+    if (const char* range = std::getenv("ORVANE_PROPERTY_STREAMS")) std::sscanf(range, "%u:%u", &first, &count);
+    for (std::uint32_t seed = first; seed < first + count; ++seed) {
         Stream stream(seed, seed % 4 == 0);
         stream.run();
         auto verdict = stream.verdict();

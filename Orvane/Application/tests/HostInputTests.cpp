@@ -716,3 +716,29 @@ TEST_F(HostInputWithEngine, AfterAStallAndAnUnplugTheOtherKeyboardsAreTakenBackW
 }
 
 }  // namespace
+
+namespace {
+
+// Right Shift held on a second keyboard that speaks to the desktop directly (it went down while
+// the engine was stopped), and pressed and let go on the first around a Caps Lock tap: the
+// first keyboard's release reaches the engine as a release, so the virtual keyboard lets go of
+// it, and the second keyboard's own release lets go at the desktop.
+TEST_F(HostInputWithEngine, AModifierHeldOnTwoKeyboardsAroundATapComesUpWithTheLastOfThem) {
+    kernel.plug("event5");
+    loop.runUntilIdle();
+    engine->stop();
+    loop.runUntilIdle();
+    kernel.press("event5", KEY_RIGHTSHIFT);
+    loop.runUntilIdle();
+    engine->start();
+    loop.runUntilIdle();
+    hold(KEY_RIGHTSHIFT);
+    hold(KEY_CAPSLOCK);
+    release(KEY_RIGHTSHIFT);
+    release(KEY_CAPSLOCK);
+    kernel.release("event5", KEY_RIGHTSHIFT);
+    loop.advanceBy(1s);
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << kernel.desktopTrace();
+}
+
+}  // namespace
