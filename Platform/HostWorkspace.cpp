@@ -213,6 +213,7 @@ const HostWorkspace::WindowIndex& HostWorkspace::windowIndex() const {
     index.folderTimes = std::move(times);
     for (const auto& entry : visibleEntries(locations_.applicationDirectories)) {
         const auto& id = entry.application.bundleIdentifier;
+        index.byIdentifier.emplace(id, id);
         if (!entry.startupWMClass.empty()) index.byStartupClass.emplace(entry.startupWMClass, id);
         index.byLowercaseIdentifier.emplace(asciiLowercased(id), id);
         if (!entry.program.empty()) index.byProgram.emplace(entry.program, id);
@@ -228,6 +229,14 @@ std::optional<std::string> HostWorkspace::applicationIdentifier(const WindowIden
         auto it = map.find(key);
         return it == map.end() ? nullptr : &it->second;
     };
+    if (!window.applicationId.empty()) {
+        std::string_view application = window.applicationId;
+        if (application.ends_with(".desktop")) application.remove_suffix(std::string_view(".desktop").size());
+        std::string name(application);
+        if (auto id = find(index.byIdentifier, name)) return *id;
+        if (auto id = find(index.byLowercaseIdentifier, asciiLowercased(name))) return *id;
+        if (auto id = find(index.byStartupClass, name)) return *id;
+    }
     for (const auto* name : {&window.className, &window.instanceName}) {
         if (auto id = find(index.byStartupClass, *name)) return *id;
     }

@@ -10,11 +10,13 @@
 
 namespace platform {
 
-// What the display server tells of a window: its WM_CLASS and the process that drew it.
+// What the desktop tells of a window: its application id (a Wayland app_id, or the
+// desktop-file name a compositor knows it by), its WM_CLASS and the process that drew it.
 struct WindowIdentity {
     std::string instanceName;
     std::string className;
     int processIdentifier = 0;  // 0 when the window does not say
+    std::string applicationId;  // with or without ".desktop"
 };
 
 // Keeps the frontmost application's identifier up to date as the display server reports
@@ -54,9 +56,10 @@ public:
     std::optional<std::string> frontmostApplicationBundleIdentifier() const override;
     bool readFrontmostApplicationBundleIdentifier(std::string& into) const override;
     // The desktop-file ID of the installed application a window belongs to, the same ID
-    // installedApplications() gives: the entry whose StartupWMClass is the window's class (or
-    // instance) name, else the entry whose ID is that name, else the entry that starts the
-    // window's program.
+    // installedApplications() gives. An application id names the entry whose ID it is (as
+    // written, else in any case), else the entry whose StartupWMClass it is. Then the entry
+    // whose StartupWMClass is the window's class (or instance) name, else the entry whose ID
+    // is that name; last, the entry that starts the window's program.
     std::optional<std::string> applicationIdentifier(const WindowIdentity& window) const;
     std::vector<RunningApplication> runningApplications() const override;
     // Every process that shows under the proc folder, the user's or not.
@@ -70,6 +73,7 @@ private:
     // The desktop entries by what identifies a window as theirs; read again when an
     // application folder changed.
     struct WindowIndex {
+        std::map<std::string, std::string> byIdentifier;
         std::map<std::string, std::string> byStartupClass;
         std::map<std::string, std::string> byLowercaseIdentifier;
         std::map<std::string, std::string> byProgram;

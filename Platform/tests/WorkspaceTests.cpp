@@ -80,6 +80,48 @@ TEST(HostWorkspace, ProgramNamesCoverEveryProcessWhateverItsOwner) {
     fs::remove_all(proc);
 }
 
+// What a compositor says of a window, matched to the installed applications the Rules tab lists.
+TEST(HostWorkspace, AWindowsApplicationIdNamesTheInstalledApplication) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/orvane-apps-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    fs::path apps = pattern;
+    auto write = [&](const std::string& file, const std::string& keys) {
+        std::ofstream(apps / file) << "[Desktop Entry]\nType=Application\nName=" << file << "\n" << keys;
+    };
+    write("org.gnome.TextEditor.desktop", "Exec=gnome-text-editor\n");
+    write("firefox-esr.desktop", "Exec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=firefox-esr\n");
+    write("code.desktop", "Exec=/usr/share/code/code\nStartupWMClass=Code\n");
+    write("foot.desktop", "Exec=foot\n");
+    write("Footclient.desktop", "Exec=footclient\n");
+    auto ownProgram = fs::read_symlink("/proc/self/exe");
+    write("tests.desktop", "Exec=" + ownProgram.string() + "\n");
+    HostWorkspace workspace(HostWorkspace::Locations{"/proc", {apps.string()}, "xdg-open"});
+
+    struct Case {
+        const char* name;
+        WindowIdentity window;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"app id is the desktop-file id", {.applicationId = "org.gnome.TextEditor"}, "org.gnome.TextEditor"},
+        {"with .desktop, as KWin and the Shell give it", {.applicationId = "org.gnome.TextEditor.desktop"}, "org.gnome.TextEditor"},
+        {"as written before any case", {.applicationId = "Footclient"}, "Footclient"},
+        {"in another case", {.applicationId = "ORG.GNOME.TEXTEDITOR"}, "org.gnome.TextEditor"},
+        {"app id is the startup class", {.applicationId = "Code"}, "code"},
+        {"startup class, with .desktop", {.applicationId = "firefox-esr.desktop"}, "firefox-esr"},
+        {"unknown app id, class known", {.className = "Code", .applicationId = "electron"}, "code"},
+        {"unknown app id, the window's program", {.processIdentifier = int(::getpid()), .applicationId = "x"}, "tests"},
+        {"nothing matches", {.processIdentifier = 0, .applicationId = "org.example.Missing"}, std::nullopt},
+        {"only .desktop", {.applicationId = ".desktop"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(workspace.applicationIdentifier(c.window), c.expected);
+    }
+    fs::remove_all(apps);
+}
+
 TEST(HostWorkspace, KnowsNoFrontmostApplicationThroughEitherRead) {
     HostWorkspace workspace;
     std::string buffer = "kept";
