@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth adwaita-icon-theme
   libevdev-dev libx11-dev libxtst-dev libsystemd-dev
+  libwayland-dev
+  sway qt6-wayland dbus  # a real wlroots compositor and Qt's Wayland windows for the desktop tests
   desktop-file-utils appstream systemd
   dpkg-dev file lintian
   libsodium-dev
