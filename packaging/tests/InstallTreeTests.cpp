@@ -1,16 +1,19 @@
 // The tree `cmake --install` lays down under /usr, installed into a scratch folder: every file in
 // place and nothing else, the desktop's and systemd's own validators clean on it, and launch at
 // login pointing at the installed program.
+#include "Platform/DesktopFrontmostApplication.h"
 #include "Platform/LoginItems.h"
 #include "Platform/Testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -153,6 +156,9 @@ TEST_F(InstalledTree, HoldsEveryFileInPlaceAndNothingElse) {
         {ORVANE_DATADIR "/doc/orvane/changelog.gz", data},
         {ORVANE_MANDIR "/man1/orvane.1.gz", data},
     };
+    for (const char* extension : {"orvane-frontmost@plexwyn.com", "orvane-frontmost-legacy@plexwyn.com"})
+        for (const char* file : {"metadata.json", "extension.js"})
+            expected.push_back({ORVANE_DATADIR "/gnome-shell/extensions/" + std::string(extension) + "/" + file, data});
     if (kInputServiceBuilt) {
         expected.push_back({ORVANE_LIBEXECDIR "/orvane-input", program});
         expected.push_back({ORVANE_MANDIR "/man8/orvane-input.8.gz", data});
@@ -185,6 +191,34 @@ TEST_F(InstalledTree, HoldsEveryFileInPlaceAndNothingElse) {
         EXPECT_EQ(pngSize(installed(ORVANE_DATADIR "/icons/hicolor/" + folder + "/apps/" + kAppId + ".png")),
                   std::make_pair(size, size)) << folder;
     }
+}
+
+// The Shell loads an extension only from a folder named by its uuid, and only for the versions
+// its metadata lists: the app asks for the one that fits the running Shell, so each version
+// has exactly one, in the format that version reads.
+TEST_F(InstalledTree, EachShellVersionHasOneExtensionInItsFormat) {
+    std::map<std::string, std::string> byVersion;
+    for (const char* uuid : {platform::GnomeShellFrontmostApplication::kExtension,
+                             platform::GnomeShellFrontmostApplication::kLegacyExtension}) {
+        SCOPED_TRACE(uuid);
+        auto folder = installed(ORVANE_DATADIR "/gnome-shell/extensions/" + std::string(uuid));
+        auto metadata = nlohmann::json::parse(fileText(folder + "/metadata.json"), nullptr, false);
+        ASSERT_FALSE(metadata.is_discarded());
+        EXPECT_EQ(metadata.value("uuid", ""), uuid);
+        for (const auto& version : metadata.at("shell-version")) {
+            auto text = version.get<std::string>();
+            EXPECT_TRUE(byVersion.emplace(text, uuid).second) << text << " twice";
+            bool modules = std::stoi(text) >= 45;
+            EXPECT_EQ(modules, std::string(uuid) == platform::GnomeShellFrontmostApplication::kExtension) << text;
+        }
+        auto script = fileText(folder + "/extension.js");
+        bool isModule = script.find("\nexport default class") != std::string::npos;
+        EXPECT_EQ(isModule, std::string(uuid) == platform::GnomeShellFrontmostApplication::kExtension);
+        EXPECT_EQ(isModule, script.find("\nfunction init()") == std::string::npos);
+        EXPECT_NE(script.find(platform::kFrontmostObjectPath), std::string::npos);
+        EXPECT_NE(script.find(platform::kFrontmostInterface), std::string::npos);
+    }
+    EXPECT_EQ(byVersion.begin()->first, "43") << "Debian 12's Shell";
 }
 
 // An installed program knows nothing of the folder it was built in: no path of the build or the

@@ -1,0 +1,39 @@
+#pragma once
+
+// The user's session bus, served on the application's own loop: what the desktop's sources of
+// the frontmost application (a KWin script, a GNOME Shell extension) speak over.
+
+#include "Platform/MainLoop.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct sd_bus;
+
+namespace platform {
+
+class DesktopBus {
+public:
+    // `address` empty: the session bus of this user. nullptr when it does not connect.
+    static std::unique_ptr<DesktopBus> open(MainLoop& loop, const std::string& address = {});
+    ~DesktopBus();
+    DesktopBus(const DesktopBus&) = delete;
+    DesktopBus& operator=(const DesktopBus&) = delete;
+
+    sd_bus* handle() const { return bus_; }
+    std::string uniqueName() const;
+    // The unique name that owns `name` now; nothing when nobody does.
+    std::optional<std::string> ownerOf(const std::string& name) const;
+    // Sends what waits and handles what came; call after queuing anything outside a callback.
+    void serve();
+
+private:
+    DesktopBus(MainLoop& loop, sd_bus* bus);
+
+    MainLoop& loop_;
+    sd_bus* bus_;
+    MainLoop::Token watch_;
+};
+
+}  // namespace platform

@@ -1,0 +1,378 @@
+// The KWin and GNOME Shell sources of the frontmost application, on a private session bus
+// against stand-ins that speak KWin's scripting interface and the Shell's extensions interface
+// (with our extension's object), as the real desktops do.
+#include "Platform/Clock.h"
+#include "Platform/DesktopBus.h"
+#include "Platform/DesktopFrontmostApplication.h"
+#include "Platform/HostWorkspace.h"
+#include "Platform/PollMainLoop.h"
+#include "Platform/Testing/TemporaryFolder.h"
+#include "Platform/UnifiedLog.h"
+
+#include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A session bus of the test's own.
+class PrivateBus {
+public:
+    PrivateBus() {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::string listen = "--address=unix:path=" + folder_.file("bus");
+        const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(), nullptr};
+        if (::posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        // The daemon prints its address once it listens.
+        char c;
+        while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') address_.push_back(c);
+        ::close(out[0]);
+    }
+    ~PrivateBus() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    testkit::TemporaryFolder folder_;
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
+// Another program on the bus: the desktop's stand-in, or a stranger. Served by its own thread
+// or calls, never by the app's loop.
+class Peer {
+public:
+    explicit Peer(const std::string& address) : bus(DesktopBus::open(ownLoop, address)) {}
+    ~Peer() { sd_bus_slot_unref(slot); }
+    bool own(const char* name) { return sd_bus_request_name(bus->handle(), name, 0) >= 0; }
+    PollMainLoop ownLoop{SystemClock::shared()};
+    std::unique_ptr<DesktopBus> bus;
+    sd_bus_slot* slot = nullptr;
+};
+
+class DesktopFrontmostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon is not installed";
+        app = DesktopBus::open(loop, bus.address());
+        ASSERT_NE(app, nullptr);
+        std::ofstream(apps.file("org.kde.konsole.desktop")) << "[Desktop Entry]\nType=Application\nName=Konsole\nExec=konsole\n";
+        std::ofstream(apps.file("org.gnome.Terminal.desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Terminal\nExec=gnome-terminal\n";
+        std::ofstream(apps.file("tests.desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Tests\nExec=" << std::filesystem::read_symlink("/proc/self/exe").string() << "\n";
+    }
+    ResolveWindow resolver() {
+        return [this](const WindowIdentity& window) { return workspace.applicationIdentifier(window); };
+    }
+    template <typename Condition>
+    bool turnUntil(Condition condition) {
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline) loop.runOnce(50ms);
+        return condition();
+    }
+
+    PrivateBus bus;
+    testkit::TemporaryFolder apps;
+    testkit::TemporaryFolder scripts;
+    PollMainLoop loop{SystemClock::shared()};
+    CapturingUnifiedLog log;
+    HostWorkspace workspace{HostWorkspace::Locations{"/proc", {apps.path()}, "xdg-open"}};
+    std::unique_ptr<DesktopBus> app;
+};
+
+// ---- KWin's stand-in: /Scripting loads, starts and unloads scripts by plugin name ----
+
+struct KWinStandIn {
+    std::string loadedPath;
+    std::string loadedPlugin;
+    bool started = false;
+    std::vector<std::string> unloaded;
+
+    static int load(sd_bus_message* m, void* data, sd_bus_error*) {
+        auto* self = static_cast<KWinStandIn*>(data);
+        const char *path = nullptr, *plugin = nullptr;
+        sd_bus_message_read(m, "ss", &path, &plugin);
+        self->loadedPath = path;
+        self->loadedPlugin = plugin;
+        return sd_bus_reply_method_return(m, "i", 7);
+    }
+    static int start(sd_bus_message* m, void* data, sd_bus_error*) {
+        static_cast<KWinStandIn*>(data)->started = true;
+        return sd_bus_reply_method_return(m, "");
+    }
+    static int unload(sd_bus_message* m, void* data, sd_bus_error*) {
+        const char* plugin = nullptr;
+        sd_bus_message_read(m, "s", &plugin);
+        static_cast<KWinStandIn*>(data)->unloaded.push_back(plugin);
+        return sd_bus_reply_method_return(m, "b", 1);
+    }
+};
+
+const sd_bus_vtable kScripting[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("loadScript", "ss", "i", KWinStandIn::load, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("start", "", "", KWinStandIn::start, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("unloadScript", "s", "b", KWinStandIn::unload, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END,
+};
+
+// What the script's callDBus sends: Activated(desktopFileName, resourceClass, pid), all text.
+int activate(DesktopBus& from, const std::string& to, const char* desktopFile, const char* resourceClass, const char* pid) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int result = sd_bus_call_method(from.handle(), to.c_str(), kFrontmostObjectPath, kFrontmostInterface, "Activated",
+                                    &error, nullptr, "sss", desktopFile, resourceClass, pid);
+    sd_bus_error_free(&error);
+    return result;
+}
+
+TEST_F(DesktopFrontmostTest, KWinsScriptReportsTheActiveWindowAndNobodyElseMay) {
+    Peer kwin(bus.address());
+    KWinStandIn scripting;
+    ASSERT_TRUE(kwin.own("org.kde.KWin"));
+    sd_bus_add_object_vtable(kwin.bus->handle(), &kwin.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting, &scripting);
+    // The app blocks on KWin while it loads the script: KWin answers from a thread of its own.
+    std::atomic<bool> stop = false;
+    std::thread kwinLoop([&] {
+        while (!stop) {
+            sd_bus_process(kwin.bus->handle(), nullptr);
+            sd_bus_wait(kwin.bus->handle(), 20'000);
+        }
+    });
+    auto source = KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log);
+    stop = true;
+    kwinLoop.join();
+    ASSERT_NE(source, nullptr) << (log.messages().empty() ? "" : log.messages().back());
+
+    // An earlier run's script is unloaded first; ours is loaded from a private file that calls
+    // back this very connection, then started.
+    EXPECT_EQ(scripting.unloaded, std::vector<std::string>{KWinFrontmostApplication::kPluginName});
+    EXPECT_EQ(scripting.loadedPlugin, KWinFrontmostApplication::kPluginName);
+    EXPECT_TRUE(scripting.started);
+    EXPECT_EQ(testkit::fileText(scripting.loadedPath), KWinFrontmostApplication::script(app->uniqueName()));
+    EXPECT_EQ(std::filesystem::status(scripting.loadedPath).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    struct Case {
+        const char* name;
+        const char* desktopFile;
+        const char* resourceClass;
+        const char* pid;
+        std::optional<std::string> expected;
+    };
+    const std::string ownPid = std::to_string(::getpid());
+    const Case cases[] = {
+        {"desktop file name", "org.kde.konsole", "konsole", "0", "org.kde.konsole"},
+        {"by class when the desktop file is unknown", "", "org.gnome.Terminal", "0", "org.gnome.Terminal"},
+        {"the window's program", "", "x", ownPid.c_str(), "tests"},
+        {"a pid that is no number", "", "x", "12x", std::nullopt},
+        {"no window", "", "", "0", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> done = false;
+        int answered = 0;
+        std::thread call([&] {
+            answered = activate(*kwin.bus, app->uniqueName(), c.desktopFile, c.resourceClass, c.pid);
+            done = true;
+        });
+        turnUntil([&] { return done.load(); });
+        call.join();
+        EXPECT_GE(answered, 0);
+        EXPECT_EQ(source->frontmostApplication(), c.expected);
+    }
+
+    // Anyone else on the bus is refused, and changes nothing.
+    Peer stranger(bus.address());
+    std::atomic<bool> done = false;
+    int refused = 0;
+    std::thread call([&] {
+        refused = activate(*stranger.bus, app->uniqueName(), "org.kde.konsole", "konsole", "0");
+        done = true;
+    });
+    turnUntil([&] { return done.load(); });
+    call.join();
+    EXPECT_EQ(refused, -EACCES);
+    EXPECT_EQ(source->frontmostApplication(), std::nullopt);
+
+    // The script goes with the source, and so does its file.
+    std::thread kwinAgain([&] {
+        for (int i = 0; i < 200 && scripting.unloaded.size() < 2; ++i) {
+            sd_bus_process(kwin.bus->handle(), nullptr);
+            sd_bus_wait(kwin.bus->handle(), 20'000);
+        }
+    });
+    source.reset();
+    kwinAgain.join();
+    EXPECT_EQ(scripting.unloaded.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(scripting.loadedPath));
+}
+
+// ---- GNOME Shell's stand-in: its version, its extensions interface, and our extension's object
+// once the extension is enabled ----
+
+struct ShellStandIn {
+    std::string version = "43.9";
+    std::string enabledExtension;
+    std::vector<std::string> askedToEnable;
+    std::string focusedApplication = "org.gnome.Terminal.desktop";
+    sd_bus* bus = nullptr;
+
+    static int shellVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data, sd_bus_error*) {
+        return sd_bus_message_append(reply, "s", static_cast<ShellStandIn*>(data)->version.c_str());
+    }
+    static int appendState(sd_bus_message* m, double state) {
+        return sd_bus_message_append(m, "a{sv}", 2, "uuid", "s", "x", "state", "d", state);
+    }
+    static int info(sd_bus_message* m, void* data, sd_bus_error*) {
+        auto* self = static_cast<ShellStandIn*>(data);
+        const char* uuid = nullptr;
+        sd_bus_message_read(m, "s", &uuid);
+        sd_bus_message* reply = nullptr;
+        sd_bus_message_new_method_return(m, &reply);
+        appendState(reply, self->enabledExtension == uuid ? 1 : 2);
+        int result = sd_bus_send(nullptr, reply, nullptr);
+        sd_bus_message_unref(reply);
+        return result;
+    }
+    static int enable(sd_bus_message* m, void* data, sd_bus_error*) {
+        auto* self = static_cast<ShellStandIn*>(data);
+        const char* uuid = nullptr;
+        sd_bus_message_read(m, "s", &uuid);
+        self->askedToEnable.push_back(uuid);
+        self->enabledExtension = uuid;
+        sd_bus_message* signal = nullptr;
+        sd_bus_message_new_signal(self->bus, &signal, "/org/gnome/Shell", "org.gnome.Shell.Extensions", "ExtensionStateChanged");
+        sd_bus_message_append(signal, "s", uuid);
+        appendState(signal, 1);
+        sd_bus_send(self->bus, signal, nullptr);
+        sd_bus_message_unref(signal);
+        return sd_bus_reply_method_return(m, "b", 1);
+    }
+    static int current(sd_bus_message* m, void* data, sd_bus_error* error) {
+        auto* self = static_cast<ShellStandIn*>(data);
+        if (self->enabledExtension.empty()) return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_OBJECT, "not enabled");
+        return sd_bus_reply_method_return(m, "ssu", self->focusedApplication.c_str(), "", 0u);
+    }
+};
+
+const sd_bus_vtable kShell[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("ShellVersion", "s", ShellStandIn::shellVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_VTABLE_END,
+};
+const sd_bus_vtable kExtensions[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("GetExtensionInfo", "s", "a{sv}", ShellStandIn::info, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("EnableExtension", "s", "b", ShellStandIn::enable, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END,
+};
+const sd_bus_vtable kExtensionObject[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Current", "", "ssu", ShellStandIn::current, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END,
+};
+
+void emitFocus(DesktopBus& from, const char* application, const char* windowClass, std::uint32_t pid) {
+    sd_bus_emit_signal(from.handle(), kFrontmostObjectPath, kFrontmostInterface, "FocusChanged", "ssu", application,
+                       windowClass, pid);
+    sd_bus_flush(from.handle());
+}
+
+// Serves a stand-in on a thread of its own while the app makes blocking calls to it.
+class Serving {
+public:
+    explicit Serving(Peer& peer) : thread_([this, &peer] {
+        while (!stop_) {
+            sd_bus_process(peer.bus->handle(), nullptr);
+            sd_bus_wait(peer.bus->handle(), 20'000);
+        }
+    }) {}
+    ~Serving() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+TEST_F(DesktopFrontmostTest, GnomeShellsExtensionIsEnabledOnceAndReportsTheFocusedApplication) {
+    for (const auto& [version, extension] : {std::pair{"43.9", GnomeShellFrontmostApplication::kLegacyExtension},
+                                             std::pair{"48.2", GnomeShellFrontmostApplication::kExtension}}) {
+        SCOPED_TRACE(version);
+        Peer shell(bus.address());
+        ShellStandIn standIn;
+        standIn.version = version;
+        standIn.bus = shell.bus->handle();
+        ASSERT_TRUE(shell.own("org.gnome.Shell"));
+        sd_bus_slot *a = nullptr, *b = nullptr, *c = nullptr;
+        sd_bus_add_object_vtable(shell.bus->handle(), &a, "/org/gnome/Shell", "org.gnome.Shell", kShell, &standIn);
+        sd_bus_add_object_vtable(shell.bus->handle(), &b, "/org/gnome/Shell", "org.gnome.Shell.Extensions", kExtensions, &standIn);
+        sd_bus_add_object_vtable(shell.bus->handle(), &c, kFrontmostObjectPath, kFrontmostInterface, kExtensionObject, &standIn);
+
+        std::unique_ptr<GnomeShellFrontmostApplication> source;
+        {
+            Serving serving(shell);
+            source = GnomeShellFrontmostApplication::open(*app, resolver(), log);
+            ASSERT_NE(source, nullptr);
+            // The extension written for this Shell, not enabled yet: nothing is known.
+            EXPECT_EQ(source->extension(), extension);
+            EXPECT_FALSE(source->extensionEnabled());
+            EXPECT_EQ(source->frontmostApplication(), std::nullopt);
+
+            int told = 0;
+            source->setExtensionObserver([&] { ++told; });
+            EXPECT_TRUE(source->enableExtension());
+            EXPECT_EQ(standIn.askedToEnable, std::vector<std::string>{extension});
+            EXPECT_TRUE(source->extensionEnabled());
+            EXPECT_EQ(told, 1);
+            // Once enabled, the focused application is asked for at once.
+            EXPECT_EQ(source->frontmostApplication(), "org.gnome.Terminal");
+        }
+
+        emitFocus(*shell.bus, "org.kde.konsole.desktop", "konsole", 0);
+        EXPECT_TRUE(turnUntil([&] { return source->frontmostApplication() == "org.kde.konsole"; }));
+
+        // A signal of the same shape from anyone but the Shell changes nothing.
+        Peer stranger(bus.address());
+        emitFocus(*stranger.bus, "org.gnome.Terminal.desktop", "", 0);
+        emitFocus(*shell.bus, "", "", 0);
+        EXPECT_TRUE(turnUntil([&] { return !source->frontmostApplication(); }));
+        EXPECT_EQ(source->reportedWindow().applicationId, "") << "the stranger's report came first and was dropped";
+
+        source.reset();
+        for (auto* slot : {a, b, c}) sd_bus_slot_unref(slot);
+    }
+}
+
+TEST_F(DesktopFrontmostTest, WithoutKWinThereIsNoSourceAndTheLogSaysSo) {
+    EXPECT_EQ(KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log), nullptr);
+    EXPECT_EQ(GnomeShellFrontmostApplication::open(*app, resolver(), log), nullptr);
+    EXPECT_EQ(log.messages().size(), 2u);
+}
+
+}  // namespace

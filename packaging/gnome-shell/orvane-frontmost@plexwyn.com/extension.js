@@ -1,0 +1,41 @@
+// Tells Orvane which application has the focus, on the Shell's own session-bus connection, so
+// that Orvane can tell the Shell's word from anyone else's. (GNOME Shell 45 and later.)
+import Gio from 'gi://Gio';
+import GLib from 'gi://GLib';
+import Shell from 'gi://Shell';
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+
+const INTERFACE = `<node>
+  <interface name="com.plexwyn.Orvane.Frontmost">
+    <method name="Current">
+      <arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="u" direction="out"/>
+    </method>
+    <signal name="FocusChanged"><arg type="s"/><arg type="s"/><arg type="u"/></signal>
+  </interface>
+</node>`;
+
+export default class OrvaneFrontmost extends Extension {
+    enable() {
+        this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
+        this._object.export(Gio.DBus.session, '/com/plexwyn/Orvane/Frontmost');
+        this._focus = global.display.connect('notify::focus-window', () =>
+            this._object.emit_signal('FocusChanged', new GLib.Variant('(ssu)', this.Current())));
+    }
+
+    disable() {
+        global.display.disconnect(this._focus);
+        this._object.unexport();
+        this._object = null;
+    }
+
+    // The focused window's desktop-file ID (none for a window no application owns), its class
+    // and its process.
+    Current() {
+        const window = global.display.focus_window;
+        if (!window)
+            return ['', '', 0];
+        const app = Shell.WindowTracker.get_default().get_window_app(window);
+        const id = app?.get_id() ?? '';
+        return [id.startsWith('window:') ? '' : id, window.get_wm_class() ?? '', Math.max(window.get_pid(), 0)];
+    }
+}
