@@ -8,10 +8,11 @@ namespace platform {
 
 std::unique_ptr<X11Hosts> X11Hosts::open(MainLoop& loop, HostWorkspace& workspace, UnifiedLog& log,
                                          const ProcessEnvironment& environment) {
-    // Said whether or not Xwayland is there: what it sees is never the whole desktop.
+    // Said whether or not Xwayland is there: what it sees is never the whole desktop. (What it
+    // means for the frontmost application, the desktop's own sources say.)
     if (isWaylandSession(environment))
-        for (const char* limit : {kWaylandShortcutFallbackLimit, kWaylandApplicationLimit})
-            log.write(std::string(kX11LogSubsystem), std::string(kX11LogCategory), LogLevel::defaultLevel, limit);
+        log.write(std::string(kX11LogSubsystem), std::string(kX11LogCategory), LogLevel::defaultLevel,
+                  kWaylandShortcutFallbackLimit);
     auto name = environment.get("DISPLAY");
     std::unique_ptr<X11Display> display;
     std::string why;
@@ -21,11 +22,8 @@ std::unique_ptr<X11Hosts> X11Hosts::open(MainLoop& loop, HostWorkspace& workspac
         why = "No X display (" + *name + " does not open): ";
     }
     if (!display) {
-        for (const char* what : {"global shortcuts cannot be bound",
-                                 "the frontmost application is unknown, so app exclusions and app-limited rule "
-                                 "groups cannot tell applications apart"}) {
-            log.write(std::string(kX11LogSubsystem), std::string(kX11LogCategory), LogLevel::error, why + what);
-        }
+        log.write(std::string(kX11LogSubsystem), std::string(kX11LogCategory), LogLevel::error,
+                  why + "global shortcuts cannot be bound");
         return nullptr;
     }
     return std::unique_ptr<X11Hosts>(new X11Hosts(std::move(display), workspace, log));

@@ -55,6 +55,8 @@ HostServices::HostServices()
                                                            platform::StderrUnifiedLog::shared())),
       x11_(platform::X11Hosts::open(loop_, workspace_, platform::StderrUnifiedLog::shared(),
                                     platform::HostProcessEnvironment::shared())),
+      desktopFrontmost_(loop_, workspace_, x11_ ? &x11_->frontmost() : nullptr, platform::StderrUnifiedLog::shared(),
+                        platform::HostProcessEnvironment::shared()),
       inputConnector_(inputservice::ServiceConnector::Options{
           inputservice::kSocketPath,
           platform::firstExecutable(inputservice::ServiceConnector::childProgramCandidates(
@@ -97,6 +99,7 @@ OrvaneAppServices HostServices::services() {
         },
         updateManager_,
         [this] { return std::make_unique<RemapEngineControlReference>(input_); },
+        &desktopFrontmost_,
     };
 }
 

@@ -16,6 +16,7 @@
 #include "Orvane/Settings/SettingsServices.h"
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
+#include "Platform/DesktopFrontmost.h"
 #include "Orvane/InputService/FallbackHotkeyBinder.h"
 #include "Orvane/InputService/InputServiceClient.h"
 #include "Orvane/InputService/ServiceConnector.h"
@@ -60,6 +61,9 @@ private:
     // The frontmost application, and hot keys while the input service is not there; null
     // without an X display.
     std::unique_ptr<platform::X11Hosts> x11_;
+    // Where the frontmost application comes from in this session: GNOME Shell's extension,
+    // KWin's script, a wlroots window list, or the X server.
+    platform::DesktopFrontmost desktopFrontmost_;
     // The keyboards are read, remapped and written by the input service, a process of its own:
     // no stall of this one delays a key. Its client is the engine, the hot-key binder and the
     // two input permissions.

@@ -22,6 +22,7 @@
 #include "Orvane/Engine/RemapEngineControl.h"
 #include "Platform/AccessTrust.h"
 #include "Platform/Defaults.h"
+#include "Platform/DesktopFrontmostStatus.h"
 #include "Platform/LoginItems.h"
 #include "Platform/MainLoop.h"
 #include "Platform/ProcessEnvironment.h"
@@ -53,6 +54,9 @@ struct OrvaneAppServices {
     OrvaneUpdateManager& updateManager;
     // Makes the engine the model drives: one in this process, or the input service's client.
     std::function<std::unique_ptr<RemapEngineControl>()> engine;
+    // Where the frontmost application comes from, and the step the desktop asks for; none in
+    // a host that cannot say.
+    platform::DesktopFrontmostStatus* desktopFrontmost = nullptr;
 };
 
 // An engine in this process over `services`.
@@ -134,6 +138,7 @@ public:
     // A Wayland session, where the toggle shortcut and the frontmost application see only X11
     // windows (the screens say so). Read once at start-up.
     bool waylandSession() const { return waylandSession_; }
+    platform::DesktopFrontmostStatus* desktopFrontmost() const { return services_.desktopFrontmost; }
 
     // ---- Configuration operations ----
     std::vector<RemapBehaviorDescriptor> behaviorDescriptors() const;

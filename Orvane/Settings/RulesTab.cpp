@@ -4,7 +4,6 @@
 #include "ComponentKit/Tokens.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
 
-#include "Platform/DesktopSession.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -19,13 +18,16 @@ RulesTab::RulesTab(OrvaneAppModel& model, const platform::Workspace& workspace, 
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(componentkit::layoutPoints(componentkit::Environment::read(this, componentkit::env::spacing).lg));
-    if (model_.waylandSession()) {
-        desktopNotice_ = new QLabel(QString::fromUtf8(platform::kWaylandApplicationLimit), this);
-        desktopNotice_->setObjectName("desktopNotice");
-        desktopNotice_->setWordWrap(true);
-        stack_->addWidget(desktopNotice_);
-    }
     stack_->addStretch(1);
+    if (auto* status = model_.desktopFrontmost()) {
+        // Later, not inside the call that changed it: that may be the banner's own button.
+        subscriptions_.push_back(status->observe([this] {
+            model_.loop().post([this, alive = std::weak_ptr(alive_)] {
+                if (!alive.expired()) showDesktopNotice();
+            });
+        }));
+        showDesktopNotice();
+    }
     auto* env = new componentkit::EnvReader(this);
     env->setCallback([this, env] {
         stack_->setSpacing(componentkit::layoutPoints(env->read(componentkit::env::spacing).lg));
@@ -33,6 +35,23 @@ RulesTab::RulesTab(OrvaneAppModel& model, const platform::Workspace& workspace, 
     env->read(componentkit::env::spacing);
     subscriptions_.push_back(model_.observedConfiguration().observe([this](const auto&) { scheduleRedraw(); }));
     redraw();
+}
+
+void RulesTab::showDesktopNotice() {
+    auto* status = model_.desktopFrontmost();
+    // A banner's message is fixed when it is made: a new one takes the old one's place.
+    delete desktopNotice_;
+    auto notice = status->notice();
+    auto action = status->actionTitle();
+    desktopNotice_ = new componentkit::InlineBanner(QString::fromStdString(notice),
+                                                    action.empty() ? componentkit::BannerStyle::warning
+                                                                   : componentkit::BannerStyle::info,
+                                                    this);
+    desktopNotice_->setObjectName("desktopNotice");
+    if (!action.empty())
+        desktopNotice_->setAction(QString::fromStdString(action), [this] { model_.desktopFrontmost()->takeAction(); });
+    stack_->insertWidget(0, desktopNotice_);
+    desktopNotice_->setVisible(!notice.empty());
 }
 
 RulesTab::~RulesTab() {

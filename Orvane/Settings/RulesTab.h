@@ -6,6 +6,7 @@
 // and every control calls a model operation at once. "Select Apps" presents the app exclusion
 // sheet for that behaviour, window-modal over the tab's window.
 
+#include "ComponentKit/Display/InlineBanner.h"
 #include "ComponentKit/Environment.h"
 #include "Orvane/Application/OrvaneAppModel.h"
 #include "Orvane/Settings/AppExclusionSheet.h"
@@ -42,8 +43,10 @@ public:
     SymbolLayerEditor* symbolLayerEditor() const;
     // Every entry of the tab's stack, top to bottom.
     std::vector<QWidget*> entries() const;
-    // Above the cards in a Wayland session: what app exclusions cannot see there. Null elsewhere.
-    QLabel* desktopNotice() const { return desktopNotice_; }
+    // Above the cards, when the desktop has something to say of the frontmost application:
+    // that it tells no program (a Wayland desktop with no source), or the one step it asks for
+    // (GNOME's extension), with its button. Null when the host cannot say; hidden when all is well.
+    componentkit::InlineBanner* desktopNotice() const { return desktopNotice_; }
 
     // The behaviour whose exclusion sheet is open, and the sheet.
     std::optional<platform::Uuid> scopeEditor() const { return scopeEditor_; }
@@ -56,11 +59,12 @@ public:
 private:
     BehaviorCardContent cardContent(const RemapBehaviorDescriptor& descriptor);
     void scheduleRedraw();
+    void showDesktopNotice();
 
     OrvaneAppModel& model_;
     const platform::Workspace& workspace_;
     QVBoxLayout* stack_;
-    QLabel* desktopNotice_ = nullptr;
+    componentkit::InlineBanner* desktopNotice_ = nullptr;
     std::vector<Subscription> subscriptions_;
     bool redrawPending_ = false;
     // Kept by behaviour id, so a redraw keeps each card's widgets and the editor's selection.

@@ -3,7 +3,9 @@
 // (with our extension's object), as the real desktops do.
 #include "Platform/Clock.h"
 #include "Platform/DesktopBus.h"
+#include "Platform/DesktopFrontmost.h"
 #include "Platform/DesktopFrontmostApplication.h"
+#include "Platform/ProcessEnvironment.h"
 #include "Platform/HostWorkspace.h"
 #include "Platform/PollMainLoop.h"
 #include "Platform/Testing/TemporaryFolder.h"
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <thread>
 
 using namespace platform;
@@ -36,6 +39,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string listen = "--address=unix:path=" + folder_.file("bus");
         const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(), nullptr};
         if (::posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
@@ -320,23 +324,38 @@ private:
     std::thread thread_;
 };
 
+// The Shell's stand-in on the bus, with our extension installed for its version.
+struct ShellOnBus {
+    ShellOnBus(const std::string& address, const char* version) : shell(address) {
+        standIn.version = version;
+        standIn.bus = shell.bus->handle();
+        owned = shell.own("org.gnome.Shell");
+        sd_bus_add_object_vtable(shell.bus->handle(), &slots[0], "/org/gnome/Shell", "org.gnome.Shell", kShell, &standIn);
+        sd_bus_add_object_vtable(shell.bus->handle(), &slots[1], "/org/gnome/Shell", "org.gnome.Shell.Extensions",
+                                 kExtensions, &standIn);
+        sd_bus_add_object_vtable(shell.bus->handle(), &slots[2], kFrontmostObjectPath, kFrontmostInterface,
+                                 kExtensionObject, &standIn);
+    }
+    ~ShellOnBus() {
+        for (auto* slot : slots) sd_bus_slot_unref(slot);
+    }
+    Peer shell;
+    ShellStandIn standIn;
+    sd_bus_slot* slots[3] = {};
+    bool owned = false;
+};
+
 TEST_F(DesktopFrontmostTest, GnomeShellsExtensionIsEnabledOnceAndReportsTheFocusedApplication) {
     for (const auto& [version, extension] : {std::pair{"43.9", GnomeShellFrontmostApplication::kLegacyExtension},
                                              std::pair{"48.2", GnomeShellFrontmostApplication::kExtension}}) {
         SCOPED_TRACE(version);
-        Peer shell(bus.address());
-        ShellStandIn standIn;
-        standIn.version = version;
-        standIn.bus = shell.bus->handle();
-        ASSERT_TRUE(shell.own("org.gnome.Shell"));
-        sd_bus_slot *a = nullptr, *b = nullptr, *c = nullptr;
-        sd_bus_add_object_vtable(shell.bus->handle(), &a, "/org/gnome/Shell", "org.gnome.Shell", kShell, &standIn);
-        sd_bus_add_object_vtable(shell.bus->handle(), &b, "/org/gnome/Shell", "org.gnome.Shell.Extensions", kExtensions, &standIn);
-        sd_bus_add_object_vtable(shell.bus->handle(), &c, kFrontmostObjectPath, kFrontmostInterface, kExtensionObject, &standIn);
+        ShellOnBus shell(bus.address(), version);
+        ASSERT_TRUE(shell.owned);
+        auto& standIn = shell.standIn;
 
         std::unique_ptr<GnomeShellFrontmostApplication> source;
         {
-            Serving serving(shell);
+            Serving serving(shell.shell);
             source = GnomeShellFrontmostApplication::open(*app, resolver(), log);
             ASSERT_NE(source, nullptr);
             // The extension written for this Shell, not enabled yet: nothing is known.
@@ -354,19 +373,71 @@ TEST_F(DesktopFrontmostTest, GnomeShellsExtensionIsEnabledOnceAndReportsTheFocus
             EXPECT_EQ(source->frontmostApplication(), "org.gnome.Terminal");
         }
 
-        emitFocus(*shell.bus, "org.kde.konsole.desktop", "konsole", 0);
+        emitFocus(*shell.shell.bus, "org.kde.konsole.desktop", "konsole", 0);
         EXPECT_TRUE(turnUntil([&] { return source->frontmostApplication() == "org.kde.konsole"; }));
 
         // A signal of the same shape from anyone but the Shell changes nothing.
         Peer stranger(bus.address());
         emitFocus(*stranger.bus, "org.gnome.Terminal.desktop", "", 0);
-        emitFocus(*shell.bus, "", "", 0);
+        emitFocus(*shell.shell.bus, "", "", 0);
         EXPECT_TRUE(turnUntil([&] { return !source->frontmostApplication(); }));
         EXPECT_EQ(source->reportedWindow().applicationId, "") << "the stranger's report came first and was dropped";
-
-        source.reset();
-        for (auto* slot : {a, b, c}) sd_bus_slot_unref(slot);
     }
+}
+
+// On GNOME the settings say the one step the desktop asks for, and take it.
+TEST_F(DesktopFrontmostTest, OnGnomeTheSettingsSayTheOneStepAndTakeIt) {
+    ShellOnBus shell(bus.address(), "43.9");
+    ASSERT_TRUE(shell.owned);
+    Serving serving(shell.shell);
+    SimulatedProcessEnvironment environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}});
+    DesktopFrontmost desktop(loop, workspace, nullptr, log, environment, {.busAddress = bus.address()});
+    ASSERT_EQ(desktop.kind(), FrontmostSourceKind::gnomeShell);
+    EXPECT_EQ(log.messages().back(),
+              "The frontmost application comes from GNOME Shell, through Orvane's Shell extension, which is not "
+              "enabled yet: app exclusions and app-limited rule groups wait for it.");
+    EXPECT_EQ(desktop.notice(), kGnomeExtensionNotice);
+    EXPECT_EQ(desktop.actionTitle(), kGnomeExtensionAction);
+    int told = 0;
+    auto subscription = desktop.observe([&] { ++told; });
+    EXPECT_TRUE(desktop.takeAction());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(desktop.notice(), "");
+    EXPECT_EQ(desktop.actionTitle(), "");
+    EXPECT_FALSE(desktop.takeAction()) << "nothing left to do";
+    EXPECT_EQ(workspace.frontmostApplicationBundleIdentifier(), "org.gnome.Terminal") << "the workspace reads from it";
+}
+
+TEST(DesktopFrontmostChoice, TheSessionsOwnSourceFirstAndX11Last) {
+    using K = FrontmostSourceKind;
+    const std::pair<std::map<std::string, std::string>, std::vector<K>> cases[] = {
+        {{{"DISPLAY", ":0"}}, {K::x11}},
+        {{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {K::x11}},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}}, {K::gnomeShell, K::wlroots, K::x11}},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}}, {K::kwin, K::wlroots, K::x11}},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "sway"}}, {K::wlroots, K::x11}},
+        {{{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "GNOME-Classic:GNOME"}}, {K::gnomeShell, K::wlroots, K::x11}},
+    };
+    for (const auto& [variables, expected] : cases)
+        EXPECT_EQ(frontmostSourcesFor(SimulatedProcessEnvironment(variables)), expected)
+            << variables.rbegin()->second;
+}
+
+// Weston, say: no window list for clients, no desktop of ours to ask, and no X server.
+TEST(DesktopFrontmostChoice, ADesktopThatTellsNoProgramIsNamed) {
+    PollMainLoop loop{SystemClock::shared()};
+    CapturingUnifiedLog log;
+    HostWorkspace workspace{HostWorkspace::Locations{"/proc", {}, "xdg-open"}};
+    testkit::TemporaryFolder folder;
+    SimulatedProcessEnvironment environment({{"WAYLAND_DISPLAY", folder.file("wayland-9")}, {"XDG_CURRENT_DESKTOP", "Weston"}});
+    DesktopFrontmost desktop(loop, workspace, nullptr, log, environment);
+    EXPECT_FALSE(desktop.kind());
+    EXPECT_EQ(desktop.notice(),
+              "Wayland session on Weston, which tells no program which window has the focus: app exclusions and "
+              "app-limited rule groups apply in X11 windows only.");
+    EXPECT_EQ(desktop.actionTitle(), "");
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"No source of the frontmost application: app exclusions and "
+                                                       "app-limited rule groups cannot tell applications apart."});
 }
 
 TEST_F(DesktopFrontmostTest, WithoutKWinThereIsNoSourceAndTheLogSaysSo) {

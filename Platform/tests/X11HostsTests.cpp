@@ -344,7 +344,7 @@ TEST_F(X11HostsTest, UnderXwaylandTheHostsWorkAndTheLogSaysTheyOnlySeeX11Windows
     HostWorkspace workspace(HostWorkspace::Locations{"/proc", {}, "xdg-open"});
     auto hosts = X11Hosts::open(loop_, workspace, log_, environment);
     ASSERT_TRUE(hosts);
-    EXPECT_EQ(log_.messages(), (std::vector<std::string>{kWaylandShortcutFallbackLimit, kWaylandApplicationLimit}));
+    EXPECT_EQ(log_.messages(), (std::vector<std::string>{kWaylandShortcutFallbackLimit}));
 }
 
 TEST(X11Hosts, AWaylandSessionIsToldByItsVariablesWhateverXwaylandProvides) {
@@ -368,11 +368,8 @@ TEST(X11Hosts, UnderWaylandTheLogSaysWhatTheXServerCannotSee) {
     SimulatedProcessEnvironment environment(std::map<std::string, std::string>{{"XDG_SESSION_TYPE", "wayland"}});
     EXPECT_EQ(X11Hosts::open(loop, workspace, log, environment), nullptr);
     auto messages = log.messages();
-    ASSERT_GE(messages.size(), 2u);
+    ASSERT_GE(messages.size(), 1u);
     EXPECT_EQ(messages[0], kWaylandShortcutFallbackLimit);
-    EXPECT_EQ(messages[1],
-              "Wayland session: native Wayland windows count as no application, so app exclusions and app-limited rule "
-              "groups apply in X11 windows only.");
 }
 
 TEST(X11Hosts, WithoutADisplayEachServiceSaysOnceWhyItIsMissing) {
@@ -387,11 +384,7 @@ TEST(X11Hosts, WithoutADisplayEachServiceSaysOnceWhyItIsMissing) {
         HostWorkspace workspace(HostWorkspace::Locations{"/proc", {}, "xdg-open"});
         CapturingUnifiedLog log;
         EXPECT_EQ(X11Hosts::open(loop, workspace, log, SimulatedProcessEnvironment(variables)), nullptr);
-        EXPECT_EQ(log.messages(),
-                  (std::vector<std::string>{
-                      why + "global shortcuts cannot be bound",
-                      why + "the frontmost application is unknown, so app exclusions and app-limited rule groups "
-                            "cannot tell applications apart"}));
+        EXPECT_EQ(log.messages(), (std::vector<std::string>{why + "global shortcuts cannot be bound"}));
     }
 }
 

@@ -42,7 +42,8 @@ protected:
         model = std::make_unique<OrvaneAppModel>(OrvaneAppServices{
             defaults, trust, loginItems, workspace, loop, environment, output,
             [this]() -> hotkeykit::HotkeyManager& { return hotkeys; }, updates,
-            localEngine(RemapEngineServices{loop, session, hid, locks, workspace, engineLog, *debugSink})});
+            localEngine(RemapEngineServices{loop, session, hid, locks, workspace, engineLog, *debugSink}),
+            &desktopFrontmost});
         return *model;
     }
     // Launch, and let the queued toggle-hotkey registration run.
@@ -67,6 +68,7 @@ protected:
         }
     };
 
+    platform::SimulatedDesktopFrontmostStatus desktopFrontmost;
     std::shared_ptr<platform::CapturingUnifiedLog> hotkeyLog = std::make_shared<platform::CapturingUnifiedLog>();
     HotkeyLoggingGuard hotkeyLogging{hotkeyLog};
     testkit::TemporaryFolder stateHome;

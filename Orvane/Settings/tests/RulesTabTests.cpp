@@ -1,4 +1,5 @@
 #include "ComponentKit/Buttons/Button.h"
+#include "ComponentKit/Display/WrappedText.h"
 #include "ComponentKit/Forms/ControlToggle.h"
 #include "ComponentKit/RenderToPng.h"
 #include "ComponentKit/SemanticPalette.h"
@@ -315,24 +316,45 @@ TEST_F(RulesTabTest, ReviewRender) {
     EXPECT_EQ(tab->cards().size(), 3u);
 }
 
-TEST_F(RulesTabTest, AWaylandSessionSaysAboveTheCardsThatNativeWindowsAreNoApplication) {
-    EXPECT_EQ(tab->desktopNotice(), nullptr);
-    tab.reset();
-    environment.set("WAYLAND_DISPLAY", "wayland-0");
-    model.reset();
-    launchAndSettle();
-    tab = std::make_unique<RulesTab>(*model, workspace);
-    tab->show();
-    loop.runUntilIdle();
+// What the desktop says of the frontmost application stands above the cards, and its one step
+// is a button; once taken, the notice goes.
+TEST_F(RulesTabTest, TheDesktopsWordOnTheFrontmostApplicationStandsAboveTheCards) {
     ASSERT_NE(tab->desktopNotice(), nullptr);
-    EXPECT_EQ(tab->desktopNotice()->text().toStdString(),
-              "Wayland session: native Wayland windows count as no application, so app exclusions and app-limited rule "
-              "groups apply in X11 windows only.");
+    EXPECT_TRUE(tab->desktopNotice()->isHidden()) << "nothing to say";
+
+    desktopFrontmost.noticeText = platform::kGnomeExtensionNotice;
+    desktopFrontmost.action = platform::kGnomeExtensionAction;
+    desktopFrontmost.changed();
+    loop.runUntilIdle();
+    auto* notice = tab->desktopNotice();
+    ASSERT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->messageText()->text().toStdString(), platform::kGnomeExtensionNotice);
+    ASSERT_NE(notice->actionButton(), nullptr);
+    EXPECT_EQ(notice->actionButton()->text().toStdString(), platform::kGnomeExtensionAction);
     // Above the cards, and it stays there when the cards are redrawn.
     auto* layout = tab->layout();
-    EXPECT_EQ(layout->indexOf(tab->desktopNotice()), 0);
+    EXPECT_EQ(layout->indexOf(notice), 0);
     model->setBehaviorEnabled(idOf(RemapBehaviorKind::shiftHolds), true);
     loop.runUntilIdle();
     EXPECT_EQ(layout->indexOf(tab->desktopNotice()), 0);
     EXPECT_EQ(layout->indexOf(tab->entries().front()), 1);
+
+    // The step is taken from the keyboard like any button; the desktop's change clears the notice.
+    notice->actionButton()->setFocus();
+    QTest::keyClick(notice->actionButton(), Qt::Key_Space);
+    EXPECT_EQ(desktopFrontmost.actionsTaken, 1);
+    desktopFrontmost.noticeText.clear();
+    desktopFrontmost.action.clear();
+    desktopFrontmost.changed();
+    loop.runUntilIdle();
+    EXPECT_TRUE(tab->desktopNotice()->isHidden());
+
+    // A desktop that tells no program: said, with nothing to press.
+    desktopFrontmost.noticeText = "Wayland session on Weston, which tells no program which window has the focus: app "
+                                  "exclusions and app-limited rule groups apply in X11 windows only.";
+    desktopFrontmost.changed();
+    loop.runUntilIdle();
+    EXPECT_FALSE(tab->desktopNotice()->isHidden());
+    EXPECT_EQ(tab->desktopNotice()->actionButton(), nullptr);
+    EXPECT_EQ(tab->desktopNotice()->style(), componentkit::BannerStyle::warning);
 }
