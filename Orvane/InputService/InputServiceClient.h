@@ -43,6 +43,8 @@ public:
     // The first attempt to connect; later ones follow by themselves.
     void connect();
     bool isConnected() const { return fd_ >= 0; }
+    // The frontmost application last sent to the service; nothing before the first.
+    const std::optional<std::string>& frontmostSent() const { return frontmostSent_; }
     // The service's last word on this app; nothing while not connected.
     const std::optional<StatusMessage>& status() const { return status_; }
     // This app controls the service.

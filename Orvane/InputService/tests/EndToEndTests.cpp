@@ -3,10 +3,13 @@
 // this test acting as the keyboard.
 #include "Orvane/InputService/InputServiceClient.h"
 #include "Orvane/InputService/ServiceConnector.h"
+#include "Platform/HostWorkspace.h"
 #include "Platform/LocalService.h"
 #include "Platform/PollMainLoop.h"
+#include "Platform/Testing/HeadlessSway.h"
 #include "Platform/Testing/TemporaryFolder.h"
 #include "Platform/UnifiedLog.h"
+#include "Platform/WaylandFrontmostApplication.h"
 #include "Platform/Workspace.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 
 using namespace std::chrono_literals;
 
@@ -107,6 +111,75 @@ TEST_F(EndToEndTest, TheAppStartsTheProgramAsItsChildAndTypesThroughIt) {
     client.reset();
     char c;
     EXPECT_TRUE(turnUntil([&] { return ::recv(keyboard, &c, 1, MSG_DONTWAIT) == 0; })) << "the child ended";
+}
+
+// On a wlroots desktop (a real sway, headless), a rule group excluded in one application is off
+// in that application's window and on in the other's, end to end: the compositor tells the
+// app, the app tells the service, and the service's engine judges the keys.
+TEST_F(EndToEndTest, AnAppExclusionFollowsTheFocusedWindowOnAWlrootsDesktop) {
+#ifndef ORVANE_TEST_WINDOW
+    GTEST_SKIP() << "built without the test window";
+#else
+    testkit::HeadlessSway sway;
+    if (!sway.available()) GTEST_SKIP() << sway.unavailable();
+    testkit::TemporaryFolder apps;
+    for (const char* id : {"org.orvane.First", "org.orvane.Second"})
+        std::ofstream(apps.file(std::string(id) + ".desktop")) << "[Desktop Entry]\nType=Application\nName=" << id
+                                                                << "\nExec=" << id << "\n";
+    platform::HostWorkspace desktop(platform::HostWorkspace::Locations{"/proc", {apps.path()}, "xdg-open"});
+    auto windows = platform::WaylandFrontmostApplication::open(
+        loop, sway.display(), [&](const platform::WindowIdentity& w) { return desktop.applicationIdentifier(w); }, log);
+    ASSERT_NE(windows, nullptr);
+    desktop.setFrontmostSource(windows.get());
+
+    auto client = std::make_unique<InputServiceClient>(loop, [this] { return connector.connect(); }, desktop, log,
+                                                       nullptr, InputServiceClient::Options{});
+    client->connect();
+    ASSERT_TRUE(acceptKeyboard());
+    ASSERT_TRUE(turnUntil([&] { return client->controls() && client->canReadKeyboardDevices(); }));
+    auto configuration = RemapConfiguration::defaultConfiguration().normalized();
+    RuleGroup* layer = nullptr;
+    for (auto& behavior : configuration.behaviors)
+        if (auto* group = behavior.ruleGroup(); group && group->isEnabled && !layer) layer = group;
+    ASSERT_NE(layer, nullptr);
+    layer->appScope = AppScope{AppScopeMode::excludeListedApps, {"org.orvane.First"}};
+    client->update(RemapEngineConfiguration::from(configuration));
+    client->start();
+    ASSERT_TRUE(turnUntil([&] { return client->isRunning(); }));
+
+    // Caps Lock held and H typed in the focused window; the service has heard which it is
+    // once a later request has been answered (one connection, in order).
+    auto typeInto = [&](const std::string& application) {
+        EXPECT_TRUE(turnUntil([&] { return client->frontmostSent() == application; })) << application;
+        client->stop();
+        EXPECT_TRUE(turnUntil([&] { return !client->isRunning(); }));
+        client->start();
+        EXPECT_TRUE(turnUntil([&] { return client->isRunning(); }));
+        command("trace");
+        command("press " + std::to_string(KEY_CAPSLOCK));
+        command("tap " + std::to_string(KEY_H));
+        command("release " + std::to_string(KEY_CAPSLOCK));
+        return command("trace");
+    };
+    sway.openWindow({ORVANE_TEST_WINDOW, "org.orvane.First"});
+    // The trace's words, one per key change.
+    auto typed = [](const std::string& trace, const std::string& change) {
+        return (" " + trace + " ").find(" " + change + " ") != std::string::npos;
+    };
+    auto excluded = typeInto("org.orvane.First");
+    EXPECT_FALSE(typed(excluded, "+left")) << excluded;
+    EXPECT_TRUE(typed(excluded, "+h")) << excluded;
+
+    sway.openWindow({ORVANE_TEST_WINDOW, "org.orvane.Second"});
+    auto included = typeInto("org.orvane.Second");
+    EXPECT_TRUE(typed(included, "+left")) << included;
+    EXPECT_FALSE(typed(included, "+h")) << included;
+
+    ASSERT_TRUE(sway.command("[app_id=\"org.orvane.First\"] focus"));
+    excluded = typeInto("org.orvane.First");
+    EXPECT_FALSE(typed(excluded, "+left")) << excluded;
+    desktop.setFrontmostSource(nullptr);
+#endif
 }
 
 }  // namespace
