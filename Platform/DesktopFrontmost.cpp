@@ -106,7 +106,8 @@ bool DesktopFrontmost::tryOpen(FrontmostSourceKind kind, const X11FrontmostAppli
 }
 
 std::string DesktopFrontmost::notice() const {
-    if (shell_ && kind_ == FrontmostSourceKind::gnomeShell && !shell_->extensionEnabled()) return kGnomeExtensionNotice;
+    if (shell_ && kind_ == FrontmostSourceKind::gnomeShell && !shell_->extensionEnabled())
+        return shell_->extensionKnown() ? kGnomeExtensionNotice : kGnomeExtensionNotLoadedNotice;
     if (wayland_ && kind_ != FrontmostSourceKind::gnomeShell && kind_ != FrontmostSourceKind::kwin &&
         kind_ != FrontmostSourceKind::wlroots) {
         std::string desktop = desktop_.empty() ? "this desktop" : desktop_;
@@ -119,7 +120,9 @@ std::string DesktopFrontmost::notice() const {
 }
 
 std::string DesktopFrontmost::actionTitle() const {
-    return shell_ && kind_ == FrontmostSourceKind::gnomeShell && !shell_->extensionEnabled() ? kGnomeExtensionAction : "";
+    bool canEnable = shell_ && kind_ == FrontmostSourceKind::gnomeShell && shell_->extensionKnown() &&
+                     !shell_->extensionEnabled();
+    return canEnable ? kGnomeExtensionAction : "";
 }
 
 bool DesktopFrontmost::takeAction() {

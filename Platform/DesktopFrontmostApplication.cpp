@@ -81,9 +81,11 @@ struct DesktopBusCallbacks {
         if (!fromConnection(message, self->shell_)) return 0;
         const char* uuid = nullptr;
         if (sd_bus_message_read(message, "s", &uuid) < 0 || !uuid || self->extension_ != uuid) return 0;
-        bool enabled = extensionState(message) == kExtensionEnabled;
-        if (enabled != self->enabled_) {
+        auto state = extensionState(message);
+        bool enabled = state == kExtensionEnabled;
+        if (enabled != self->enabled_ || state.has_value() != self->known_) {
             self->enabled_ = enabled;
+            self->known_ = state.has_value();
             if (self->extensionObserver_) self->extensionObserver_();
         }
         if (!enabled) self->report({});
@@ -245,13 +247,15 @@ GnomeShellFrontmostApplication::~GnomeShellFrontmostApplication() {
 
 void GnomeShellFrontmostApplication::readExtensionState() {
     sd_bus_message* reply = nullptr;
-    bool enabled = false;
+    std::optional<double> state;
     if (!shell_.empty() && sd_bus_call_method(bus_.handle(), shell_.c_str(), "/org/gnome/Shell", "org.gnome.Shell.Extensions",
                                               "GetExtensionInfo", nullptr, &reply, "s", extension_.c_str()) >= 0)
-        enabled = extensionState(reply) == kExtensionEnabled;
+        state = extensionState(reply);
     sd_bus_message_unref(reply);
-    if (enabled == enabled_) return;
+    bool enabled = state == kExtensionEnabled;
+    if (enabled == enabled_ && state.has_value() == known_) return;
     enabled_ = enabled;
+    known_ = state.has_value();
     if (extensionObserver_) extensionObserver_();
 }
 

@@ -83,6 +83,9 @@ public:
     static constexpr const char* kLegacyExtension = "orvane-frontmost-legacy@plexwyn.com";
     const std::string& extension() const { return extension_; }
     bool extensionEnabled() const { return enabled_; }
+    // The Shell has read the extension's folder: a Wayland Shell reads new extensions only at
+    // login, so one installed during the session waits for the next.
+    bool extensionKnown() const { return known_; }
     // Asks the Shell to enable it; false when the Shell refused.
     bool enableExtension();
     void setExtensionObserver(std::function<void()> observer) { extensionObserver_ = std::move(observer); }
@@ -97,6 +100,7 @@ private:
     std::string shell_;
     std::string extension_;
     bool enabled_ = false;
+    bool known_ = false;
     sd_bus_slot* focusMatch_ = nullptr;
     sd_bus_slot* stateMatch_ = nullptr;
     sd_bus_slot* ownerMatch_ = nullptr;

@@ -49,5 +49,8 @@ inline constexpr const char* kGnomeExtensionNotice =
     "On GNOME, app exclusions and app-limited rule groups need Orvane's Shell extension to know which "
     "application has the focus.";
 inline constexpr const char* kGnomeExtensionAction = "Turn On the Extension";
+inline constexpr const char* kGnomeExtensionNotLoadedNotice =
+    "On GNOME, app exclusions and app-limited rule groups need Orvane's Shell extension, which GNOME Shell "
+    "reads at login: log out and back in once, then turn it on here.";
 
 }  // namespace platform

@@ -240,6 +240,7 @@ TEST_F(DesktopFrontmostTest, KWinsScriptReportsTheActiveWindowAndNobodyElseMay) 
 struct ShellStandIn {
     std::string version = "43.9";
     std::string enabledExtension;
+    bool extensionRead = true;  // false: installed after the Shell started, unknown to it
     std::vector<std::string> askedToEnable;
     std::string focusedApplication = "org.gnome.Terminal.desktop";
     sd_bus* bus = nullptr;
@@ -256,7 +257,10 @@ struct ShellStandIn {
         sd_bus_message_read(m, "s", &uuid);
         sd_bus_message* reply = nullptr;
         sd_bus_message_new_method_return(m, &reply);
-        appendState(reply, self->enabledExtension == uuid ? 1 : 2);
+        if (self->extensionRead)
+            appendState(reply, self->enabledExtension == uuid ? 1 : 2);
+        else
+            sd_bus_message_append(reply, "a{sv}", 0);
         int result = sd_bus_send(nullptr, reply, nullptr);
         sd_bus_message_unref(reply);
         return result;
@@ -406,6 +410,20 @@ TEST_F(DesktopFrontmostTest, OnGnomeTheSettingsSayTheOneStepAndTakeIt) {
     EXPECT_EQ(desktop.actionTitle(), "");
     EXPECT_FALSE(desktop.takeAction()) << "nothing left to do";
     EXPECT_EQ(workspace.frontmostApplicationBundleIdentifier(), "org.gnome.Terminal") << "the workspace reads from it";
+}
+
+// Installed during the session: the Shell has not read it, and no button can help before the
+// next login.
+TEST_F(DesktopFrontmostTest, OnGnomeAnExtensionTheShellHasNotReadAsksForALogin) {
+    ShellOnBus shell(bus.address(), "43.9");
+    shell.standIn.extensionRead = false;
+    Serving serving(shell.shell);
+    SimulatedProcessEnvironment environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}});
+    DesktopFrontmost desktop(loop, workspace, nullptr, log, environment, {.busAddress = bus.address()});
+    EXPECT_EQ(desktop.notice(), kGnomeExtensionNotLoadedNotice);
+    EXPECT_EQ(desktop.actionTitle(), "");
+    EXPECT_FALSE(desktop.takeAction());
+    EXPECT_TRUE(shell.standIn.askedToEnable.empty());
 }
 
 TEST(DesktopFrontmostChoice, TheSessionsOwnSourceFirstAndX11Last) {
