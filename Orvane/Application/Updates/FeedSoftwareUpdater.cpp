@@ -15,10 +15,12 @@ namespace orvane {
 
 namespace {
 
-// The file name the download is kept under: the address's last segment with anything but
-// plain name characters replaced, so no address can reach outside the download folder.
+// The file name the download is kept under: the address's last segment (or a name made of the
+// version, which comes from the feed just as well) with anything but plain name characters
+// replaced, so nothing the server says can reach outside the download folder.
 QString safeFileName(const QUrl& url, const std::string& version) {
     QString name = url.fileName(QUrl::FullyDecoded);
+    if (name.isEmpty()) name = QStringLiteral("Orvane-update-") + QString::fromStdString(version);
     QString safe;
     for (QChar c : name) {
         bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
@@ -26,7 +28,7 @@ QString safeFileName(const QUrl& url, const std::string& version) {
         safe += plain ? c : QChar(u'_');
     }
     while (safe.startsWith(u'.')) safe.remove(0, 1);
-    if (safe.isEmpty()) safe = QStringLiteral("Orvane-update-") + QString::fromStdString(version);
+    if (safe.isEmpty()) safe = QStringLiteral("Orvane-update");
     return safe.left(120);
 }
 
@@ -105,7 +107,7 @@ void FeedSoftwareUpdater::beginCheck(bool userInitiated) {
     activity_ = Activity::fetchingFeed;
     feed_.clear();
     SecureFetch::Request request{QUrl(QString::fromStdString(delegate_->feedAddress()), QUrl::StrictMode),
-                                 options_.maximumFeedBytes, options_.timeout, tls_,
+                                 options_.maximumFeedBytes, options_.timeout, options_.checkDeadline, tls_,
                                  QByteArray("Orvane/") + QByteArray::fromStdString(options_.currentVersion)};
     fetch_ = std::make_unique<SecureFetch>(
         *network_, std::move(request),
@@ -195,7 +197,7 @@ void FeedSoftwareUpdater::beginDownload() {
     const std::string version = entry.displayVersion();
     window_.showDownloadProgress(version, 0, length, [this] { cancelDownload(); });
     SecureFetch::Request request{QUrl(QString::fromStdString(entry.enclosure->url), QUrl::StrictMode), length,
-                                 options_.timeout, tls_,
+                                 options_.timeout, options_.downloadDeadline, tls_,
                                  QByteArray("Orvane/") + QByteArray::fromStdString(options_.currentVersion)};
     fetch_ = std::make_unique<SecureFetch>(
         *network_, std::move(request),

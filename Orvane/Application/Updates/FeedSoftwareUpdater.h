@@ -55,7 +55,10 @@ struct FeedUpdaterOptions {
     QList<QSslCertificate> trustedCertificates;
     std::int64_t maximumFeedBytes = 1 << 20;
     std::int64_t maximumDownloadBytes = std::int64_t(512) << 20;
+    // Idle time that ends a transfer, and the whole time a check and a download may take.
     std::chrono::milliseconds timeout{60'000};
+    std::chrono::milliseconds checkDeadline{120'000};
+    std::chrono::milliseconds downloadDeadline{1'800'000};
 };
 
 // What a feed offers against the running version and the version the user skipped: the

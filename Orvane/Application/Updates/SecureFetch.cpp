@@ -6,11 +6,18 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
 
 constexpr int kMaximumRedirects = 5;
+
+FetchFailure redirectLoop() {
+    return {FetchFailureKind::network,
+            "The server redirected more than " + std::to_string(kMaximumRedirects) + " times, in a loop."};
+}
 
 }  // namespace
 
@@ -30,7 +37,9 @@ SecureFetch::SecureFetch(QNetworkAccessManager& network, Request request, Sink s
     }
     QNetworkRequest http(request_.url);
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    http.setMaximumRedirectsAllowed(kMaximumRedirects);
+    // Counted here, where a loop is named as one: Qt's own limit ends the request without an
+    // error, as if the server had answered with no status at all.
+    http.setMaximumRedirectsAllowed(kMaximumRedirects + 2);
     http.setTransferTimeout(int(request_.timeout.count()));
     http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (!request_.userAgent.isEmpty()) http.setHeader(QNetworkRequest::UserAgentHeader, request_.userAgent);
@@ -39,12 +48,22 @@ SecureFetch::SecureFetch(QNetworkAccessManager& network, Request request, Sink s
     QNetworkReply* reply = network.get(http);
     reply_ = reply;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [this](const QUrl& target) {
-        if (isSecureAddress(target)) {
-            emit reply_->redirectAllowed();
-        } else {
+        if (!isSecureAddress(target)) {
             fail({FetchFailureKind::insecureAddress, "The server redirected to an address that is not secure."});
+        } else if (++redirects_ > kMaximumRedirects) {
+            fail(redirectLoop());
+        } else {
+            emit reply_->redirectAllowed();
         }
     });
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [this] {
+        auto seconds = std::max<long long>(std::chrono::duration_cast<std::chrono::seconds>(request_.deadline).count(), 1);
+        fail({FetchFailureKind::network, "The transfer did not finish within " + std::to_string(seconds) +
+                                             (seconds == 1 ? " second." : " seconds.")});
+    });
+    deadline->start(request_.deadline);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
         bool known = false;
         qlonglong announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
@@ -98,12 +117,15 @@ void SecureFetch::finish() {
     if (finished_) return;
     finished_ = true;
     if (!failure_) readAvailable();
+    if (!failure_ && reply_->error() == QNetworkReply::TooManyRedirectsError) failure_ = redirectLoop();
     if (!failure_ && reply_->error() != QNetworkReply::NoError) {
         failure_ = FetchFailure{FetchFailureKind::network, reply_->errorString().toStdString()};
     }
     if (!failure_) {
         int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status > 299) {
+        if (status < 200 && redirects_ > 0) {
+            failure_ = redirectLoop();
+        } else if (status < 200 || status > 299) {
             failure_ = FetchFailure{FetchFailureKind::network, "The server answered with status " + std::to_string(status) + "."};
         }
     }

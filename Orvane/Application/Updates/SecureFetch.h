@@ -41,7 +41,10 @@ public:
         QUrl url;
         // The body may have at most this many bytes.
         std::int64_t limit = 0;
+        // Idle time without a byte ends the request, and so does this much time in all: a
+        // server that drips a byte a second is no less stuck.
         std::chrono::milliseconds timeout{60'000};
+        std::chrono::milliseconds deadline{600'000};
         // Trust only these certificates when set; the system's otherwise.
         std::optional<QSslConfiguration> tls;
         QByteArray userAgent;
@@ -71,6 +74,7 @@ private:
     Done done_;
     QPointer<QNetworkReply> reply_;
     std::int64_t received_ = 0;
+    int redirects_ = 0;
     std::optional<FetchFailure> failure_;
     bool finished_ = false;
     // Shared with the queued start, which must not run after the fetch is gone.

@@ -93,6 +93,20 @@ void LocalHttpsServer::serve(QTcpSocket* socket) {
         for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
         head += "\r\n";
         socket->write(head);
+        if (response.dripMs) {
+            auto* drip = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, sent, body = response.body] {
+                if (*sent >= body.size()) {
+                    drip->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(body.mid((*sent)++, 1));
+            });
+            drip->start(*response.dripMs);
+            return;
+        }
         socket->write(response.cutAfter ? response.body.left(*response.cutAfter) : response.body);
         socket->disconnectFromHost();
     });

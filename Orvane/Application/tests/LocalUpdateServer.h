@@ -33,9 +33,11 @@ struct CannedResponse {
     std::optional<qsizetype> cutAfter;
     // Never answers.
     bool hang = false;
+    // Sends the body one byte at a time, this many milliseconds apart.
+    std::optional<int> dripMs;
 
     static CannedResponse redirect(const QString& location) {
-        return CannedResponse{302, {}, {{"Location", location.toUtf8()}}, std::nullopt, false};
+        return CannedResponse{302, {}, {{"Location", location.toUtf8()}}, std::nullopt, false, std::nullopt};
     }
 };
 

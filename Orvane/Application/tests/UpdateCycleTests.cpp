@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <sodium.h>
@@ -314,6 +315,7 @@ struct FailureCase {
 class UpdateCycleFailures : public UpdateCycle, public ::testing::WithParamInterface<FailureCase> {
 public:
     void distrust() { trustTestCertificate = false; }
+    FeedUpdaterOptions options;
 };
 
 TEST_P(UpdateCycleFailures, EndsInAnErrorAndOpensNothing) {
@@ -322,7 +324,7 @@ TEST_P(UpdateCycleFailures, EndsInAnErrorAndOpensNothing) {
     FeedItem item = release();
     c.arrange(*this, server, plain, item);
     if (!item.version.empty()) serveFeed({item});
-    launch();
+    launch(false, options);
 
     userCheck();
     if (c.downloads) {
@@ -409,10 +411,51 @@ INSTANTIATE_TEST_SUITE_P(
                         item.url = plain.url("/Orvane-1.1.0.deb");
                     },
                     UpdaterErrorCode::invalidUpdate, "The newest update in the feed has no valid", false},
+        FailureCase{"FeedDripsForever",
+                    [](UpdateCycle& cycle, LocalHttpsServer& server, PlainHttpListener&, FeedItem& item) {
+                        // Never idle long enough for the idle time-out, never done.
+                        static_cast<UpdateCycleFailures&>(cycle).options.checkDeadline = std::chrono::milliseconds(400);
+                        item.version = "";
+                        server.route("/appcast.xml", CannedResponse{200, QByteArray(4096, ' '), {}, std::nullopt, false, 20});
+                    },
+                    UpdaterErrorCode::network, "Could not load the update feed: The transfer did not finish within 1 second.", false},
+        FailureCase{"DownloadDripsForever",
+                    [](UpdateCycle& cycle, LocalHttpsServer& server, PlainHttpListener&, FeedItem& item) {
+                        static_cast<UpdateCycleFailures&>(cycle).options.downloadDeadline = std::chrono::milliseconds(400);
+                        server.route("/files/Orvane-1.1.0.deb",
+                                     CannedResponse{200, QByteArray(qsizetype(item.length), 'x'), {}, std::nullopt, false, 20});
+                    },
+                    UpdaterErrorCode::network, "Could not load the update: The transfer did not finish", true},
+        FailureCase{"FeedRedirectLoop",
+                    [](UpdateCycle&, LocalHttpsServer& server, PlainHttpListener&, FeedItem& item) {
+                        item.version = "";
+                        server.route("/appcast.xml", CannedResponse::redirect(server.url("/elsewhere.xml")));
+                        server.route("/elsewhere.xml", CannedResponse::redirect(server.url("/appcast.xml")));
+                    },
+                    UpdaterErrorCode::network,
+                    "Could not load the update feed: The server redirected more than 5 times, in a loop.", false},
         FailureCase{"UnsignedEnclosure",
                     [](UpdateCycle&, LocalHttpsServer&, PlainHttpListener&, FeedItem& item) { item.signature = "c2hvcnQ="; },
                     UpdaterErrorCode::invalidUpdate, "The newest update in the feed has no valid", false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// An address with no file name leaves the name to the version, which comes from the feed too:
+// only plain name characters of it reach the file system.
+TEST_F(UpdateCycle, AVersionNamesTheDownloadOnlyWithPlainCharacters) {
+    auto item = release("1.1.0/../../../escaped");
+    item.url = server.url("/download/");
+    server.route("/download/", CannedResponse{200, file, {}, std::nullopt, false});
+    serveFeed({item});
+    launch();
+    userCheck();
+    ASSERT_FALSE(window.pages.empty());
+    ASSERT_EQ(window.pages.back().rfind("found ", 0), 0u) << window.pages.back();
+    window.choose(UpdateChoice::download);
+    waitForCycleEnd(1);
+    ASSERT_EQ(workspace.openedAddresses.size(), 1u) << (delegate->lastEnd ? delegate->lastEnd->localizedDescription : "");
+    EXPECT_EQ(filesInDownloadFolder(), QStringList{"Orvane-update-1.1.0_.._.._.._escaped"});
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder.file("escaped"))));
+}
 
 TEST_F(UpdateCycle, ConnectionCutMidDownloadIsAnError) {
     server.route("/files/Orvane-1.1.0.deb", CannedResponse{200, file, {}, qsizetype(1000), false});
