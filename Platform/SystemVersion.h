@@ -1,8 +1,8 @@
 #pragma once
 
-// The running operating system's version, for the few looks that differ by system release.
-// The Linux host reports the kernel release (uname), so a release-gated look picks the branch
-// meant for systems older than the gate.
+// The running operating system's version, and whether its desktop draws glass surfaces itself.
+// The Linux host reports the kernel release (uname), which says nothing of the desktop: no
+// Linux desktop has that glass, so the host never claims it, whatever the release.
 
 #include <string_view>
 
@@ -23,12 +23,14 @@ public:
     virtual ~SystemVersion() = default;
     virtual OperatingSystemVersion current() const = 0;
     bool isAtLeast(const OperatingSystemVersion& version) const { return current() >= version; }
+    virtual bool hasPlatformGlass() const = 0;
 };
 
 class HostSystemVersion final : public SystemVersion {
 public:
     HostSystemVersion();
     OperatingSystemVersion current() const override { return version_; }
+    bool hasPlatformGlass() const override { return false; }
 
 private:
     OperatingSystemVersion version_;
@@ -36,12 +38,16 @@ private:
 
 class SimulatedSystemVersion final : public SystemVersion {
 public:
-    explicit SimulatedSystemVersion(OperatingSystemVersion version = {}) : version_(version) {}
+    explicit SimulatedSystemVersion(OperatingSystemVersion version = {}, bool platformGlass = false)
+        : version_(version), platformGlass_(platformGlass) {}
     OperatingSystemVersion current() const override { return version_; }
+    bool hasPlatformGlass() const override { return platformGlass_; }
     void setVersion(OperatingSystemVersion version) { version_ = version; }
+    void setPlatformGlass(bool platformGlass) { platformGlass_ = platformGlass; }
 
 private:
     OperatingSystemVersion version_;
+    bool platformGlass_;
 };
 
 }  // namespace platform

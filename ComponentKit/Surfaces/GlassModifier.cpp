@@ -68,10 +68,17 @@ void paintGlass(QPainter& painter, const QRectF& rect, const GlassLook& look, co
             case GlassLayer::Kind::vibrancy:
                 paintVibrancy(painter, path, layer.material, layer.state, window, colors);
                 break;
-            case GlassLayer::Kind::hairline:
-                painter.strokePath(path, QPen(toQColor(layer.color, colors), layer.width, Qt::SolidLine, Qt::FlatCap,
-                                              Qt::MiterJoin));
+            case GlassLayer::Kind::hairline: {
+                // Stroked on an outline inset by half its width, so all of it falls inside the
+                // surface instead of half of it being clipped at the edge. A line thinner than
+                // a device pixel still inks a whole one.
+                double pixel = 1.0 / std::max(1.0, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+                double inset = std::max(layer.width, pixel) / 2;
+                QPainterPath inner = look.outline.path(rect.adjusted(inset, inset, -inset, -inset));
+                painter.strokePath(inner, QPen(toQColor(layer.color, colors), layer.width, Qt::SolidLine, Qt::FlatCap,
+                                               Qt::MiterJoin));
                 break;
+            }
             case GlassLayer::Kind::platformGlass: {
                 painter.fillPath(path, toQColor(ShapeStyle(Material::regular), colors));
                 // The glass's lit rim.
@@ -94,7 +101,7 @@ GlassModifier::GlassModifier(QWidget* content, GlassShape shape, VibrancyMateria
 
 GlassLook GlassModifier::look() {
     const platform::SystemVersion* version = env_(env::systemVersion);
-    bool platformGlass = version && version->isAtLeast(kPlatformGlassRelease);
+    bool platformGlass = version && version->hasPlatformGlass();
     return glassLook(shape_, material_, baseColor_, platformGlass);
 }
 

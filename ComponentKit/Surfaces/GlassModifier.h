@@ -1,10 +1,10 @@
 #pragma once
 
 // A glass surface behind the content, in a rounded-rectangle, rectangle or capsule outline.
-// Systems from release 26 on get the platform glass (drawn here as a translucent regular
-// material); earlier ones the composed imitation: a dark base, the vibrancy material, a faint
-// tint of the caller's colour and a white hairline. The release comes from the SystemVersion
-// written in `env::systemVersion`; without one the imitation is drawn.
+// A system whose desktop draws glass gets the platform glass (drawn here as a translucent
+// regular material); others the composed imitation: a dark base, the vibrancy material, a faint
+// tint of the caller's colour and a white hairline inside the outline. The SystemVersion written
+// in `env::systemVersion` says which; without one the imitation is drawn.
 //
 // GlassBackground is the same imitation as a stand-alone background for any outline, with a
 // stronger optional wash.
@@ -48,7 +48,7 @@ struct GlassLayer {
     enum class Kind { fill, vibrancy, hairline, platformGlass };
     Kind kind = Kind::fill;
     Color color;                                              // fill and hairline
-    double width = 0;                                         // hairline, centred on the outline
+    double width = 0;                                         // hairline, just inside the outline
     VibrancyMaterial material = VibrancyMaterial::hudWindow;  // vibrancy
     VibrancyBlending blending = VibrancyBlending::behindWindow;
     VibrancyState state = VibrancyState::active;
@@ -61,11 +61,10 @@ struct GlassLook {
     friend bool operator==(const GlassLook&, const GlassLook&) = default;
 };
 
-inline constexpr platform::OperatingSystemVersion kPlatformGlassRelease{26, 0, 0};
 // The imitation's near-black blue-grey base.
 inline constexpr Color kGlassFallbackBaseColor = Color::rgb(0.06, 0.07, 0.09, 1.0);
 
-// `platformGlass`: the running system is at least kPlatformGlassRelease. The platform glass
+// `platformGlass`: the running system's desktop draws glass itself. The platform glass
 // ignores `material` and `baseColor`, and draws a rectangle in its default shape, a capsule.
 GlassLook glassLook(GlassShape shape, VibrancyMaterial material, const Color& baseColor, bool platformGlass);
 GlassLook glassBackgroundLook(GlassShape shape, const std::optional<Color>& baseColor, VibrancyMaterial material,

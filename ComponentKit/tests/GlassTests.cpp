@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QImage>
 #include <QLabel>
 
 using namespace componentkit;
@@ -35,7 +37,7 @@ TEST(Glass, TheImitationStacksItsLayersWithTheirConstants) {
     EXPECT_EQ(GlassShape::roundedRect(8, 20), GlassShape::roundedRect(8));
 }
 
-TEST(Glass, TheReleaseChoosesThePlatformGlassWhichIgnoresMaterialAndColour) {
+TEST(Glass, OnlyADesktopThatDrawsGlassGetsThePlatformGlassWhichIgnoresMaterialAndColour) {
     GlassLook a = glassLook(GlassShape::rectangle(), VibrancyMaterial::popover, Color::rgb(1, 0, 0), true);
     GlassLook b = glassLook(GlassShape::rectangle(), VibrancyMaterial::sidebar, Color::rgb(0, 1, 0), true);
     EXPECT_EQ(a, b);
@@ -53,11 +55,38 @@ TEST(Glass, TheReleaseChoosesThePlatformGlassWhichIgnoresMaterialAndColour) {
     surface->adjustSize();
     EXPECT_EQ(surface->size(), QSize(120, 40));
     EXPECT_EQ(surface->look().outline, GlassShape::rectangle());  // no release known: the imitation
+    // A release number says nothing of the desktop (a Linux kernel's 26 is no glass); only a
+    // system that draws glass gets it.
     platform::SimulatedSystemVersion version({26, 0, 0});
     EnvScope::on(&root).write(env::systemVersion, static_cast<const platform::SystemVersion*>(&version));
-    EXPECT_EQ(surface->look().outline, GlassShape::capsule());
-    version.setVersion({25, 9, 9});
     EXPECT_EQ(surface->look().outline, GlassShape::rectangle());
+    version.setPlatformGlass(true);
+    EXPECT_EQ(surface->look().outline, GlassShape::capsule());
+    EXPECT_FALSE(platform::HostSystemVersion().hasPlatformGlass());
+}
+
+// The whole hairline falls inside the surface: stroked on the edge itself, its outer half would
+// be clipped away. Drawn on a surface the size of the image, it leaves as much ink as on one
+// with room around it.
+TEST(Glass, TheHairlineIsDrawnWhollyInsideTheEdge) {
+    auto ink = [](QSize canvas, QRectF surface, bool outsideOnly = false) {
+        QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            GlassLook look{GlassShape::roundedRect(6), {GlassLayer{GlassLayer::Kind::hairline, Color::white(1), 0.5}}};
+            paintGlass(painter, surface, look, nullptr, ColorContext{});
+        }
+        long total = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!outsideOnly || !surface.contains(QPointF(x + 0.5, y + 0.5))) total += qAlpha(image.pixel(x, y));
+        return total;
+    };
+    long flush = ink(QSize(40, 20), QRectF(0, 0, 40, 20));
+    long roomy = ink(QSize(50, 30), QRectF(5, 5, 40, 20));
+    EXPECT_NEAR(double(flush), double(roomy), double(roomy) * 0.02);
+    EXPECT_EQ(ink(QSize(50, 30), QRectF(5, 5, 40, 20), true), 0);
 }
 
 TEST(Glass, BackgroundWashAndVibrancySettings) {
