@@ -1,5 +1,7 @@
 #include "Orvane/App/HostServices.h"
 
+#include "Orvane/App/BuildTree.h"
+
 #include "HotkeyKit/HotkeyManager.h"
 #include "Orvane/App/UpdateBuildSettings.h"
 #include "Orvane/Application/Updates/FeedSoftwareUpdater.h"
@@ -15,7 +17,6 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <filesystem>
 #include <string>
 
 namespace orvane {
@@ -33,17 +34,6 @@ std::unique_ptr<platform::SoftwareUpdater> makeUpdater(platform::Defaults& defau
     options.downloadDirectory =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)).filePath("Orvane/Updates");
     return std::make_unique<FeedSoftwareUpdater>(std::move(options), defaults, workspace, window);
-}
-
-// This very program when it runs from a build folder, which marks its copy with a file beside
-// it; empty for an installed program.
-std::string buildTreeProgram() {
-    auto running = platform::HostLoginItems::currentExecutablePath();
-    auto slash = running.rfind('/');
-    if (slash == std::string::npos) return {};
-    std::error_code error;
-    return std::filesystem::is_regular_file(running.substr(0, slash) + "/orvane-build-tree", error) ? running
-                                                                                                    : std::string();
 }
 
 }  // namespace

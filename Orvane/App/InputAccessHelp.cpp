@@ -14,9 +14,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
-#include <string_view>
 
 namespace orvane {
 
@@ -36,11 +34,11 @@ constexpr const char* kServiceText =
     "Orvane's input service reads the keyboards for you, for whoever is logged in at the "
     "screen. Turn it on once:";
 
-constexpr const char* kDeveloperTitle = "Without the service";
+constexpr const char* kDeveloperTitle = "Without the service (this build)";
 constexpr const char* kDeveloperText =
-    "From a source checkout of Orvane, install its udev rule and join the \"input\" group, then "
-    "log out and back in. Members of \"input\" can read every keyboard, so grant it only to "
-    "people you trust.";
+    "This Orvane runs from a build folder. In its source checkout, install the developers' udev "
+    "rule and join the \"input\" group, then log out and back in. Members of \"input\" can "
+    "read every keyboard and type into every session, so do this only on your own computer.";
 
 // Where the prose wraps: a comfortable line, in characters of the body font.
 constexpr int kLineCharacters = 64;
@@ -100,36 +98,20 @@ private:
 
 }  // namespace
 
-namespace {
-
-// The parts one after another, in a string sized for them from the start.
-std::string joined(std::initializer_list<std::string_view> parts) {
-    std::size_t size = 0;
-    for (auto part : parts) size += part.size();
-    std::string text;
-    text.reserve(size);
-    for (auto part : parts) text.append(part);
-    return text;
-}
-
-}  // namespace
 
 std::string inputAccessMissingText(bool hasAccessibility, bool hasInputMonitoring) {
-    constexpr std::string_view missing = "Missing now: ";
-    constexpr std::string_view accessibility =
-        "Accessibility: the input service does not answer, or it serves another user's session "
-        "on this seat";
-    constexpr std::string_view inputMonitoring = "Input Monitoring: the input service can read no keyboard";
-    if (!hasAccessibility && !hasInputMonitoring) return joined({missing, accessibility, "; and ", inputMonitoring, "."});
-    if (!hasAccessibility) return joined({missing, accessibility, "."});
+    // Without Accessibility nothing reaches the service, Input Monitoring included: the one
+    // thing to do is to turn the service on.
+    if (!hasAccessibility)
+        return "Accessibility is missing: the input service does not answer you, so turn it on with the command below.";
     if (!hasInputMonitoring)
-        return joined({missing, inputMonitoring,
-                       ". Check that a keyboard is plugged in; the installed service reads keyboards as "
-                       "the \"input\" group."});
+        return "Input Monitoring is missing: the input service can read no keyboard, so plug one in, or check that "
+               "the service runs with the \"input\" group.";
     return {};
 }
 
-std::unique_ptr<QWidget> makeInputAccessHelp(settings::Clipboard& clipboard, const std::string& missing) {
+std::unique_ptr<QWidget> makeInputAccessHelp(settings::Clipboard& clipboard, const std::string& missing,
+                                             bool fromBuildTree) {
     auto page = std::make_unique<QWidget>();
     page->setObjectName("inputAccessHelp");
     const TypographyScale type = Environment::read(page.get(), env::typography);
@@ -160,7 +142,8 @@ std::unique_ptr<QWidget> makeInputAccessHelp(settings::Clipboard& clipboard, con
         layout->addWidget(block);
     };
     section(kServiceTitle, kServiceText, QString::fromUtf8(kInputServiceCommand), "inputServiceBlock");
-    section(kDeveloperTitle, kDeveloperText, QString::fromUtf8(kDeveloperAccessCommands), "developerAccessBlock");
+    if (fromBuildTree)
+        section(kDeveloperTitle, kDeveloperText, QString::fromUtf8(kDeveloperAccessCommands), "developerAccessBlock");
     layout->addStretch(1);
     return page;
 }

@@ -3,6 +3,7 @@
 #include "ComponentKit/AppTheme.h"
 #include "ComponentKit/AppearanceBridge.h"
 #include "ComponentKit/Environment.h"
+#include "Orvane/App/BuildTree.h"
 #include "Orvane/App/InputAccessHelp.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
 #include "Orvane/Onboarding/OnboardingFlow.h"
@@ -59,7 +60,8 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     help.makeContent = [&appearance, &model, &clipboard = settingsHost.clipboard] {
         auto& permissions = model.permissionManager();
         auto root = makeInputAccessHelp(
-            clipboard, inputAccessMissingText(permissions.hasAccessibility().get(), permissions.hasInputMonitoring().get()));
+            clipboard, inputAccessMissingText(permissions.hasAccessibility().get(), permissions.hasInputMonitoring().get()),
+            !buildTreeProgram().empty());
         prepareSceneRoot(*root, appearance);
         return root;
     };

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,7 +27,15 @@ QWidget* WindowRouter::open(const std::string& id) {
     auto scene = scenes_.find(id);
     if (scene == scenes_.end()) return nullptr;
     QWidget* target = window(id);
-    if (!target) target = create(id, scene->second);
+    if (!target) {
+        target = create(id, scene->second);
+    } else if (QWindow* native = target->windowHandle(); native && !native->isExposed()) {
+        // Its native window may be gone, destroyed by another client while Qt still counts
+        // the widget as shown, and showing it again would map nothing: it gets a new one.
+        // (A minimized window takes the same road, and comes back as asked.)
+        target->hide();
+        native->destroy();
+    }
     target->show();
     target->raise();
     target->activateWindow();

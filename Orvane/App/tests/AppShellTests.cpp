@@ -22,8 +22,10 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include <csignal>
 
@@ -263,18 +265,25 @@ TEST_F(AppShellTest, ThePanelOpensOnboardingAfreshAndTheInputAccessHelp) {
                                      model->permissionManager().hasInputMonitoring().get()));
 }
 
-TEST(InputAccessHelpText, SaysWhichPermissionIsMissing) {
+// One plain sentence: the permission that is missing, and what to do about it. Without
+// Accessibility nothing else can be granted, so that is the one named.
+TEST(InputAccessHelpText, SaysInOneSentenceWhatIsMissingAndWhatToDo) {
     struct Case {
         bool accessibility;
         bool inputMonitoring;
-        bool namesAccessibility;
-        bool namesInputMonitoring;
+        const char* names;
+        const char* todo;
     };
-    for (const auto& c : {Case{false, false, true, true}, Case{false, true, true, false},
-                          Case{true, false, false, true}, Case{true, true, false, false}}) {
+    for (const auto& c : {Case{false, false, "Accessibility is missing", "turn it on with the command below"},
+                          Case{false, true, "Accessibility is missing", "turn it on with the command below"},
+                          Case{true, false, "Input Monitoring is missing", "plug one in"}}) {
         auto text = inputAccessMissingText(c.accessibility, c.inputMonitoring);
-        EXPECT_EQ(text.find("Accessibility:") != std::string::npos, c.namesAccessibility) << text;
-        EXPECT_EQ(text.find("Input Monitoring:") != std::string::npos, c.namesInputMonitoring) << text;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(text.rfind(c.names, 0), 0u);
+        EXPECT_NE(text.find(c.todo), std::string::npos);
+        EXPECT_TRUE(text.ends_with('.'));
+        EXPECT_EQ(text.find(". "), std::string::npos) << "one sentence";
+        EXPECT_EQ(text.find('\n'), std::string::npos);
     }
     EXPECT_TRUE(inputAccessMissingText(true, true).empty());
 }
@@ -307,16 +316,49 @@ TEST(InputAccessHelp, TheWindowFitsItsTextAndShowsEachCommandWholeWithACopyButto
         }
         EXPECT_LE(label->mapTo(window, QPoint(0, label->height())).y(), window->height());
     }
-    std::vector<std::string> shown;
-    for (QLabel* label : window->findChildren<QLabel*>("inputAccessCommands")) shown.push_back(label->text().toStdString());
-    EXPECT_EQ(shown, (std::vector<std::string>{kInputServiceCommand, kDeveloperAccessCommands}));
+    auto shown = [](QWidget* page) {
+        std::vector<std::string> commands;
+        for (QLabel* label : page->findChildren<QLabel*>("inputAccessCommands")) commands.push_back(label->text().toStdString());
+        return commands;
+    };
+    // An installed app has no checkout for the developers' commands to run in.
+    EXPECT_EQ(shown(window), std::vector<std::string>{kInputServiceCommand});
 
     auto copyButtons = window->findChildren<componentkit::Button*>("copyCommands");
-    ASSERT_EQ(copyButtons.size(), 2);
-    for (componentkit::Button* copy : copyButtons) copy->click();
-    EXPECT_EQ(clipboard.texts, (std::vector<std::string>{kInputServiceCommand, kDeveloperAccessCommands}));
+    ASSERT_EQ(copyButtons.size(), 1);
+    copyButtons[0]->click();
+    EXPECT_EQ(clipboard.texts, std::vector<std::string>{kInputServiceCommand});
     EXPECT_EQ(copyButtons[0]->title(), "Copied");
     router.dismiss(kInputAccessHelpId);
+
+    auto fromBuildTree = makeInputAccessHelp(clipboard, {}, true);
+    EXPECT_EQ(shown(fromBuildTree.get()), (std::vector<std::string>{kInputServiceCommand, kDeveloperAccessCommands}));
+    for (componentkit::Button* copy : fromBuildTree->findChildren<componentkit::Button*>("copyCommands")) copy->click();
+    EXPECT_EQ(clipboard.texts.back(), kDeveloperAccessCommands);
+}
+
+// Its native window destroyed by another client (Qt still counts the page as shown): asked
+// for again, the page comes back in a new one.
+TEST_F(AppShellTest, TheHelpPageOpensAgainAfterItsWindowWasDestroyedFromOutside) {
+    model->permissionManager().requestAccessibility();
+    QPointer<QWidget> help = router.window("input-access");
+    ASSERT_TRUE(help);
+    QApplication::processEvents();
+    ASSERT_TRUE(help->windowHandle() && help->windowHandle()->isExposed());
+    help->windowHandle()->destroy();
+    QApplication::processEvents();
+    for (auto open : {std::function<void()>([&] { model->permissionManager().requestAccessibility(); }),
+                      std::function<void()>([&] { model->permissionManager().openAccessibilitySettings(); })}) {
+        open();
+        QApplication::processEvents();
+        QWidget* again = router.window("input-access");
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->isVisible());
+        ASSERT_TRUE(again->windowHandle());
+        EXPECT_TRUE(again->windowHandle()->isExposed());
+        again->windowHandle()->destroy();
+    }
+    router.dismiss("input-access");
 }
 
 TEST_F(AppShellTest, GrantAccessibilityShowsTheInputAccessHelpWhilePostingIsNotAllowed) {
