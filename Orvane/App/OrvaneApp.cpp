@@ -136,7 +136,8 @@ void OrvaneApp::quit() {
 int runOrvaneApp(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Orvane");
-    QApplication::setApplicationDisplayName("Orvane");
+    // No display name: Qt would append it to every window title that does not end with it,
+    // and the settings window would read "Orvane Settings — Orvane".
     // The launcher's desktop entry: a Wayland desktop matches the windows to it, and its icon.
     QGuiApplication::setDesktopFileName("com.plexwyn.Orvane");
     HostServices host;

@@ -43,6 +43,7 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     settings.centred = true;
     settings.remembersFrame = true;
     settings.frameless = true;
+    settings.closesFromKeyboard = true;
     settings.prepareWindow = [&appearance](QWidget& window) { prepareSceneRoot(window, appearance); };
     settings.makeContent = [&model, &router, &appearance, settingsHost] {
         auto root = std::make_unique<settings::SettingsWindow>(settings::SettingsServices{
@@ -56,6 +57,7 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     help.title = kInputAccessHelpTitle;
     // No fixed size: the page is as large as its text and commands need.
     help.centred = true;
+    help.closesFromKeyboard = true;
     help.prepareWindow = [&appearance](QWidget& window) { prepareSceneRoot(window, appearance); };
     help.makeContent = [&appearance, &model, &clipboard = settingsHost.clipboard] {
         auto& permissions = model.permissionManager();

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 #include <QVBoxLayout>
@@ -84,6 +85,7 @@ QWidget* WindowRouter::create(const std::string& id, const SceneDescription& sce
         }
     }
     window->installEventFilter(&frameKeeper_);
+    if (scene.closesFromKeyboard) window->installEventFilter(&closeKeys_);
     windows_[id] = window;
     return window;
 }
@@ -102,6 +104,15 @@ bool WindowRouter::FrameKeeper::eventFilter(QObject* watched, QEvent* event) {
         if (auto* widget = qobject_cast<QWidget*>(watched)) onClose(widget);
     }
     return false;
+}
+
+bool WindowRouter::CloseKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+    if (!escape && !key->matches(QKeySequence::Close)) return false;
+    static_cast<QWidget*>(watched)->close();
+    return true;
 }
 
 }  // namespace orvane

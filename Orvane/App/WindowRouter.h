@@ -31,6 +31,9 @@ struct SceneDescription {
     // Without the window manager's frame: the content draws its own window buttons and the
     // window is moved by its background and resized from its edges.
     bool frameless = false;
+    // Escape and Ctrl+W close it, when nothing inside took the key first (an open menu, a
+    // recorder, a sheet).
+    bool closesFromKeyboard = false;
     // Run on the window itself before its content is placed: what it writes there reaches
     // every sheet and dialog parented to the window, not only the content.
     std::function<void(QWidget&)> prepareWindow;
@@ -64,9 +67,16 @@ private:
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override;
     };
+    // On a window whose scene closes from the keyboard: sees only the keys its content let
+    // through.
+    class CloseKeys final : public QObject {
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
 
     std::map<std::string, SceneDescription> scenes_;
     FrameKeeper frameKeeper_;
+    CloseKeys closeKeys_;
     std::map<std::string, QPointer<QWidget>> windows_;
     // The frame each window had when it last closed, in this run.
     std::map<std::string, QRect> savedFrames_;

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QWindow>
 
 #include <csignal>
@@ -86,6 +87,29 @@ TEST_F(AppShellTest, RouterOpensOneWindowOfEachSceneAtItsSizes) {
     onboarding->resize(100, 100);
     EXPECT_EQ(onboarding->size(), QSize(740, 660)) << "never smaller than its content";
     EXPECT_FALSE(router.open("about"));
+}
+
+// Escape and Ctrl+W close the settings window and the help page, from wherever the focus is,
+// unless what has the focus takes the key itself.
+TEST_F(AppShellTest, SettingsAndTheHelpPageCloseFromTheKeyboard) {
+    for (const char* id : {"settings", "input-access"}) {
+        for (QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+            SCOPED_TRACE(std::string(id) + " " + QKeySequence(key).toString().toStdString());
+            QPointer<QWidget> window = router.open(id);
+            ASSERT_TRUE(window);
+            window->activateWindow();
+            QApplication::processEvents();
+            QWidget* focus = window->focusWidget() ? window->focusWidget() : window.data();
+            QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+            QApplication::processEvents();
+            EXPECT_TRUE(!window || !window->isVisible());
+        }
+    }
+    // A plain key never closes anything.
+    QPointer<QWidget> settings = router.open("settings");
+    QTest::keyClick(settings, Qt::Key_W);
+    EXPECT_TRUE(settings && settings->isVisible());
+    router.dismiss("settings");
 }
 
 TEST_F(AppShellTest, SettingsWindowIsFramelessCentredFirstAndThenWhereTheUserLeftIt) {
