@@ -45,24 +45,24 @@ constexpr std::initializer_list<KeyCode> kBottomLetters = {z, x, c, v, b, n, m, 
 
 KeyboardLayout buildFullANSI() {
     Section main;
-    main.rows.push_back(row({key(escape, "esc", 1.1), gap(0.6)}, {f1, f2, f3, f4},
+    main.rows.push_back(row({key(escape, "Esc", 1.1), gap(0.6)}, {f1, f2, f3, f4},
                             {gap(0.4), key(f5), key(f6), key(f7), key(f8), gap(0.4), key(f9), key(f10), key(f11),
                              key(f12)}));
-    main.rows.push_back(row({}, kNumberRow, {key(deleteKey, "delete", 2)}));
-    main.rows.push_back(row({key(tab, "tab", 1.6)}, kTopLetters, {key(backslash, 1.4)}));
-    main.rows.push_back(row({key(capsLock, "⇪", 1.9, true)}, kHomeLetters, {key(returnKey, "return", 2.3)}));
-    main.rows.push_back(row({key(shift, "shift", 2.4, true)}, kBottomLetters,
-                            {key(rightShift, "shift", 2.8, true), gap(0.9), key(upArrow)}));
-    main.rows.push_back(row({key(function, "fn", 1.3, true), key(control, "ctrl", 1.3, true),
-                             key(option, "alt", 1.3, true), key(command, "super", 1.6, true), key(space, 5.9),
-                             key(rightCommand, "super", 1.6, true), key(rightOption, "alt", 1.3, true), gap(0.2)},
+    main.rows.push_back(row({}, kNumberRow, {key(deleteKey, "Backspace", 2)}));
+    main.rows.push_back(row({key(tab, "Tab", 1.6)}, kTopLetters, {key(backslash, 1.4)}));
+    main.rows.push_back(row({key(capsLock, "Caps Lock", 1.9, true)}, kHomeLetters, {key(returnKey, "Enter", 2.3)}));
+    main.rows.push_back(row({key(shift, "Shift", 2.4, true)}, kBottomLetters,
+                            {key(rightShift, "Shift", 2.8, true), gap(0.9), key(upArrow)}));
+    main.rows.push_back(row({key(function, "Fn", 1.3, true), key(control, "Ctrl", 1.3, true),
+                             key(option, "Alt", 1.3, true), key(command, "Super", 1.6, true), key(space, 5.9),
+                             key(rightCommand, "Super", 1.6, true), key(rightOption, "Alt", 1.3, true), gap(0.2)},
                             {leftArrow, downArrow, rightArrow}));
 
     Section keypad;
-    keypad.rows.push_back(row({key(keypadClear, "clear", 1.3), key(keypadDivide, "÷", 1), key(keypadMultiply, "×", 1),
+    keypad.rows.push_back(row({key(keypadClear, "Clear", 1.3), key(keypadDivide, "÷", 1), key(keypadMultiply, "×", 1),
                                key(keypadMinus, "−", 1)}));
     keypad.rows.push_back(row({}, {keypad7, keypad8, keypad9}, {key(keypadPlus, "+", 1)}));
-    keypad.rows.push_back(row({}, {keypad4, keypad5, keypad6}, {key(keypadEnter, "enter", 1)}));
+    keypad.rows.push_back(row({}, {keypad4, keypad5, keypad6}, {key(keypadEnter, "Enter", 1)}));
     keypad.rows.push_back(row({}, {keypad1, keypad2, keypad3}, {key(keypadEquals, "=", 1)}));
     keypad.rows.push_back(row({key(keypad0, 2.1), key(keypadDecimal, ".", 1), gap(1.1)}));
     return KeyboardLayout{{std::move(main), std::move(keypad)}};
@@ -70,13 +70,13 @@ KeyboardLayout buildFullANSI() {
 
 KeyboardLayout buildCompact() {
     Section main;
-    main.rows.push_back(row({}, kNumberRow, {key(deleteKey, "delete", 2)}));
-    main.rows.push_back(row({key(tab, "tab", 1.5)}, kTopLetters, {key(backslash, 1.5)}));
-    main.rows.push_back(row({key(capsLock, "⇪", 1.75, true)}, kHomeLetters, {key(returnKey, "return", 2.25)}));
-    main.rows.push_back(row({key(shift, "shift", 2.25, true)}, kBottomLetters, {key(rightShift, "shift", 2.75, true)}));
-    main.rows.push_back(row({key(function, "fn", 1.25, true), key(control, "ctrl", 1.25, true),
-                             key(option, "alt", 1.25, true), key(command, "super", 1.25, true), key(space, 4.5),
-                             key(rightCommand, "super", 1.25, true), key(rightOption, "alt", 1.25, true), key(leftArrow),
+    main.rows.push_back(row({}, kNumberRow, {key(deleteKey, "Backspace", 2)}));
+    main.rows.push_back(row({key(tab, "Tab", 1.5)}, kTopLetters, {key(backslash, 1.5)}));
+    main.rows.push_back(row({key(capsLock, "Caps Lock", 1.75, true)}, kHomeLetters, {key(returnKey, "Enter", 2.25)}));
+    main.rows.push_back(row({key(shift, "Shift", 2.25, true)}, kBottomLetters, {key(rightShift, "Shift", 2.75, true)}));
+    main.rows.push_back(row({key(function, "Fn", 1.25, true), key(control, "Ctrl", 1.25, true),
+                             key(option, "Alt", 1.25, true), key(command, "Super", 1.25, true), key(space, 4.5),
+                             key(rightCommand, "Super", 1.25, true), key(rightOption, "Alt", 1.25, true), key(leftArrow),
                              KeyboardLayout::Stack{{Key(upArrow), Key(downArrow)}}, key(rightArrow)}));
     return KeyboardLayout{{std::move(main)}};
 }

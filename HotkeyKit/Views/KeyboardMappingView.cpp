@@ -148,8 +148,30 @@ std::string defaultKeyLabel(KeyCode key) {
     }
 }
 
+std::string keyName(KeyCode key) {
+    // The names a PC keyboard prints, with the side where a key has two.
+    switch (key) {
+        case KeyCode::returnKey: return "Enter";
+        case KeyCode::deleteKey: return "Backspace";
+        case KeyCode::forwardDelete: return "Delete";
+        case KeyCode::capsLock: return "Caps Lock";
+        case KeyCode::escape: return "Esc";
+        case KeyCode::function: return "Fn";
+        case KeyCode::keypadEnter: return "Keypad Enter";
+        case KeyCode::command: return "Left Super";
+        case KeyCode::rightCommand: return "Right Super";
+        case KeyCode::option: return "Left Alt";
+        case KeyCode::rightOption: return "Right Alt";
+        case KeyCode::control: return "Left Ctrl";
+        case KeyCode::rightControl: return "Right Ctrl";
+        case KeyCode::shift: return "Left Shift";
+        case KeyCode::rightShift: return "Right Shift";
+        default: return std::string(displayName(key));
+    }
+}
+
 std::string keyAccessibilityLabel(KeyCode key, const KeyboardKeyMapping* mapping) {
-    std::string label(displayName(key));
+    std::string label = keyName(key);
     if (mapping) return label + " key, mapped to " + mapping->title;
     return label + " key";
 }
@@ -412,7 +434,7 @@ void KeyboardMappingView::rebuildPanels() {
                         0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        panelTitle_ = textItem(panel_, text("Selected Key: ") + std::string(displayName(key)), kCaptionFont, Color::primary());
+        panelTitle_ = textItem(panel_, text("Selected Key: ") + keyName(key), kCaptionFont, Color::primary());
         panelCurrent_ = textItem(panel_, mapping ? text("Current: ") + mapping->title : text("Current: Unassigned"),
                                  kCaption2Font, Color::secondary());
         texts->addWidget(panelTitle_, 0, Qt::AlignLeft);

@@ -57,6 +57,9 @@ KeyMappings mappingsByKey(const std::vector<KeyboardKeyMapping>& mappings);
 std::string defaultKeyLabel(KeyCode key);
 // "Tab key", or "Return key, mapped to T" for a mapped key.
 std::string keyAccessibilityLabel(KeyCode key, const KeyboardKeyMapping* mapping);
+// A key's name as a PC keyboard prints it ("Backspace", "Enter", "Right Super"), for what the
+// keyboard views say and name.
+std::string keyName(KeyCode key);
 // The mappings of the layout's keys in reading order, each key once.
 std::vector<KeyboardKeyMapping> legendMappings(const KeyboardLayout& layout, const KeyMappings& mappings);
 

@@ -68,14 +68,14 @@ std::string keyLabel(KeyLabelStyle style, KeyCode key) {
 
 std::string wordKeyLabel(KeyCode key) {
     switch (key) {
-        case KeyCode::returnKey: return "return";
+        case KeyCode::returnKey: return "enter";
         case KeyCode::tab: return "tab";
         case KeyCode::space: return "space";
-        case KeyCode::deleteKey: return "delete";
+        case KeyCode::deleteKey: return "backspace";
         case KeyCode::escape: return "esc";
         case KeyCode::capsLock: return "caps";
         case KeyCode::function: return "fn";
-        case KeyCode::forwardDelete: return "del";
+        case KeyCode::forwardDelete: return "delete";
         case KeyCode::leftArrow: return "left";
         case KeyCode::rightArrow: return "right";
         case KeyCode::downArrow: return "down";

@@ -103,7 +103,7 @@ SymbolMappingRow::SymbolMappingRow(SymbolHoldBinding binding, bool isSelected,
             auto symbol = fromRawValue<SymbolHoldSymbol>(raw);
             return symbol ? std::string(displayCharacter(*symbol)) : std::string();
         });
-    menu_->setAccessibleName(QString::fromStdString(std::string(hotkeykit::displayName(binding.source)) + " symbol"));
+    menu_->setAccessibleName(QString::fromStdString(hotkeykit::keyName(binding.source) + " symbol"));
     layout->addWidget(menu_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

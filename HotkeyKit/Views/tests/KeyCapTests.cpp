@@ -157,9 +157,9 @@ TEST(PhysicalKeys, CapsLabelsAndThePlusRule) {
 
 TEST(PhysicalKeys, WordLabels) {
     const std::pair<KeyCode, const char*> cases[] = {
-        {KeyCode::escape, "esc"},   {KeyCode::forwardDelete, "del"}, {KeyCode::deleteKey, "delete"},
+        {KeyCode::escape, "esc"},   {KeyCode::forwardDelete, "delete"}, {KeyCode::deleteKey, "backspace"},
         {KeyCode::a, "a"},          {KeyCode::keypadClear, "clear"}, {KeyCode::f5, "F5"},
-        {KeyCode::command, "super"}, {KeyCode::upArrow, "up"},        {KeyCode::returnKey, "return"},
+        {KeyCode::command, "super"}, {KeyCode::upArrow, "up"},        {KeyCode::returnKey, "enter"},
         {KeyCode::function, "fn"}, {KeyCode::capsLock, "caps"},    {KeyCode::space, "space"},
     };
     for (const auto& [key, label] : cases) EXPECT_EQ(wordKeyLabel(key), label) << name(key);

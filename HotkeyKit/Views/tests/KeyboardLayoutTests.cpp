@@ -27,7 +27,7 @@ TEST(KeyboardLayout, AllKeysWalksSectionsRowsAndStacksInReadingOrder) {
     ASSERT_EQ(compact.size(), 64u);
 
     EXPECT_EQ(std::vector(full.begin(), full.begin() + 3), (std::vector<Layout::Key>{
-                                                               Layout::Key(KeyCode::escape, "esc", 1.1),
+                                                               Layout::Key(KeyCode::escape, "Esc", 1.1),
                                                                Layout::Key(KeyCode::f1),
                                                                Layout::Key(KeyCode::f2),
                                                            }));

@@ -185,12 +185,12 @@ TEST_F(MappingViewTest, TheLastMappingOfAKeyWinsEverywhere) {
     EXPECT_EQ(legendMappings(view->layout(), view->mappings()),
               (std::vector<KeyboardKeyMapping>{{KeyCode::returnKey, "T", std::nullopt}}));
     EXPECT_EQ(view->selectionCurrent(), QStringLiteral("Current: T"));
-    EXPECT_EQ(view->selectionTitle(), QStringLiteral("Selected Key: Return"));
-    EXPECT_EQ(view->keyButton(KeyCode::returnKey)->accessibleName(), QStringLiteral("Return key, mapped to T"));
+    EXPECT_EQ(view->selectionTitle(), QStringLiteral("Selected Key: Enter"));
+    EXPECT_EQ(view->keyButton(KeyCode::returnKey)->accessibleName(), QStringLiteral("Enter key, mapped to T"));
     EXPECT_EQ(view->keyButton(KeyCode::tab)->accessibleName(), QStringLiteral("Tab key"));
-    EXPECT_EQ(view->keyButton(KeyCode::rightCommand)->accessibleName(), QStringLiteral("Cmd key"));
+    EXPECT_EQ(view->keyButton(KeyCode::rightCommand)->accessibleName(), QStringLiteral("Right Super key"));
     EXPECT_TRUE(view->keyButton(KeyCode::returnKey)->cap().isMapped);
-    EXPECT_EQ(view->keyButton(KeyCode::returnKey)->cap().label, "return");  // the layout's own label
+    EXPECT_EQ(view->keyButton(KeyCode::returnKey)->cap().label, "Enter");  // the layout's own label
     EXPECT_EQ(view->keyButton(KeyCode::space)->cap().label, "Space");
 
     // Default labels: the special keys' glyphs, and the keypad digits rather than their long names.

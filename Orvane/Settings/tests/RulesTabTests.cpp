@@ -270,9 +270,14 @@ TEST_F(RulesTabTest, TheKeyboardMarksTheBoundKeysAndNamesThemByTheirOutput) {
             if (keyboard->keyButton(k.keyCode) == button) key = k.keyCode;
         }
         auto it = outputs.find(key);
-        const std::string display(hotkeykit::displayName(key));
+        const std::string display = hotkeykit::keyName(key);
         const std::string expected = it == outputs.end() ? display + " key" : display + " key, mapped to Output " + it->second;
         EXPECT_EQ(button->accessibleName().toStdString(), expected);
+        // A PC keyboard's names, in the caps and what a reader says: none of the other platform's.
+        for (const char* foreign : {"Cmd", "Option", "Return", "return", "delete", "\u21EA", "\u2318", "\u2325"}) {
+            EXPECT_EQ(button->accessibleName().toStdString().find(foreign), std::string::npos) << foreign;
+            EXPECT_EQ(button->cap().label.find(foreign), std::string::npos) << foreign;
+        }
         EXPECT_EQ(button->cap().isMapped, it != outputs.end()) << expected;
         ++checked;
     }
