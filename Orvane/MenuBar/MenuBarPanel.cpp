@@ -131,9 +131,9 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     auto* onboarding = new MenuBarButtonRow("sparkles", "Onboarding", std::nullopt, primary, [this] { actions_.openOnboarding(); }, this);
     updateCard_ = new MenuBarUpdateActionCard("", false, [this] { checkForUpdates(model_); }, this);
     updateRow_ = new MenuBarButtonRow("arrow.trianglehead.clockwise", "", std::nullopt, primary, [this] { checkForUpdates(model_); }, this);
-    accessibilityRow_ = new MenuBarButtonRow("accessibility", "Open Accessibility Settings", std::nullopt, primary,
+    accessibilityRow_ = new MenuBarButtonRow("accessibility", "How to Grant Accessibility", std::nullopt, primary,
                                              [this] { model_.permissionManager().openAccessibilitySettings(); }, this);
-    inputMonitoringRow_ = new MenuBarButtonRow("keyboard.badge.eye", "Open Input Monitoring Settings", std::nullopt, primary,
+    inputMonitoringRow_ = new MenuBarButtonRow("keyboard.badge.eye", "How to Grant Input Monitoring", std::nullopt, primary,
                                                [this] { model_.permissionManager().openInputMonitoringSettings(); }, this);
     auto* quit = new MenuBarButtonRow("power", "Quit Orvane", kQuitShortcut, Color::secondary(), [this] { actions_.quit(); }, this);
     for (QWidget* row : std::initializer_list<QWidget*>{settings, onboarding, updateCard_, updateRow_, accessibilityRow_,

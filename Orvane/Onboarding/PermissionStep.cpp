@@ -35,14 +35,16 @@ QRectF centredSquare(const QRectF& bounds, double side) {
 
 }  // namespace
 
+// This desktop has no privacy panes: each button opens Orvane's page on granting the access,
+// and says so.
 PermissionStepTexts accessibilityStepTexts() {
     return {"hand.point.up.left", "Accessibility Access", "Required for global key interception and remapping.",
-            "Grant Accessibility", "Open Privacy Settings"};
+            "Grant Accessibility", "How to Grant Access"};
 }
 
 PermissionStepTexts inputMonitoringStepTexts() {
     return {"keyboard.badge.eye", "Input Monitoring Access", "Required for physical trigger hold/tap detection.",
-            "Open Input Monitoring Settings", "Open Privacy Settings"};
+            "How to Grant Input Monitoring", "How to Grant Access"};
 }
 
 PermissionBadgeLook permissionBadgeLook(bool isGranted, const std::string& icon) {

@@ -274,8 +274,8 @@ TEST_F(AppShellTest, ThePanelOpensOnboardingAfreshAndTheInputAccessHelp) {
     EXPECT_EQ(seenWhenOpened, model->onboardingSessionID().get());
     EXPECT_TRUE(router.window("onboarding"));
 
-    ASSERT_TRUE(rowTitled("Open Input Monitoring Settings"));
-    rowTitled("Open Input Monitoring Settings")->click();
+    ASSERT_TRUE(rowTitled("How to Grant Input Monitoring"));
+    rowTitled("How to Grant Input Monitoring")->click();
     QWidget* help = router.window("input-access");
     ASSERT_TRUE(help);
     auto* commands = help->findChild<QLabel*>("inputAccessCommands");

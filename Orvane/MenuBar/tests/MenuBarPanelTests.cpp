@@ -243,7 +243,7 @@ TEST_F(MenuBarPanelTest, ActionRowsFollowPermissionsUpdatesAndTheConflict) {
     panel->refreshState();
     loop.runUntilIdle();
     EXPECT_EQ(titlesOf(), (std::vector<std::string>{"Settings\u2026", "Onboarding", "Check for Updates\u2026",
-                                                     "Open Accessibility Settings", "Open Input Monitoring Settings",
+                                                     "How to Grant Accessibility", "How to Grant Input Monitoring",
                                                      "Quit Orvane"}));
     grantPermissions();
     panel->refreshState();

@@ -121,7 +121,7 @@ TEST_F(OnboardingFlowTest, PermissionPageButtonsReachTheirActions) {
     advanceTo(Step::inputMonitoring);
     auto* permission = page<PermissionOnboardingStepView>();
     ASSERT_TRUE(permission);
-    EXPECT_EQ(permission->grantButton()->title(), "Open Input Monitoring Settings");
+    EXPECT_EQ(permission->grantButton()->title(), "How to Grant Input Monitoring");
 
     click(permission->openSettingsButton());
     EXPECT_EQ(workspace.openedAddresses, std::vector<std::string>{PermissionManager::kInputMonitoringSettingsAddress});
