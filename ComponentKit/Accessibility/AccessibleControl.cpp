@@ -88,7 +88,7 @@ private:
     int index_;
 };
 
-class ControlAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+class ControlAccessible final : public QAccessibleWidget, public QAccessibleValueInterface, public QAccessibleTextInterface {
 public:
     explicit ControlAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
     ~ControlAccessible() override {
@@ -147,7 +147,31 @@ public:
         if (type == QAccessible::ValueInterface && control() && control()->accessibleRange()) {
             return static_cast<QAccessibleValueInterface*>(this);
         }
+        // A drop-down's chosen entry as read-only text: the bridge to the desktop's screen
+        // readers carries a value as text, or as a number, nothing else.
+        if (type == QAccessible::TextInterface && control() && control()->accessibleRole() == QAccessible::ComboBox) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
         return QAccessibleWidget::interface_cast(type);
+    }
+
+    // ---- The text: the value, read-only ----
+    QString shownText() const { return control() ? control()->accessibleValueText() : QString(); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return shownText().mid(start, end - start); }
+    int characterCount() const override { return int(shownText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = *end = 0;
+        return {};
     }
 
     QStringList actionNames() const override {
@@ -198,6 +222,36 @@ QAccessibleInterface* controlFactory(const QString&, QObject* object) {
     return nullptr;
 }
 
+// A plain widget answers as a pane ("filler" to a screen reader), which is wrong for one that
+// is a top-level window: it is a frame, or a dialog when it is one. Whether it is a window is
+// asked each time, since a widget may be described before it is given a parent.
+class PlainWidgetAccessible final : public QAccessibleWidget {
+public:
+    explicit PlainWidgetAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    QAccessible::Role role() const override {
+        if (!isValid() || !widget()->isWindow()) return QAccessible::Client;
+        switch (widget()->windowType()) {
+            case Qt::Dialog:
+            case Qt::Sheet: return QAccessible::Dialog;
+            case Qt::Window:
+            case Qt::Tool: return QAccessible::Window;
+            default: return QAccessible::Client;
+        }
+    }
+};
+
+QAccessibleInterface* windowFactory(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || controlOf(widget)) return nullptr;
+    // Only for QWidget itself and its direct subclasses (compositions of other widgets), which
+    // Qt describes as plain panes; the kinds Qt knows better (labels, buttons, dialogs, menus)
+    // keep its answer. Asked once per class up the hierarchy, so only the widget's own answers.
+    const QMetaObject* meta = widget->metaObject();
+    if (className != QLatin1String(meta->className())) return nullptr;
+    if (meta != &QWidget::staticMetaObject && meta->superClass() != &QWidget::staticMetaObject) return nullptr;
+    return new PlainWidgetAccessible(widget);
+}
+
 QAccessibleInterface* itemInterface(QWidget* control, int index) {
     QAccessibleInterface* owner = QAccessible::queryAccessibleInterface(control);
     if (!owner || index < 0) return nullptr;
@@ -206,6 +260,11 @@ QAccessibleInterface* itemInterface(QWidget* control, int index) {
 }
 
 }  // namespace
+
+void installWindowAccessibility() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(windowFactory); });
+}
 
 void adoptAccessibility(QWidget* control) {
     static std::once_flag installed;

@@ -63,6 +63,10 @@ public:
     virtual void setAccessibleCurrentValue(double value) { (void)value; }
 };
 
+// Top-level windows of plain widgets say they are frames (or dialogs) instead of fillers.
+// Once per process, before the first window is shown.
+void installWindowAccessibility();
+
 // Makes `control` (an AccessibleControl) answer through the shared interface; call it at the
 // end of the constructor, so that nothing cached while the object was half built stays.
 void adoptAccessibility(QWidget* control);

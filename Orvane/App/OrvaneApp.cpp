@@ -1,5 +1,6 @@
 #include "Orvane/App/OrvaneApp.h"
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/SchemePalette.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
 
@@ -8,6 +9,9 @@
 #include "Orvane/App/Scenes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -36,7 +40,40 @@ private:
     std::function<void()> quit_;
 };
 
+// Hides the tray panel once it is no longer the active window, or on Escape.
+class PanelDismisser final : public QObject {
+public:
+    using QObject::QObject;
+    // A click on the tray icon takes the focus from the panel before the icon hears it: that
+    // click closed the panel, and must not open it again.
+    bool justDismissed() const { return dismissed_.isValid() && dismissed_.elapsed() < 400; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* panel = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowDeactivate && panel->isVisible()) {
+            panel->hide();
+            dismissed_.start();
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+                   static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            panel->hide();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer dismissed_;
+};
+
 }  // namespace
+
+std::function<bool()> makeTrayPanel(QWidget& panel) {
+    panel.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QPointer<PanelDismisser> dismisser = new PanelDismisser(&panel);
+    panel.installEventFilter(dismisser);
+    return [dismisser] { return dismisser && dismisser->justDismissed(); };
+}
 
 QIcon OrvaneApp::trayIcon() {
     // Panels come light and dark, and a theme's symbolic icon is drawn for one of them: a white
@@ -79,7 +116,7 @@ OrvaneApp::OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearan
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { model_.prepareForQuit(); });
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        panel_->setWindowFlags(Qt::Popup);
+        panelJustDismissed_ = makeTrayPanel(*panel_);
         trayMenu_ = std::make_unique<QMenu>();
         trayMenu_->addAction("Show Orvane", [this] { showPanelFromTray(); });
         trayMenu_->addAction("Settings…", [this] { router_.open(scenes::kSettingsId); });
@@ -110,7 +147,7 @@ OrvaneApp::~OrvaneApp() {
 }
 
 void OrvaneApp::showPanelFromTray() {
-    if (panel_->isVisible()) {
+    if (panel_->isVisible() || (panelJustDismissed_ && panelJustDismissed_())) {
         panel_->hide();
         return;
     }
@@ -126,6 +163,8 @@ void OrvaneApp::showPanelFromTray() {
     }
     panel_->move(position);
     panel_->show();
+    panel_->raise();
+    panel_->activateWindow();
 }
 
 void OrvaneApp::quit() {
@@ -136,6 +175,7 @@ void OrvaneApp::quit() {
 int runOrvaneApp(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Orvane");
+    componentkit::installWindowAccessibility();
     // No display name: Qt would append it to every window title that does not end with it,
     // and the settings window would read "Orvane Settings — Orvane".
     // The launcher's desktop entry: a Wayland desktop matches the windows to it, and its icon.

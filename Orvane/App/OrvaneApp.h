@@ -15,6 +15,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace orvane {
@@ -50,7 +51,14 @@ private:
     std::unique_ptr<QWidget> panel_;
     std::unique_ptr<QMenu> trayMenu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    std::function<bool()> panelJustDismissed_;
 };
+
+// Makes `panel` the tray's panel: a frameless window above the others that goes away when it
+// loses the focus or on Escape, as a menu would. It is no popup, so that screen readers can
+// explore it while it is open (popups are left out of the application's accessible windows).
+// Says whether a click just closed it.
+std::function<bool()> makeTrayPanel(QWidget& panel);
 
 // Program entry: the Qt application, the host services, the model and the scenes.
 int runOrvaneApp(int argc, char** argv);

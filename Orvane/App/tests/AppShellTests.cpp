@@ -3,6 +3,7 @@
 #include "ComponentKit/Tokens.h"
 #include "Orvane/App/InputAccessHelp.h"
 #include "Orvane/App/OrvaneApp.h"
+#include "Orvane/App/tests/AppShellFixture.h"
 #include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
@@ -32,39 +33,6 @@
 
 using namespace orvane;
 
-namespace {
-
-class AppShellTest : public orvane::testing::ModelFixture {
-protected:
-    void SetUp() override {
-        launchAndSettle();
-        scenes::registerWindows(router, *model, appearance, settingsHost());
-    }
-    void TearDown() override { QApplication::processEvents(); }
-
-    int topLevelWindowsNamed(const QString& name) {
-        int count = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == name && widget->isVisible()) ++count;
-        }
-        return count;
-    }
-
-    // The settings window's host services; none of its panels is opened here.
-    settings::SettingsHost settingsHost() {
-        return {toasts, fileDialogs, profileFiles, clipboard, workspace, windows, settings::BundleInfo{}, settings::SystemInfo{}};
-    }
-
-    platform::SimulatedSystemAppearance appearance;
-    componentkit::ToastManager toasts{loop};
-    settings::QtFileDialogs fileDialogs;
-    settings::HostProfileFiles profileFiles;
-    settings::QtClipboard clipboard;
-    componentkit::testing::SimWindowLocator windows;
-    WindowRouter router;
-};
-
-}  // namespace
 
 TEST_F(AppShellTest, RouterOpensOneWindowOfEachSceneAtItsSizes) {
     QWidget* settings = router.open("settings");

@@ -1,0 +1,116 @@
+// What a screen reader finds, asked through Qt's accessibility interfaces as the desktop's
+// bridge asks them: every window with its role, the tray panel while it is open, and what each
+// drop-down has chosen.
+#include "ComponentKit/Accessibility/AccessibleControl.h"
+#include "Orvane/App/OrvaneApp.h"
+#include "Orvane/App/tests/AppShellFixture.h"
+#include "Orvane/Settings/SettingsWindow.h"
+#include "SettingsKitUI/SettingsMenuSelector.h"
+
+#include <QAccessible>
+#include <QTest>
+
+using namespace orvane;
+
+namespace {
+
+class ScreenReaderTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        componentkit::installWindowAccessibility();
+        AppShellTest::SetUp();
+    }
+
+    static QAccessibleInterface* interfaceOf(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+    // The application's top-level windows as the reader lists them.
+    static std::vector<QObject*> applicationWindows() {
+        std::vector<QObject*> windows;
+        QAccessibleInterface* application = interfaceOf(qApp);
+        for (int i = 0; i < application->childCount(); ++i)
+            if (QAccessibleInterface* child = application->child(i)) windows.push_back(child->object());
+        return windows;
+    }
+
+    // Whether `name` is somewhere under `root`.
+    static bool holdsNamed(QAccessibleInterface* root, const QString& name, int depth = 0) {
+        if (!root || depth > 30) return false;
+        if (root->text(QAccessible::Name) == name) return true;
+        for (int i = 0; i < root->childCount(); ++i)
+            if (holdsNamed(root->child(i), name, depth + 1)) return true;
+        return false;
+    }
+};
+
+TEST_F(ScreenReaderTest, TheTrayPanelCanBeExploredWhileItIsOpen) {
+    auto panel = scenes::makeMenuBarPanel(*model, router, appearance, [] {});
+    makeTrayPanel(*panel);
+    panel->show();
+    panel->activateWindow();
+    QApplication::processEvents();
+
+    auto windows = applicationWindows();
+    ASSERT_NE(std::find(windows.begin(), windows.end(), panel.get()), windows.end()) << "a child of the application";
+    QAccessibleInterface* tree = interfaceOf(panel.get());
+    EXPECT_EQ(tree->role(), QAccessible::Window);
+    EXPECT_GT(tree->childCount(), 0);
+    EXPECT_TRUE(holdsNamed(tree, QStringLiteral("Quit Orvane"))) << "its rows can be reviewed";
+
+    // It goes as a menu goes: on Escape, and when another window takes the focus.
+    QTest::keyClick(panel.get(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    panel->show();
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(panel.get(), &deactivate);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ScreenReaderTest, EveryWindowIsAFrameOrADialogNeverAFiller) {
+    for (const char* id : {"settings", "onboarding", "input-access"}) {
+        QWidget* window = router.open(id);
+        ASSERT_TRUE(window) << id;
+        EXPECT_EQ(interfaceOf(window)->role(), QAccessible::Window) << id;
+        EXPECT_EQ(interfaceOf(window)->text(QAccessible::Name), window->windowTitle()) << id;
+    }
+    QWidget dialog(nullptr, Qt::Dialog);
+    EXPECT_EQ(interfaceOf(&dialog)->role(), QAccessible::Dialog);
+    // What Qt describes itself keeps its own role, and a window's parts are no windows.
+    QWidget* settings = router.window("settings");
+    for (QWidget* part : settings->findChildren<QWidget*>())
+        EXPECT_NE(interfaceOf(part)->role(), QAccessible::Window) << part->metaObject()->className();
+    for (const char* id : {"settings", "onboarding", "input-access"}) router.dismiss(id);
+}
+
+TEST_F(ScreenReaderTest, EveryDropDownSaysWhatItHasChosen) {
+    // Symbol holds on, so that their editor shows its six menus.
+    model->editConfiguration([](RemapConfiguration& c) {
+        for (auto& b : c.behaviors)
+            if (b.symbolHolds()) b.setEnabled(true);
+    });
+    loop.runUntilIdle();
+    auto* settings = qobject_cast<settings::SettingsWindow*>(router.open("settings")->findChild<settings::SettingsWindow*>());
+    ASSERT_TRUE(settings);
+    std::vector<settingskitui::SettingsMenuSelector*> dropDowns;
+    for (auto tab : settings::kAllSettingsTabs) {
+        if (QWidget* content = settings->tabContent(settings::OrvaneSettingsSection(tab)))
+            for (auto* selector : content->findChildren<settingskitui::SettingsMenuSelector*>()) dropDowns.push_back(selector);
+    }
+    loop.runUntilIdle();
+    // Trigger Key, Hold Behavior, the symbol preset and the six symbols.
+    ASSERT_EQ(dropDowns.size(), 9u);
+    for (auto* dropDown : dropDowns) {
+        SCOPED_TRACE(dropDown->accessibleName().toStdString());
+        QAccessibleInterface* reader = interfaceOf(dropDown);
+        EXPECT_EQ(reader->role(), QAccessible::ComboBox);
+        EXPECT_FALSE(reader->text(QAccessible::Name).isEmpty());
+        const QString chosen = reader->text(QAccessible::Value);
+        EXPECT_FALSE(chosen.isEmpty());
+        // Carried to the desktop as text: a reader says "Trigger Key, combo box, Caps Lock".
+        QAccessibleTextInterface* text = reader->textInterface();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(0, text->characterCount()), chosen);
+    }
+    router.dismiss("settings");
+}
+
+}  // namespace
