@@ -7,6 +7,7 @@
 #include "ComponentKit/SymbolRegistry.h"
 #include "ComponentKit/Tokens.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
@@ -47,13 +48,17 @@ QColor menuBackground(platform::ColorScheme scheme) {
     return scheme == platform::ColorScheme::dark ? QColor(44, 44, 48) : QColor(246, 246, 247);
 }
 
-// The drawn entry of a menu: title, optional second line and the trailing checkmark.
+// The drawn entry of a menu: title, optional second line and the trailing checkmark. The menu
+// keeps the one current entry, for the keyboard and the pointer alike (a pointer that rests
+// where the menu opened moves nothing), and tells screen readers of it once: the entry itself
+// never takes the focus.
 class MenuEntryView final : public QWidget {
 public:
-    MenuEntryView(MenuSelectorEntry* action, QWidget* parent) : QWidget(parent), action_(action) {
-        setAttribute(Qt::WA_Hover);
+    MenuEntryView(MenuSelectorEntry* action, QMenu* menu) : QWidget(menu), action_(action), menu_(menu) {
         setMouseTracking(true);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(action->text());
+        connect(menu, &QMenu::hovered, this, [this] { update(); });
     }
 
     QSize sizeHint() const override {
@@ -77,7 +82,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         // Whatever the menu's style paints below, the entry stands on the scheme's background.
         painter.fillRect(rect(), menuBackground(colors.scheme));
-        const bool highlighted = underMouse() || hasFocus();
+        const bool highlighted = menu_->activeAction() == action_;
         if (highlighted) fillRoundedRect(painter, QRectF(rect()).adjusted(4, 1, -4, -1), 4, toQColor(Color::accent(), colors));
         const QColor titleColor = highlighted ? QColor(Qt::white) : toQColor(look.title.color, colors);
         double y = kEntryPaddingV;
@@ -111,19 +116,8 @@ protected:
         if (pressedHere && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) choose();
     }
 
-    void keyPressEvent(QKeyEvent* event) override {
-        switch (event->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Space: choose(); return;
-            default: QWidget::keyPressEvent(event);
-        }
-    }
-
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
-        return QWidget::event(event);
-    }
+    // Moves go on to the menu, which makes the entry under a moving pointer the current one.
+    void mouseMoveEvent(QMouseEvent* event) override { event->ignore(); }
 
 private:
     void choose() {
@@ -135,6 +129,7 @@ private:
     }
 
     MenuSelectorEntry* action_;
+    QMenu* menu_;
     bool pressed_ = false;
 };
 
@@ -255,6 +250,13 @@ QMenu* SettingsMenuSelector::menu() {
         });
         menu->addAction(entry);
     }
+    // A menu says nothing to screen readers when an entry drawn by a widget becomes current:
+    // it is said here, once, as the menu's own item.
+    connect(menu, &QMenu::hovered, menu, [menu](QAction* action) {
+        QAccessibleEvent focus(menu, QAccessible::Focus);
+        focus.setChild(int(menu->actions().indexOf(action)));
+        QAccessible::updateAccessibility(&focus);
+    });
     return menu;
 }
 
@@ -264,7 +266,14 @@ void SettingsMenuSelector::refresh() {
     notifyAccessibleValue(this);
 }
 
-void SettingsMenuSelector::openMenu() { menu()->popup(mapToGlobal(QPoint(0, height() + 2))); }
+void SettingsMenuSelector::openMenu() {
+    QMenu* shown = menu();
+    shown->popup(mapToGlobal(QPoint(0, height() + 2)));
+    // The chosen entry is current when the menu opens, for the keyboard and for a reader.
+    for (QAction* action : shown->actions()) {
+        if (auto* entry = qobject_cast<MenuSelectorEntry*>(action); entry && entry->look().checked) shown->setActiveAction(entry);
+    }
+}
 
 void SettingsMenuSelector::paintEvent(QPaintEvent*) {
     const MenuSelectorLook current = look();

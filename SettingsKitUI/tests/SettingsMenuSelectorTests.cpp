@@ -1,3 +1,4 @@
+#include "ComponentKit/Accessibility/FocusRing.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/TokenWrites.h"
 #include "ComponentKit/Tokens.h"
@@ -7,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace componentkit;
 using namespace settingskitui;
@@ -128,10 +132,61 @@ TEST(SettingsMenuSelector, ChoosingAnEntryWritesItEvenWhenAlreadyChosen) {
     QApplication::sendEvent(drawn, &press);
     QApplication::sendEvent(drawn, &release);
     EXPECT_EQ(log.value, "modifiers");
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(entries(selector.menu())[2]->defaultWidget(), &enter);
-    EXPECT_EQ(log.writes.back(), "both");
-    EXPECT_EQ(log.writes.size(), 5u);
+    EXPECT_EQ(log.writes.size(), 4u);
+}
+
+// The menu keeps one current entry for the keyboard, the highlight and screen readers: a
+// pointer resting where the menu opened moves nothing, each step is one focus event for the
+// reader, and the drop-down has its focus ring back once the menu closes.
+TEST(SettingsMenuSelector, TheKeyboardTheHighlightAndTheReaderFollowOneEntry) {
+    WriteLog<std::string> log;
+    log.value = "layer";
+    QWidget window;
+    auto* selector = new SettingsMenuSelector(log.binding(), {"layer", "modifiers", "both"}, std::nullopt, titleOf, {},
+                                              &window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Reached with Tab (the window gave it the focus on its own when it became active).
+    selector->clearFocus();
+    selector->setFocus(Qt::TabFocusReason);
+    auto* ring = selector->findChild<FocusRing*>();
+    ASSERT_TRUE(ring && ring->isVisible());
+
+    QTest::keyClick(selector, Qt::Key_Space);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    auto list = entries(menu);
+    EXPECT_EQ(menu->activeAction(), list[0]) << "the chosen entry is current";
+    // The pointer rests over the last entry, where it was when the menu opened.
+    QWidget* under = list[2]->defaultWidget();
+    const QPointF restingAt = under->mapFromGlobal(QCursor::pos());
+    QMouseEvent rest(QEvent::MouseMove, restingAt, QCursor::pos(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &rest);
+    EXPECT_EQ(menu->activeAction(), list[0]);
+
+    // Each step makes one entry current, which the menu announces as its item; the drawn
+    // entries never take the focus, whose own event would say the same place again, unnamed.
+    QSignalSpy steps(menu, &QMenu::hovered);
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->activeAction(), list[1]);
+    EXPECT_EQ(steps.count(), 1);
+    for (auto* entry : list) {
+        EXPECT_EQ(entry->defaultWidget()->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(entry->defaultWidget()->accessibleName(), entry->text());
+    }
+
+    QTest::keyClick(menu, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(log.value, "modifiers") << "the keyboard's entry, not the one under the pointer";
+    EXPECT_FALSE(menu->isVisible());
+    // The offscreen platform gives the popup the window's activation and keeps it; a desktop
+    // leaves the window active.
+    EXPECT_EQ(window.focusWidget(), selector);
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(selector->hasFocus());
+    EXPECT_TRUE(ring->isVisible()) << "the ring comes back with the focus";
+
 }
 
 TEST(SettingsMenuSelector, TheReleaseOfTheOpeningClickNeverChoosesAnEntry) {
