@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 
 #include <cmath>
 
@@ -78,6 +79,12 @@ ControlRow::ControlRow(const QString& title, const std::optional<QString>& descr
             if (child->focusPolicy() & Qt::TabFocus) stops << child;
         }
         named = stops.size() == 1 ? stops.front() : nullptr;
+    }
+    // A text that shows a value keeps the value as its name ("Today at 10:42"): the title
+    // becomes its description instead.
+    if (auto* value = qobject_cast<QLabel*>(named)) {
+        if (value->accessibleDescription().isEmpty()) value->setAccessibleDescription(title);
+        return;
     }
     if (named && named->accessibleName().isEmpty()) {
         named->setAccessibleName(title);

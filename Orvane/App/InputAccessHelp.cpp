@@ -57,8 +57,9 @@ QLabel* text(const QString& content, const Font& font, QWidget* parent, bool wra
 // A command on a tinted rounded block, never wrapped, with a Copy button beside it.
 class CommandBlock final : public QWidget {
 public:
-    CommandBlock(const QString& commands, settings::Clipboard& clipboard, const TypographyScale& type,
-                 const SpacingScale& spacing, QWidget* parent)
+    // `purpose` names the block to screen readers, which hear each Copy button apart.
+    CommandBlock(const QString& commands, const QString& purpose, settings::Clipboard& clipboard,
+                 const TypographyScale& type, const SpacingScale& spacing, QWidget* parent)
         : QWidget(parent), radius_(Environment::read(parent, env::inlineCornerRadius)) {
         auto* row = new QHBoxLayout(this);
         const int pad = points(spacing.sm);
@@ -71,7 +72,7 @@ public:
         row->addWidget(label, 1, Qt::AlignVCenter);
         auto* copy = new Button(QStringLiteral("Copy"), this);
         copy->setObjectName("copyCommands");
-        copy->setAccessibleName(QStringLiteral("Copy commands"));
+        copy->setAccessibleName(QStringLiteral("Copy commands: ") + purpose);
         EnvScope::on(copy).write(env::buttonStyle, ComponentButtonStyle::secondary);
         QPointer<Button> guard = copy;
         QObject::connect(copy, &QAbstractButton::clicked, copy, [commands, &clipboard, guard] {
@@ -137,7 +138,7 @@ std::unique_ptr<QWidget> makeInputAccessHelp(settings::Clipboard& clipboard, con
         layout->addSpacing(points(spacing.xs));
         layout->addWidget(heading);
         layout->addWidget(text(body, type.bodyFont(), page.get()));
-        auto* block = new CommandBlock(commands, clipboard, type, spacing, page.get());
+        auto* block = new CommandBlock(commands, QString::fromUtf8(title), clipboard, type, spacing, page.get());
         block->setObjectName(name);
         layout->addWidget(block);
     };

@@ -385,6 +385,8 @@ void OnboardingFlowView::permissionsChanged() {
 }
 
 void OnboardingFlowView::updateChrome() {
+    // The page area holds the focus when the window opens: a reader says where the user is.
+    setAccessibleName(QStringLiteral("Onboarding, step %1 of %2").arg(int(step_) + 1).arg(kOnboardingSteps.size()));
     bool chrome = showsChrome(step_);
     header_->setPresent(chrome);
     footer_->setPresent(chrome);

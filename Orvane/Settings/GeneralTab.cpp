@@ -83,6 +83,8 @@ GeneralTab::GeneralTab(const SettingsServices& services, QWidget* parent)
                                            launchErrorDivider_, launchErrorRow_}));
 
     onboarding_ = settingsButton("Open Onboarding", [this] { openOnboarding(); });
+    // The window's header has a button of the same title: a reader tells the two apart.
+    onboarding_->setAccessibleName(QStringLiteral("Open Onboarding, run setup again"));
     addTabGroup(column, new SettingsGroup("Onboarding", std::nullopt,
                                           {new SettingsRow("Open Onboarding", QStringLiteral("Run setup again"),
                                                            Qt::Horizontal, onboarding_)}));

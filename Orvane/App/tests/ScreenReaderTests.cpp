@@ -8,7 +8,10 @@
 #include "SettingsKitUI/SettingsMenuSelector.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QTest>
+
+#include <set>
 
 using namespace orvane;
 
@@ -111,6 +114,45 @@ TEST_F(ScreenReaderTest, EveryDropDownSaysWhatItHasChosen) {
         EXPECT_EQ(text->text(0, text->characterCount()), chosen);
     }
     router.dismiss("settings");
+}
+
+// A row that shows a value (the last update check) is read as its value, with the row's title
+// beside it; not as the title alone.
+TEST_F(ScreenReaderTest, AValueIsReadAsItsValue) {
+    auto* settings = router.open("settings")->findChild<settings::SettingsWindow*>();
+    ASSERT_TRUE(settings);
+    QWidget* about = settings->tabContent(settings::OrvaneSettingsSection(settings::OrvaneSettingsTab::about));
+    ASSERT_TRUE(about);
+    QLabel* lastCheck = nullptr;
+    for (QLabel* label : about->findChildren<QLabel*>())
+        if (label->accessibleDescription() == QLatin1String("Last Check")) lastCheck = label;
+    ASSERT_TRUE(lastCheck) << "the value is described by its row's title";
+    EXPECT_FALSE(lastCheck->text().isEmpty());
+    EXPECT_EQ(interfaceOf(lastCheck)->text(QAccessible::Name), lastCheck->text());
+    router.dismiss("settings");
+}
+
+// Every place the focus can rest says what it is: what Tab reaches, and what holds the focus
+// when a window opens.
+TEST_F(ScreenReaderTest, NoFocusStopIsNameless) {
+    for (const char* id : {"settings", "onboarding", "input-access"}) {
+        QWidget* window = router.open(id);
+        ASSERT_TRUE(window) << id;
+        window->activateWindow();
+        QApplication::processEvents();
+        std::set<QString> names;
+        for (QWidget* stop : window->findChildren<QWidget*>()) {
+            if (stop->focusPolicy() == Qt::NoFocus || !stop->isVisibleTo(window)) continue;
+            QAccessibleInterface* reader = interfaceOf(stop);
+            const QString name = reader->text(QAccessible::Name).trimmed();
+            // Two stops of one name would be one to a reader.
+            EXPECT_TRUE(names.insert(name).second) << id << ": \"" << name.toStdString() << "\" twice";
+            EXPECT_FALSE(name.isEmpty())
+                << id << ": a " << stop->metaObject()->className() << " of " << stop->width() << "x" << stop->height()
+                << " named \"" << stop->objectName().toStdString() << "\"";
+        }
+        router.dismiss(id);
+    }
 }
 
 }  // namespace
