@@ -23,10 +23,14 @@
 #include <atomic>
 #include <fstream>
 #include <map>
+#include <string_view>
+#include <vector>
 #include <thread>
 
 using namespace platform;
 using namespace std::chrono_literals;
+
+extern char** environ;
 
 namespace {
 
@@ -465,3 +469,64 @@ TEST_F(DesktopFrontmostTest, WithoutKWinThereIsNoSourceAndTheLogSaysSo) {
 }
 
 }  // namespace
+
+// ---- Against a real KWin: scripts/kwin-check.sh starts a headless kwin_wayland on a bus of its
+// own and runs this with ORVANE_KWIN_DISPLAY naming its display. ----
+
+namespace {
+
+pid_t openWaylandWindow(const std::string& display, const std::string& applicationId) {
+#ifdef ORVANE_TEST_WINDOW
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + display};
+    for (char** variable = environ; *variable; ++variable) {
+        std::string_view text(*variable);
+        if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("WAYLAND_DISPLAY=")) environment.emplace_back(text);
+    }
+    std::vector<char*> envp;
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = ORVANE_TEST_WINDOW, id = applicationId;
+    char* argv[] = {program.data(), id.data(), nullptr};
+    pid_t child = -1;
+    return ::posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp.data()) == 0 ? child : -1;
+#else
+    (void)display, (void)applicationId;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+TEST(KWinLive, TheScriptFollowsTheActiveWindowInARealKWin) {
+    const char* display = std::getenv("ORVANE_KWIN_DISPLAY");
+    if (!display) GTEST_SKIP() << "no KWin to run in (scripts/kwin-check.sh starts one)";
+    testkit::TemporaryFolder apps, scripts;
+    std::ofstream(apps.file("org.orvane.First.desktop")) << "[Desktop Entry]\nType=Application\nName=First\nExec=first\n";
+    std::ofstream(apps.file("org.orvane.Second.desktop")) << "[Desktop Entry]\nType=Application\nName=Second\nExec=second\n";
+    HostWorkspace workspace{HostWorkspace::Locations{"/proc", {apps.path()}, "xdg-open"}};
+    PollMainLoop loop{SystemClock::shared()};
+    CapturingUnifiedLog log;
+    auto bus = DesktopBus::open(loop);
+    ASSERT_NE(bus, nullptr);
+    auto source = KWinFrontmostApplication::open(
+        *bus, scripts.path(), [&](const WindowIdentity& w) { return workspace.applicationIdentifier(w); }, log);
+    ASSERT_NE(source, nullptr) << (log.messages().empty() ? "" : log.messages().back());
+    auto turnUntil = [&](auto condition) {
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline) loop.runOnce(100ms);
+        return condition();
+    };
+    pid_t first = openWaylandWindow(display, "org.orvane.First");
+    EXPECT_TRUE(turnUntil([&] { return source->frontmostApplication() == "org.orvane.First"; }))
+        << source->reportedWindow().applicationId;
+    pid_t second = openWaylandWindow(display, "org.orvane.Second");
+    EXPECT_TRUE(turnUntil([&] { return source->frontmostApplication() == "org.orvane.Second"; }))
+        << source->reportedWindow().applicationId;
+    EXPECT_EQ(source->reportedWindow().processIdentifier, second) << "KWin gives the window's process";
+    ::kill(second, SIGTERM);
+    ::waitpid(second, nullptr, 0);
+    EXPECT_TRUE(turnUntil([&] { return source->frontmostApplication() == "org.orvane.First"; }))
+        << source->reportedWindow().applicationId;
+    ::kill(first, SIGTERM);
+    ::waitpid(first, nullptr, 0);
+}
