@@ -103,6 +103,7 @@ bool HoldBehaviorProcessor::startHoldIfInScope(const RemapBehaviorEventContext& 
     const auto waited = platform::Nanoseconds(std::max<std::int64_t>(host.monotonicNanos() - context.atNanos, 0));
     const auto remaining = std::max(holdDelay_ - waited, platform::Nanoseconds(0));
     hold.timer = loop_->postAfter(remaining, [this, code] { holdTimerFired(code); });
+    host.settleNoLaterThan(context.atNanos + holdDelay_.count());
 
     host.debugLog([&] {
         return std::string(messagePrefix_) + " pending key=" + keyName(context.key) +
@@ -152,7 +153,11 @@ void HoldBehaviorProcessor::settle(std::int64_t atNanos, RemapProcessorHost& hos
     for (std::size_t i = 0; i < liveCount_; ++i) {
         const auto code = live_[i];
         auto& hold = holds_[code];
-        if (hold.holdFired || atNanos - hold.pressedAt < holdDelay_.count()) continue;
+        if (hold.holdFired) continue;
+        if (atNanos - hold.pressedAt < holdDelay_.count()) {
+            host.settleNoLaterThan(hold.pressedAt + holdDelay_.count());
+            continue;
+        }
         host.mainLoop().cancel(hold.timer);
         holdTimerFired(code);
     }

@@ -5,6 +5,7 @@
 #include "Orvane/Engine/ModifierKeys.h"
 #include "Orvane/Engine/RuleResolver.h"
 
+#include <limits>
 #include <string>
 
 namespace orvane {
@@ -267,6 +268,9 @@ TapAction RemapEngine::decideKeyDown(const KeyEvent& event, KeyCode key) {
 }
 
 void RemapEngine::settleBehaviors() {
+    if (eventNanos_ < settleDueAt_) return;
+    // Whatever is still pending after this asks again.
+    settleDueAt_ = std::numeric_limits<std::int64_t>::max();
     for (auto* processor : activeProcessors_)
         if (processor->mayPrepare()) processor->settle(eventNanos_, *this);
 }

@@ -16,7 +16,9 @@
 #include "Platform/UnifiedLog.h"
 #include "Platform/Workspace.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -48,6 +50,10 @@ public:
     std::uint64_t configurationGeneration() const { return configurationGeneration_; }
     platform::MainLoop& mainLoop() const { return services_.loop; }
     std::int64_t monotonicNanos() const { return services_.loop.clock().monotonicNanos(); }
+    // A processor's pending state is decided by time at `nanos`: the first event at or past it
+    // has the processors settle first. Most events come before any such time and cost one
+    // comparison.
+    void settleNoLaterThan(std::int64_t nanos) { settleDueAt_ = std::min(settleDueAt_, nanos); }
 
     // Posts one tagged key event; a failure is logged and nothing is posted.
     void postSyntheticKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags);
@@ -82,6 +88,7 @@ public:
     static std::string eventTypeName(KeyEventType type);
 
 protected:
+    std::int64_t settleDueAt_ = std::numeric_limits<std::int64_t>::max();
     explicit RemapProcessorHost(RemapEngineServices services) : services_(services) {}
     ~RemapProcessorHost() = default;
 
