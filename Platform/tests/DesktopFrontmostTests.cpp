@@ -530,3 +530,39 @@ TEST(KWinLive, TheScriptFollowsTheActiveWindowInARealKWin) {
     ::kill(first, SIGTERM);
     ::waitpid(first, nullptr, 0);
 }
+
+// ---- Against a real GNOME Shell: scripts/gnome-check.sh starts a headless gnome-shell with
+// the extension installed for its user, and runs this with ORVANE_GNOME_SHELL set. ----
+
+TEST(GnomeShellLive, TheShellReadsTheExtensionAndTheAppEnablesIt) {
+    if (!std::getenv("ORVANE_GNOME_SHELL")) GTEST_SKIP() << "no GNOME Shell to run in (scripts/gnome-check.sh starts one)";
+    PollMainLoop loop{SystemClock::shared()};
+    CapturingUnifiedLog log;
+    HostWorkspace workspace{HostWorkspace::Locations{"/proc", {}, "xdg-open"}};
+    auto bus = DesktopBus::open(loop);
+    ASSERT_NE(bus, nullptr);
+    auto source = GnomeShellFrontmostApplication::open(
+        *bus, [&](const WindowIdentity& w) { return workspace.applicationIdentifier(w); }, log);
+    ASSERT_NE(source, nullptr) << (log.messages().empty() ? "" : log.messages().back());
+    // The extension written for this Shell's version, read at its start, not yet enabled.
+    EXPECT_TRUE(source->extensionKnown()) << source->extension();
+    EXPECT_FALSE(source->extensionEnabled());
+    int told = 0;
+    source->setExtensionObserver([&] { ++told; });
+    EXPECT_TRUE(source->enableExtension());
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!source->extensionEnabled() && std::chrono::steady_clock::now() < deadline) loop.runOnce(100ms);
+    EXPECT_TRUE(source->extensionEnabled());
+    EXPECT_GE(told, 1);
+    // The extension answers from the Shell's own connection: nothing has the focus yet.
+    sd_bus_message* reply = nullptr;
+    const char *application = nullptr, *windowClass = nullptr;
+    std::uint32_t pid = 1;
+    ASSERT_GE(sd_bus_call_method(bus->handle(), "org.gnome.Shell", kFrontmostObjectPath, kFrontmostInterface, "Current",
+                                 nullptr, &reply, ""),
+              0);
+    ASSERT_GE(sd_bus_message_read(reply, "ssu", &application, &windowClass, &pid), 0);
+    EXPECT_EQ(pid, 0u);
+    sd_bus_message_unref(reply);
+    EXPECT_FALSE(source->frontmostApplication());
+}
