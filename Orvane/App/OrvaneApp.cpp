@@ -70,6 +70,8 @@ private:
 
 std::function<bool()> makeTrayPanel(QWidget& panel) {
     panel.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // No title bar shows it; a screen reader says it.
+    panel.setWindowTitle(OrvaneApp::kAccessibleName);
     QPointer<PanelDismisser> dismisser = new PanelDismisser(&panel);
     panel.installEventFilter(dismisser);
     return [dismisser] { return dismisser && dismisser->justDismissed(); };

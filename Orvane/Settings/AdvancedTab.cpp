@@ -1,5 +1,6 @@
 #include "Orvane/Settings/AdvancedTab.h"
 
+#include "HotkeyKit/Views/KeyboardMappingView.h"
 #include "Orvane/Engine/PhysicalTriggerKey.h"
 #include "Orvane/Settings/TabSupport.h"
 #include "SettingsKitUI/SettingsDivider.h"
@@ -34,7 +35,7 @@ std::string triggerKeyLabel(KeyCode key) {
     for (const auto& [sided, label] : kSidedLabels) {
         if (sided == key) return label;
     }
-    return std::string(hotkeykit::displayName(key));
+    return hotkeykit::keyName(key);
 }
 
 std::string triggerKeyLabel(const std::string& name) {

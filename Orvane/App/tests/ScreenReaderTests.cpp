@@ -56,6 +56,7 @@ TEST_F(ScreenReaderTest, TheTrayPanelCanBeExploredWhileItIsOpen) {
     ASSERT_NE(std::find(windows.begin(), windows.end(), panel.get()), windows.end()) << "a child of the application";
     QAccessibleInterface* tree = interfaceOf(panel.get());
     EXPECT_EQ(tree->role(), QAccessible::Window);
+    EXPECT_EQ(tree->text(QAccessible::Name), QStringLiteral("Orvane"));
     EXPECT_GT(tree->childCount(), 0);
     EXPECT_TRUE(holdsNamed(tree, QStringLiteral("Quit Orvane"))) << "its rows can be reviewed";
 

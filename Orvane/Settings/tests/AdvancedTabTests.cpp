@@ -49,7 +49,7 @@ protected:
 
 TEST_F(AdvancedTabTest, TriggerMenuListsTheTwelveTriggersInTableOrder) {
     EXPECT_EQ(menuTitles(tab->triggerKeySelector()),
-              (std::vector<std::string>{"Caps *", "Left Ctrl", "Left Shift", "Left Alt", "Left Super", "Right Ctrl",
+              (std::vector<std::string>{"Caps Lock *", "Left Ctrl", "Left Shift", "Left Alt", "Left Super", "Right Ctrl",
                                         "Right Shift", "Right Alt", "Right Super", "Tab", "Esc", "Space"}));
     EXPECT_EQ(menuTitles(tab->holdModeSelector()),
               (std::vector<std::string>{"Inject Modifiers", "Activate Layer", "Inject + Layer *"}));
@@ -63,7 +63,7 @@ TEST_F(AdvancedTabTest, AStoredNameThatIsNoTriggerShowsCapsWithoutRewritingIt) {
         const char* stored;
         const char* shown;
     };
-    for (const Case& c : {Case{"a", "Caps"}, Case{"nonsense", "Caps"}, Case{"capslock", "Caps"},
+    for (const Case& c : {Case{"a", "Caps Lock"}, Case{"nonsense", "Caps Lock"}, Case{"capslock", "Caps Lock"},
                           Case{"RIGHTOPTION", "Right Alt"}, Case{"space", "Space"}}) {
         SCOPED_TRACE(c.stored);
         model->editConfiguration([&](RemapConfiguration& config) { config.triggerKeyName = c.stored; });
