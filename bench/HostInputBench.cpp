@@ -46,6 +46,7 @@ class HostRig {
 public:
     HostRig() {
         std::ofstream(folder_.file("event3")) << "";
+        calls_.recordTrace = false;
         calls_.addDevice(keyboard_, platform::DeviceProperties::keyboard());
         auto stored = RemapConfiguration::defaultConfiguration().normalized();
         for (auto& behavior : stored.behaviors) behavior.setEnabled(true);

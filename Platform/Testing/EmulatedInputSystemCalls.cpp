@@ -154,9 +154,11 @@ ssize_t EmulatedInputSystemCalls::write(int fd, const void* buffer, std::size_t 
             if (!keyIsSet(announced_, written.code)) continue;
             if (written.value != 2) {
                 setBit(virtualDown_, written.code, written.value != 0);
-                if (!trace_.empty()) trace_ += ' ';
-                trace_ += written.value != 0 ? '+' : '-';
-                trace_.append(keyName(written.code));
+                if (recordTrace) {
+                    if (!trace_.empty()) trace_ += ' ';
+                    trace_ += written.value != 0 ? '+' : '-';
+                    trace_.append(keyName(written.code));
+                }
             }
             if (written.code == KEY_CAPSLOCK && written.value == 1) {
                 desktopCapsLock = !desktopCapsLock;

@@ -46,8 +46,10 @@ public:
     const uinput_setup& virtualSetup() const { return setup_; }
     const InputKernel::KeyBits& virtualKeys() const { return announced_; }
     bool virtualKeyDown(std::uint16_t code) const { return keyIsSet(virtualDown_, code); }
-    // "+a -a ..." as written, repeats left out; cleared on demand.
+    // "+a -a ..." as written, repeats left out; cleared on demand. A benchmark that writes
+    // for a long time switches it off, so that its growth is not counted as ours.
     std::string virtualTrace() const { return trace_; }
+    bool recordTrace = true;
     void clearVirtualTrace() { trace_.clear(); }
     // The desktop's Caps Lock lock: a Caps Lock press on the virtual keyboard switches it and
     // the desktop writes the light back to it.
