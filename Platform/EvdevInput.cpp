@@ -377,6 +377,42 @@ void EvdevInput::readQueued(Device& device, Origin origin) {
     draining_ = wasDraining;
 }
 
+void EvdevInput::handleQueuedInTimeOrder(bool grabbedOnly) {
+    // Read one keyboard after another, what waited would be handed on in the order of reading;
+    // merged by the events' own times, keys typed on two keyboards keep their order.
+    stallEvents_.clear();
+    for (std::size_t i = 0; i < devices_.size();) {
+        auto& device = *devices_[i];
+        if (grabbedOnly && !device.grabbed) {
+            ++i;
+            continue;
+        }
+        int count;
+        do {
+            count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
+            for (int k = 0; k < count; ++k) stallEvents_.push_back({&device, readBuffer_[std::size_t(k)]});
+        } while (count == int(readBuffer_.size()));
+        // Only the watchdog's recovery removes a keyboard here: a change of the grabs may come
+        // in the middle of reading one, which must stay. Its own read finds it gone later.
+        if (count >= 0 || grabbedOnly) {
+            ++i;
+            continue;
+        }
+        // A keyboard unplugged during the stall lets go of its keys before the others' are
+        // handed on: a key it held must not hide the same key typed on another.
+        std::erase_if(stallEvents_, [&](const StallEvent& queued) { return queued.device == &device; });
+        removeDevice(device);
+    }
+    std::stable_sort(stallEvents_.begin(), stallEvents_.end(), [](const StallEvent& a, const StallEvent& b) {
+        return eventNanos(a.event) < eventNanos(b.event);
+    });
+    bool wasDraining = draining_;
+    draining_ = true;
+    for (const auto& queued : stallEvents_) handleInput(*queued.device, queued.event, Origin::live);
+    draining_ = wasDraining;
+    stallEvents_.clear();
+}
+
 void EvdevInput::recoverFromTimeout() {
     // What the engine posted since goes out first, and comes up with everything else.
     flush();
@@ -388,32 +424,7 @@ void EvdevInput::recoverFromTimeout() {
     forgetVirtualKeys();
     // What was typed while the loop stood still was ours alone: it goes through the tap now, in
     // order. What came after the watchdog let the keyboards go reached the desktop directly.
-    // The keyboards' queues are merged by the events' own times, so that keys typed on two
-    // keyboards keep their order.
-    stallEvents_.clear();
-    for (std::size_t i = 0; i < devices_.size();) {
-        auto& device = *devices_[i];
-        int count;
-        do {
-            count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
-            for (int k = 0; k < count; ++k) stallEvents_.push_back({&device, readBuffer_[std::size_t(k)]});
-        } while (count == int(readBuffer_.size()));
-        if (count >= 0) {
-            ++i;
-            continue;
-        }
-        // A keyboard unplugged during the stall lets go of its keys before the others' are
-        // replayed: a key it held must not hide the same key typed on another.
-        std::erase_if(stallEvents_, [&](const StallEvent& queued) { return queued.device == &device; });
-        removeDevice(device);
-    }
-    std::stable_sort(stallEvents_.begin(), stallEvents_.end(), [](const StallEvent& a, const StallEvent& b) {
-        return eventNanos(a.event) < eventNanos(b.event);
-    });
-    draining_ = true;
-    for (const auto& queued : stallEvents_) handleInput(*queued.device, queued.event, Origin::live);
-    draining_ = false;
-    stallEvents_.clear();
+    handleQueuedInTimeOrder(false);
     for (auto& device : devices_) device->releasedAt = -1;
     flush();
     if (tap_ != nullptr && tap_->attached()) {
@@ -561,6 +572,9 @@ bool EvdevInput::wantsGrab() const {
 
 void EvdevInput::updateGrabs() {
     bool want = wantsGrab();
+    // What waits on the taken keyboards was typed while the grabs held: it is ours to pass on,
+    // before any let-go, in the keyboards' own order.
+    if (!want) handleQueuedInTimeOrder(true);
     for (std::size_t i = 0; i < devices_.size(); ++i) {
         auto& device = *devices_[i];
         if (want) {
@@ -571,8 +585,6 @@ void EvdevInput::updateGrabs() {
         device.grabPending = false;
         setRefused(device, false);
         if (!device.grabbed) continue;
-        // What waits was typed while the grab held: it is ours to pass on, before any let-go.
-        readQueued(device, Origin::live);
         // Keys that went down through the virtual keyboard must come up there: the keyboard is
         // let go once they are up.
         if (device.roadKeysDown > 0)

@@ -143,6 +143,9 @@ private:
     bool readAll(Device& device, Origin origin);
     // Reads what waits when grabs change; a device found gone is left to its next drain.
     void readQueued(Device& device, Origin origin);
+    // Every keyboard's waiting events (or every taken one's), handed on merged by their times.
+    // With every keyboard (the watchdog's recovery), one found gone is removed first.
+    void handleQueuedInTimeOrder(bool grabbedOnly);
     void recoverFromTimeout();
     void handleInput(Device& device, const input_event& event, Origin origin);
     void deliverKey(std::uint16_t code, int value, std::int64_t nanos);

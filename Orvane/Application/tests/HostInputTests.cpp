@@ -742,3 +742,32 @@ TEST_F(HostInputWithEngine, AModifierHeldOnTwoKeyboardsAroundATapComesUpWithTheL
 }
 
 }  // namespace
+
+namespace {
+
+// Shift pressed on the second keyboard, then X on the first, both unread when the tap stops
+// looking and the keyboards are let go: what waited goes out in the keyboards' own order, so X
+// is typed shifted, whichever keyboard is read first.
+TEST_F(HostInput, WhatWaitsWhenTheGrabsEndGoesOutInTheKeyboardsOrder) {
+    Recorder client;
+    auto tap = input->createTap(client);
+    ASSERT_TRUE(tap->attach());
+    kernel.plug("event5");
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isGrabbed(kKeyboard));
+    ASSERT_TRUE(kernel.isGrabbed("event5"));
+    kernel.clearDesktopTrace();
+    // The loop is busy: both wait.
+    kernel.press("event5", KEY_LEFTSHIFT);
+    loop.virtualClock().advance(5ms);
+    kernel.press(kKeyboard, KEY_X);
+    loop.virtualClock().advance(5ms);
+    tap->setEnabled(false);
+    EXPECT_EQ(kernel.desktopTrace(), "+leftshift +x");
+    kernel.release(kKeyboard, KEY_X);
+    kernel.release("event5", KEY_LEFTSHIFT);
+    loop.runUntilIdle();
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+}
+
+}  // namespace
