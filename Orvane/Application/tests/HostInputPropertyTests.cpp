@@ -291,6 +291,17 @@ private:
             // desktop, or the loop stands still while the other keyboard speaks to the desktop
             // directly, the press may type it again.
             ++presses_[code].uncertain;
+            // The other way round too: pressed here directly while the loop stands still, it
+            // reaches the desktop before the waiting press of the same letter, which then meets
+            // it held and types nothing.
+            if (stalled_ > 0 && !kernel_.isGrabbed(node)) {
+                std::erase_if(unreadPresses_, [&](const std::pair<std::string, std::uint16_t>& press) {
+                    if (press.first == node || press.second != code) return false;
+                    --presses_[code].certain;
+                    ++presses_[code].uncertain;
+                    return true;
+                });
+            }
         } else if (letter) {
             // Held elsewhere: typed again only if that keyboard's release reaches the desktop
             // before this press is read (see release()).
@@ -328,6 +339,11 @@ private:
             ++presses_[code].uncertain;
             return true;
         });
+        // A seat's press still waiting on a taken keyboard, overtaken by this keyboard's own
+        // press and release straight to the desktop: the letter was up again when it came.
+        if (kernel_.isGrabbed(node)) return;
+        for (const auto& [waiting, letter] : unreadPresses_)
+            if (waiting != node && letter == code) ++presses_[code].uncertain;
     }
 
     void repeatRandom() {
