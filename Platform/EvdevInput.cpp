@@ -161,11 +161,7 @@ EvdevInput::EvdevInput(InputKernel& kernel, MainLoop& loop, Options options)
 
 EvdevInput::~EvdevInput() {
     if (watchdog_.joinable()) {
-        {
-            std::lock_guard lock(wakeMutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
+        stopping_ = true;
         wakeWatchdog();
         watchdog_.join();
     }
@@ -193,22 +189,7 @@ bool EvdevInput::start() {
         if (directoryFd_ >= 0) directoryWatch_ = loop_.watchReadable(directoryFd_, [this] { onDirectoryChanged(); });
         if (options_.watchdogThread) {
             watchdogWakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-            watchdog_ = std::thread([this] {
-                std::unique_lock lock(wakeMutex_);
-                while (!stopping_) {
-                    lock.unlock();
-                    bool waiting = checkWatchdog();
-                    if (!waiting) {
-                        // Nothing waits: no wake-up until a grabbed keyboard has input, the
-                        // grabs change, or the backend stops.
-                        kernel_.waitForInput(grabbedDescriptors(), watchdogWakeFd_);
-                        std::uint64_t count = 0;
-                        if (watchdogWakeFd_ >= 0) (void)!::read(watchdogWakeFd_, &count, sizeof count);
-                    }
-                    lock.lock();
-                    if (waiting && !stopping_) wake_.wait_for(lock, kWatchdogPeriod);
-                }
-            });
+            watchdog_ = std::thread([this] { runWatchdog(); });
         }
     }
     // Permission may have been granted since the last try.
@@ -882,6 +863,34 @@ void EvdevInput::flush() {
 
 // ---- Watchdog ----
 
+void EvdevInput::runWatchdog() {
+    // No wake-up for each key: the loop's drain count says whether it is at work. Asleep on the
+    // keyboards until one has input, then looking once every kWatchdogLimit while typing goes
+    // on, the watchdog pays two system calls for a burst of typing and one more a second.
+    while (!stopping_) {
+        auto mark = drains_.load();
+        if (kernel_.waitForInput(grabbedDescriptors(), watchdogWakeFd_, Nanoseconds(-1)) != WaitResult::input) continue;
+        auto seen = mark;
+        WaitResult slept;
+        while ((slept = kernel_.waitForInput({}, watchdogWakeFd_, kWatchdogLimit)) == WaitResult::timedOut) {
+            auto drains = drains_.load();
+            if (drains == seen) break;
+            seen = drains;
+        }
+        // Woken: the grabs changed, or the backend stops.
+        if (slept != WaitResult::timedOut) continue;
+        // Nothing was drained for a whole limit. Only when that holds since before the input
+        // that woke the watchdog has input surely waited so long; otherwise the next round,
+        // whose wait ends at once if input waits, finds out.
+        if (seen != mark) continue;
+        std::lock_guard lock(devicesMutex_);
+        bool waiting = std::any_of(devices_.begin(), devices_.end(), [this](const std::unique_ptr<Device>& device) {
+            return device->grabbed && kernel_.hasPendingInput(device->fd);
+        });
+        if (waiting) releaseGrabsForStall();
+    }
+}
+
 bool EvdevInput::checkWatchdog() {
     std::lock_guard lock(devicesMutex_);
     bool grabbed = false;
@@ -904,6 +913,11 @@ bool EvdevInput::checkWatchdog() {
     }
     if (now - waitingSince_ < kWatchdogLimit.count()) return true;
     waitingSince_ = -1;
+    releaseGrabsForStall();
+    return false;
+}
+
+void EvdevInput::releaseGrabsForStall() {
     {
         // First nothing down at the desktop, then the keyboards speak to it directly: in the
         // other order a key typed in between would meet a modifier still held.
@@ -928,7 +942,6 @@ bool EvdevInput::checkWatchdog() {
         kernel_.grab(device->fd, false);
         device->grabbed = false;
     }
-    return false;
 }
 
 }  // namespace platform

@@ -26,7 +26,6 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +40,7 @@ class EvdevInput final : public EventSession, public HidService {
 public:
     // How long grabbed input may wait undrained before the watchdog lets the keyboards go.
     static constexpr Nanoseconds kWatchdogLimit = std::chrono::seconds(1);
+    // How often checkWatchdog() looks while input waits, where a test drives it.
     static constexpr Nanoseconds kWatchdogPeriod = std::chrono::milliseconds(100);
 
     // How often a grab that another program refused is tried again.
@@ -51,9 +51,12 @@ public:
     static constexpr Nanoseconds kVirtualKeyboardSettle = std::chrono::milliseconds(500);
 
     struct Options {
-        // A thread that runs checkWatchdog(): every kWatchdogPeriod while grabbed input waits
-        // undrained, and otherwise not until a grabbed keyboard has input or the grabs change.
-        // Tests call it themselves.
+        // A thread that lets the keyboards go when the loop stalls: it sleeps until a grabbed
+        // keyboard has input, then looks once every kWatchdogLimit while the loop drains, and
+        // lets the keyboards go when the loop has drained nothing for a whole limit since
+        // before input came that still waits (so within two limits of a stall). It wakes about
+        // once a second while typing goes on, and never while none comes. Tests drive
+        // checkWatchdog() instead, or the thread through the kernel's waits.
         bool watchdogThread = true;
         // Where a refused grab, and a desktop slow to open the virtual keyboard, are reported;
         // none when null.
@@ -160,6 +163,9 @@ private:
     void setRefused(Device& device, bool refused);
     void retryRefusedGrabs();
     void announceNotTapped();
+    void runWatchdog();
+    // Nothing down at the desktop, then every grab let go. Under devicesMutex_.
+    void releaseGrabsForStall();
     void wakeWatchdog();
     void desktopHasVirtualKeyboard(bool timedOut);
     EventFlags currentFlags(std::uint16_t ownKey = 0, bool ownDown = false) const;
@@ -249,9 +255,7 @@ private:
     std::int64_t waitingSince_ = -1;
 
     std::thread watchdog_;
-    std::mutex wakeMutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     // Wakes the watchdog from its wait for input when the grabs change, or when it must stop.
     int watchdogWakeFd_ = -1;
 };

@@ -5,6 +5,8 @@
 // desktop's lights from, and the device directory's changes. The host makes them with evdev,
 // uinput and inotify; the simulator records them.
 
+#include "Platform/InputSystemCalls.h"
+
 #include <linux/input.h>
 
 #include <array>
@@ -63,10 +65,11 @@ public:
     virtual int readEvents(int fd, input_event* events, int capacity) = 0;
     // Whether events wait to be read. Safe to call from another thread.
     virtual bool hasPendingInput(int fd) = 0;
-    // Sleeps until one of `fds` has events to read or `wakeFd` (an eventfd, or -1) is written.
-    // Safe to call from another thread. A kernel that cannot wait on its devices sleeps for
-    // kIdlePoll on `wakeFd` alone, so that its caller looks again as it would without a wait.
-    virtual void waitForInput(const std::vector<int>& fds, int wakeFd);
+    // Sleeps until one of `fds` has events to read, `wakeFd` (an eventfd, or -1) is written (it
+    // is read back to zero), or `timeout` has passed (negative: no limit). Safe to call from
+    // another thread. A kernel that cannot wait on its devices sleeps on `wakeFd` alone, at most
+    // kIdlePoll, and then answers `input`, so that its caller looks as it would without a wait.
+    virtual WaitResult waitForInput(const std::vector<int>& fds, int wakeFd, Nanoseconds timeout);
     static constexpr int kIdlePollMilliseconds = 100;
     // Exclusive access to the device's events, or its release. Safe to call from another thread.
     virtual GrabResult grab(int fd, bool exclusive) = 0;

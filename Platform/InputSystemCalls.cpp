@@ -7,7 +7,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 
 namespace platform {
 
@@ -24,26 +27,50 @@ bool HostInputSystemCalls::readable(int fd) {
 
 namespace {
 
-void pollAll(const std::vector<int>& fds, int wakeFd, int timeoutMs) {
-    std::vector<pollfd> entries;
-    entries.reserve(fds.size() + 1);
-    for (int fd : fds) entries.push_back(pollfd{fd, POLLIN, 0});
-    if (wakeFd >= 0) entries.push_back(pollfd{wakeFd, POLLIN, 0});
-    while (::poll(entries.data(), nfds_t(entries.size()), timeoutMs) < 0 && errno == EINTR) {}
+WaitResult pollAll(const std::vector<int>& fds, int wakeFd, int timeoutMs) {
+    constexpr std::size_t kMost = 32;
+    pollfd entries[kMost + 1];
+    std::size_t count = 0;
+    for (int fd : fds)
+        if (count < kMost) entries[count++] = pollfd{fd, POLLIN, 0};
+    if (wakeFd >= 0) entries[count++] = pollfd{wakeFd, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(entries, nfds_t(count), timeoutMs)) < 0 && errno == EINTR) {}
+    if (ready == 0) return WaitResult::timedOut;
+    if (wakeFd >= 0 && entries[count - 1].revents != 0) {
+        std::uint64_t written = 0;
+        (void)!::read(wakeFd, &written, sizeof written);
+        return WaitResult::woken;
+    }
+    return WaitResult::input;
+}
+
+// A kernel that cannot wait on its devices sleeps on the wake-up alone, at most a short while.
+WaitResult idleWait(const std::vector<int>& fds, int wakeFd, int timeoutMs) {
+    if (fds.empty()) return pollAll({}, wakeFd, timeoutMs);
+    bool bounded = timeoutMs >= 0 && timeoutMs <= InputKernel::kIdlePollMilliseconds;
+    auto result = pollAll({}, wakeFd, bounded ? timeoutMs : InputKernel::kIdlePollMilliseconds);
+    return result == WaitResult::timedOut && !bounded ? WaitResult::input : result;
 }
 
 }  // namespace
 
-void InputSystemCalls::waitReadable(const std::vector<int>& fds, int wakeFd) {
-    (void)fds;
-    pollAll({}, wakeFd, InputKernel::kIdlePollMilliseconds);
+int pollMilliseconds(Nanoseconds timeout) {
+    if (timeout.count() < 0) return -1;
+    // Rounded up: a wait never ends before its time.
+    return int(std::min<std::int64_t>((timeout.count() + 999'999) / 1'000'000, INT_MAX));
 }
 
-void InputKernel::waitForInput(const std::vector<int>& fds, int wakeFd) {
-    (void)fds;
-    pollAll({}, wakeFd, kIdlePollMilliseconds);
+WaitResult InputSystemCalls::waitReadable(const std::vector<int>& fds, int wakeFd, int timeoutMs) {
+    return idleWait(fds, wakeFd, timeoutMs);
 }
 
-void HostInputSystemCalls::waitReadable(const std::vector<int>& fds, int wakeFd) { pollAll(fds, wakeFd, -1); }
+WaitResult InputKernel::waitForInput(const std::vector<int>& fds, int wakeFd, Nanoseconds timeout) {
+    return idleWait(fds, wakeFd, pollMilliseconds(timeout));
+}
+
+WaitResult HostInputSystemCalls::waitReadable(const std::vector<int>& fds, int wakeFd, int timeoutMs) {
+    return pollAll(fds, wakeFd, timeoutMs);
+}
 
 }  // namespace platform

@@ -39,7 +39,9 @@ public:
     std::string deviceName(int fd) override;
     int readEvents(int fd, input_event* events, int capacity) override;
     bool hasPendingInput(int fd) override;
-    void waitForInput(const std::vector<int>& fds, int wakeFd) override { calls_.waitReadable(fds, wakeFd); }
+    WaitResult waitForInput(const std::vector<int>& fds, int wakeFd, Nanoseconds timeout) override {
+        return calls_.waitReadable(fds, wakeFd, pollMilliseconds(timeout));
+    }
     GrabResult grab(int fd, bool exclusive) override;
     bool keyState(int fd, KeyBits& keys) override;
     bool writeDevice(int fd, const input_event* events, std::size_t count) override;

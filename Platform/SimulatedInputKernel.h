@@ -25,7 +25,7 @@
 
 namespace platform {
 
-class SimulatedInputKernel final : public InputKernel {
+class SimulatedInputKernel : public InputKernel {
 public:
     // Far above any real descriptor, like the devices' (see nextFd_), so that a test's sockets
     // on the same loop never share a number with them.

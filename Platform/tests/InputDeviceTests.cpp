@@ -9,8 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,6 +55,70 @@ public:
         return TapAction::pass;
     }
     std::vector<KeyEvent> events;
+};
+
+// The watchdog thread's waits, each held until the test answers it. The backend's own wake-up
+// still ends one, so that the backend can stop.
+class SteppedWaits final : public SimulatedInputKernel {
+public:
+    struct Wait {
+        bool onKeyboards = false;
+        Nanoseconds timeout{0};
+    };
+    explicit SteppedWaits(VirtualMainLoop& loop)
+        : SimulatedInputKernel(loop), loopClock_(loop.virtualClock()), answers_(::eventfd(0, EFD_CLOEXEC)) {}
+    ~SteppedWaits() override { ::close(answers_); }
+
+    // The wait the watchdog sleeps in, once the backend's wake-ups have all been taken.
+    Wait current() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return blocked_ && !readable(wakeFd_); });
+        return wait_;
+    }
+    // A wait that times out has taken its time.
+    void answer(WaitResult result) {
+        if (result == WaitResult::timedOut) loopClock_.advance(wait_.timeout);
+        std::lock_guard lock(mutex_);
+        answer_ = result;
+        blocked_ = false;
+        std::uint64_t one = 1;
+        ASSERT_EQ(::write(answers_, &one, sizeof one), ssize_t(sizeof one));
+    }
+
+    WaitResult waitForInput(const std::vector<int>& fds, int wakeFd, Nanoseconds timeout) override {
+        {
+            std::lock_guard lock(mutex_);
+            wait_ = Wait{!fds.empty(), timeout};
+            wakeFd_ = wakeFd;
+            blocked_ = true;
+        }
+        changed_.notify_all();
+        pollfd ready[2] = {{answers_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        while (::poll(ready, 2, -1) < 0) {}
+        std::uint64_t count = 0;
+        std::lock_guard lock(mutex_);
+        blocked_ = false;
+        if (ready[0].revents != 0) {
+            (void)!::read(answers_, &count, sizeof count);
+            return answer_;
+        }
+        (void)!::read(wakeFd, &count, sizeof count);
+        return WaitResult::woken;
+    }
+
+private:
+    static bool readable(int fd) {
+        pollfd ready{fd, POLLIN, 0};
+        return ::poll(&ready, 1, 0) > 0;
+    }
+    VirtualClock& loopClock_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int answers_;
+    int wakeFd_ = -1;
+    bool blocked_ = false;
+    Wait wait_;
+    WaitResult answer_ = WaitResult::woken;
 };
 
 }  // namespace
@@ -287,4 +357,60 @@ TEST(CapsLockService, WithoutAVirtualKeyboardItIsNotFound) {
     EvdevInput input(kernel, loop, {.watchdogThread = false});
     EvdevModifierLockService locks(input);
     EXPECT_EQ(locks.connect(), nullptr);
+}
+
+// The watchdog sleeps on the keyboards with no time limit while nothing is typed, looks once a
+// limit while the loop drains what comes, and lets the keyboards go only when input has waited
+// a whole limit with no drain at all.
+TEST(Watchdog, SleepsUntilInputAndLetsTheKeyboardsGoOnlyWhenTheLoopLeavesInputWaiting) {
+    VirtualMainLoop loop;
+    SteppedWaits kernel{loop};
+    kernel.plug("event3");
+    EvdevInput input(kernel, loop, {});
+    Recorder client;
+    auto tap = input.createTap(client);
+    ASSERT_TRUE(tap && tap->attach());
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isGrabbed("event3"));
+    auto onKeyboards = [](const SteppedWaits::Wait& wait) { return wait.onKeyboards && wait.timeout.count() < 0; };
+    auto aLimit = [](const SteppedWaits::Wait& wait) {
+        return !wait.onKeyboards && wait.timeout == EvdevInput::kWatchdogLimit;
+    };
+    EXPECT_TRUE(onKeyboards(kernel.current()));
+
+    // Typed and taken at once: one look a limit later, one more after a limit with no typing,
+    // then asleep on the keyboards again.
+    kernel.press("event3", KEY_A);
+    loop.runUntilIdle();
+    kernel.answer(WaitResult::input);
+    EXPECT_TRUE(aLimit(kernel.current()));
+    kernel.answer(WaitResult::timedOut);
+    EXPECT_TRUE(aLimit(kernel.current()));
+    kernel.answer(WaitResult::timedOut);
+    EXPECT_TRUE(onKeyboards(kernel.current()));
+
+    // Typed while the loop is busy, then taken, then more typed while it stands still: no
+    // release before that input has waited a whole limit on its own.
+    kernel.release("event3", KEY_A);
+    kernel.answer(WaitResult::input);
+    EXPECT_TRUE(aLimit(kernel.current()));
+    loop.runUntilIdle();
+    kernel.answer(WaitResult::timedOut);
+    kernel.tap("event3", KEY_B);
+    EXPECT_TRUE(aLimit(kernel.current()));
+    kernel.answer(WaitResult::timedOut);
+    EXPECT_TRUE(onKeyboards(kernel.current()));
+    EXPECT_TRUE(kernel.isGrabbed("event3"));
+
+    // The wait on the keyboards ends at once, and the loop drains nothing for a limit more:
+    // the keyboards go to the desktop, and B, typed while they were ours, comes after A.
+    kernel.answer(WaitResult::input);
+    EXPECT_TRUE(aLimit(kernel.current()));
+    kernel.answer(WaitResult::timedOut);
+    auto released = kernel.current();
+    EXPECT_FALSE(kernel.isGrabbed("event3"));
+    EXPECT_FALSE(released.onKeyboards);  // nothing grabbed to wait on
+    EXPECT_LT(released.timeout.count(), 0);
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.desktopTrace(), "+a -a +b -b");
 }
