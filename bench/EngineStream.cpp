@@ -160,10 +160,13 @@ void EngineRig::replay(const EngineStream& stream) {
     for (const auto& step : stream.steps) {
         switch (step.kind) {
             case StreamStep::Kind::keyEvent: {
-                // The HID value reaches the trigger monitor first, then the tap sees the event.
-                hid_.keyValue(1, step.hidUsage, step.pressed);
+                // The HID value reaches the trigger monitor first, then the tap sees the event;
+                // both carry the keyboard's time, as the kernel's events do.
+                auto now = loop_.clock().monotonicNanos();
+                hid_.report(1, platform::HidValue{platform::kHidKeyboardUsagePage, step.hidUsage, step.pressed ? 1 : 0, now});
                 loop_.runUntilIdle();
                 auto event = step.event;
+                event.timestampNanos = now;
                 engine_->handleEvent(event);
                 break;
             }
