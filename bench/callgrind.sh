@@ -28,16 +28,28 @@ total=$(grep '^totals:' "$file" | awk '{print $2}')
 # and cancel (and schedule, should one of them reach it by a tail call). It is read from the
 # call graph rather than switched off by more toggles: a toggle flips, so a loop call made
 # outside the road would switch counting on.
-loop=$(callgrind_annotate --inclusive=yes --tree=caller --threshold=100 "$file" 2>/dev/null | awk '
-    /^ *[0-9,]+ .*  < / { cost = $1; gsub(/,/, "", cost)
-                          callers[n++] = ($0 ~ /< [^ ]*platform::VirtualMainLoop::/) ? -1 : cost; next }
-    /^ *[0-9,]+ .*  \*  / { if ($0 ~ /\*  [^ ]*platform::VirtualMainLoop::(post|postAfter|postRepeating|cancel|schedule)\(/)
-                               for (i = 0; i < n; ++i) if (callers[i] >= 0) sum += callers[i]
-                           n = 0; next }
-    /^$/ { n = 0 }
-    END { printf "%d\n", sum }')
+# The inclusive cost of the calls that `pattern` matches, made by callers outside `skip`.
+calls_into() {
+    callgrind_annotate --inclusive=yes --tree=caller --threshold=100 "$file" 2>/dev/null | awk -v pattern="$1" -v skip="$2" '
+        /^ *[0-9,]+ .*  < / { cost = $1; gsub(/,/, "", cost)
+                              callers[n++] = ($0 ~ ("< [^ ]*(" skip ")")) ? -1 : cost; next }
+        /^ *[0-9,]+ .*  \*  / { if ($0 ~ ("\\*  [^ ]*(" pattern ")\\("))
+                                   for (i = 0; i < n; ++i) if (callers[i] >= 0) sum += callers[i]
+                               n = 0; next }
+        /^$/ { n = 0 }
+        END { printf "%d\n", sum }'
+}
+loop_calls='platform::VirtualMainLoop::(post|postAfter|postRepeating|cancel|schedule)'
+session_calls='platform::SimulatedEventSession::(createKeyboardEvent|post)'
+loop=$(calls_into "$loop_calls" 'platform::VirtualMainLoop::')
+# The simulated session's side of posting (making the event, queueing it, its loop task) stands
+# for the system's; the real backend's is measured by HostInputStream.
+session=$(calls_into "$session_calls" 'platform::SimulatedEventSession::')
+loop_outside_session=$(calls_into "$loop_calls" 'platform::VirtualMainLoop::|platform::SimulatedEventSession::')
 
 report() { echo "$1 $2" | awk '{printf "%d instructions / %d key events = %.0f per event\n", $1, $2, $1 / $2}'; }
+echo "the engine's own code, without the simulated session's posting and the loop's scheduling:"
+report "$((total - session - loop_outside_session))" "$events"
 echo "engine road, without the simulator's loop scheduling:"
 report "$((total - loop))" "$events"
 echo "engine road, with it:"

@@ -35,7 +35,7 @@ void RemapEngine::handleTriggerStateChange(bool pressed, std::optional<std::int6
     // A disabled configuration makes the engine inert.
     if (!configuration_.isEnabled) return;
     // A tap is timed by the keyboard: a report read late after a stalled loop keeps its time.
-    auto at = atNanos.value_or(monotonicNanos());
+    auto at = atNanos ? *atNanos : monotonicNanos();
     if (pressed)
         triggerPressed(at);
     else

@@ -49,7 +49,7 @@ public:
     // Changes at every configuration update; per-configuration caches key on it.
     std::uint64_t configurationGeneration() const { return configurationGeneration_; }
     platform::MainLoop& mainLoop() const { return services_.loop; }
-    std::int64_t monotonicNanos() const { return services_.loop.clock().monotonicNanos(); }
+    std::int64_t monotonicNanos() const { return clock_.monotonicNanos(); }
     // A processor's pending state is decided by time at `nanos`: the first event at or past it
     // has the processors settle first. Most events come before any such time and cost one
     // comparison.
@@ -89,13 +89,14 @@ public:
 
 protected:
     std::int64_t settleDueAt_ = std::numeric_limits<std::int64_t>::max();
-    explicit RemapProcessorHost(RemapEngineServices services) : services_(services) {}
+    explicit RemapProcessorHost(RemapEngineServices services) : services_(services), clock_(services.loop.clock()) {}
     ~RemapProcessorHost() = default;
 
     void postKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat);
     void writeAlways(std::string_view message, platform::LogLevel level);
 
     RemapEngineServices services_;
+    const platform::Clock& clock_;
     RemapEngineConfiguration configuration_ = RemapEngineConfiguration::initial();
     std::uint64_t configurationGeneration_ = 1;
     bool triggerIsPhysicallyHeld_ = false;
