@@ -25,7 +25,6 @@ RemapEngine::RemapEngine(RemapEngineServices services, std::vector<std::unique_p
       triggerMonitor_(services.hid, services.loop),
       capsLockLED_(CapsLockLEDSuppressor::make(services.modifierLocks)),
       allProcessors_(registry_.orderedProcessors()) {
-    injectedModifiers_.reserve(4);
     bundleIdentifierBuffer_.reserve(256);
     for (std::uint16_t code = 0; code < kKeyTableSize; ++code)
         knownKeyCodes_[code] = hotkeykit::keyCodeFromRaw(code).has_value() || platform::isUnnamedKeyCode(code);

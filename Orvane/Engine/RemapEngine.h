@@ -89,7 +89,7 @@ private:
     bool triggerInteracted() const { return triggerInteracted_; }
     bool orvaneLayerActive() const { return orvaneLayerActive_; }
     bool isOrvaneActive() const { return triggerIsPhysicallyHeld_ || orvaneLayerActive_; }
-    bool injectedOrvaneModifiersAreDown() const { return !injectedModifiers_.empty(); }
+    bool injectedOrvaneModifiersAreDown() const { return injectedCount_ != 0; }
     const InferredTriggerModifierState& inferredTriggerModifier() const { return inferredTriggerModifier_; }
     // The replacement held for a physical key, if any.
     std::optional<SyntheticKeyOutput> syntheticDownKey(std::uint16_t keyCode) const;
@@ -182,7 +182,9 @@ private:
     bool inferredModifierReportedDown_ = false;
     bool orvaneLayerActive_ = false;
     // The modifier keys actually injected, in posting order; empty when none are down.
-    std::vector<hotkeykit::KeyCode> injectedModifiers_;
+    // Pressed in this order, released in the other.
+    std::array<hotkeykit::KeyCode, 4> injectedModifiers_{};
+    std::size_t injectedCount_ = 0;
     // Which raw key codes name a key: the road's look-up without a call.
     std::array<bool, kKeyTableSize> knownKeyCodes_{};
 

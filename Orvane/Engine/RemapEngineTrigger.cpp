@@ -60,30 +60,28 @@ void RemapEngine::triggerPressed(std::int64_t atNanos) {
 
 void RemapEngine::injectOrvaneModifiersDown() {
     if (!injectsModifiers(configuration_.holdMode)) return;
-    if (!injectedModifiers_.empty()) return;
+    if (injectedCount_ != 0) return;
+    static constexpr KeyCode kInjected[] = {KeyCode::command, KeyCode::option, KeyCode::control, KeyCode::shift};
+    const std::size_t count = configuration_.includeShiftInOrvaneModifiers ? 4 : 3;
     EventFlags gathered = 0;
-    auto press = [&](KeyCode key) {
-        gathered |= injectedFlag(key);
-        postSyntheticKey(key, true, gathered);
-        injectedModifiers_.push_back(key);
-    };
-    press(KeyCode::command);
-    press(KeyCode::option);
-    press(KeyCode::control);
-    if (configuration_.includeShiftInOrvaneModifiers) press(KeyCode::shift);
+    for (std::size_t i = 0; i < count; ++i) {
+        gathered |= injectedFlag(kInjected[i]);
+        postSyntheticKey(kInjected[i], true, gathered);
+        injectedModifiers_[injectedCount_++] = kInjected[i];
+    }
     debugLog([&] { return "injected orvane modifiers down flags=" + flagsDescription(gathered); });
 }
 
 void RemapEngine::releaseInjectedOrvaneModifiers() {
-    if (injectedModifiers_.empty()) return;
+    if (injectedCount_ == 0) return;
     // Release exactly what was pressed, whatever the configuration says now.
     EventFlags remaining = 0;
-    for (auto key : injectedModifiers_) remaining |= injectedFlag(key);
-    for (auto key = injectedModifiers_.rbegin(); key != injectedModifiers_.rend(); ++key) {
-        remaining &= ~injectedFlag(*key);
-        postSyntheticKey(*key, false, remaining);
+    for (std::size_t i = 0; i < injectedCount_; ++i) remaining |= injectedFlag(injectedModifiers_[i]);
+    while (injectedCount_ > 0) {
+        auto key = injectedModifiers_[--injectedCount_];
+        remaining &= ~injectedFlag(key);
+        postSyntheticKey(key, false, remaining);
     }
-    injectedModifiers_.clear();
     debugLog("injected orvane modifiers up");
 }
 

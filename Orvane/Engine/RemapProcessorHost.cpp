@@ -10,9 +10,6 @@ const char* boolText(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
-void RemapProcessorHost::postSyntheticKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags) {
-    postKey(key, keyDown, flags, false);
-}
 
 void RemapProcessorHost::postKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags, bool autorepeat) {
     // Without messages nothing but the flags and the repeat bit is needed after creating the

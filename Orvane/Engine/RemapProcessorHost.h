@@ -56,7 +56,7 @@ public:
     void settleNoLaterThan(std::int64_t nanos) { settleDueAt_ = std::min(settleDueAt_, nanos); }
 
     // Posts one tagged key event; a failure is logged and nothing is posted.
-    void postSyntheticKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags);
+    void postSyntheticKey(hotkeykit::KeyCode key, bool keyDown, EventFlags flags) { postKey(key, keyDown, flags, false); }
     // The key-down of `keyCode` was replaced by `output`: its repeats repeat the target and its
     // key-up releases the target with the same flags.
     void recordReplacement(std::uint16_t keyCode, SyntheticKeyOutput output);
