@@ -28,11 +28,17 @@ bool HostInputSystemCalls::readable(int fd) {
 namespace {
 
 WaitResult pollAll(const std::vector<int>& fds, int wakeFd, int timeoutMs) {
-    constexpr std::size_t kMost = 32;
-    pollfd entries[kMost + 1];
+    // On the stack for any usual number of keyboards: the watchdog waits here often.
+    constexpr std::size_t kOnStack = 16;
+    pollfd onStack[kOnStack];
+    std::vector<pollfd> onHeap;
+    pollfd* entries = onStack;
+    if (fds.size() + 1 > kOnStack) {
+        onHeap.resize(fds.size() + 1);
+        entries = onHeap.data();
+    }
     std::size_t count = 0;
-    for (int fd : fds)
-        if (count < kMost) entries[count++] = pollfd{fd, POLLIN, 0};
+    for (int fd : fds) entries[count++] = pollfd{fd, POLLIN, 0};
     if (wakeFd >= 0) entries[count++] = pollfd{wakeFd, POLLIN, 0};
     int ready;
     while ((ready = ::poll(entries, nfds_t(count), timeoutMs)) < 0 && errno == EINTR) {}
