@@ -1,19 +1,26 @@
-// Drives the real input service on a real kernel, for counting what it asks of the kernel with
-// strace (bench/syscalls-vm.sh runs it in a virtual machine, where /dev/uhid and /dev/uinput
-// exist). It starts the service as the app does, over a socket pair, with every behaviour on,
-// makes a keyboard through /dev/uhid (a HID keyboard, as a Bluetooth LE one is made), waits until
-// the service runs on it, types one of three ways for a number of rounds in real time, then
-// unplugs the keyboard and lets the service go. Only the service is traced: the command that
-// starts it is given after `--`, and `--connection-fd 3` is added to it.
+// Drives the real input service on a real kernel (scripts/kernel-vm.sh runs it in a virtual
+// machine, where /dev/uhid and /dev/uinput exist). It starts the service as the app does, over a
+// socket pair, with every behaviour on, makes a keyboard through /dev/uhid (a HID keyboard, as a
+// Bluetooth LE one is made) and waits until the service runs on it. Then it either types one of
+// three ways for a number of rounds in real time, for counting the service's system calls with
+// strace (bench/syscalls-vm.sh), or, with `check`, types a few things and checks what the
+// service's virtual keyboard puts out (scripts/kernel-check.sh). At the end it unplugs the
+// keyboard and lets the service go. The command that starts the service is given after `--`
+// (so only the service is traced), and `--connection-fd 3` is added to it.
 //
-//     OrvaneRealRoad typing|taps|holds ROUNDS -- [strace -f -c -o FILE] orvane-input
+//     OrvaneRealRoad typing|taps|holds ROUNDS -- [strace -f -o FILE] orvane-input
+//     OrvaneRealRoad check 0 -- orvane-input
 
 #include "Orvane/Configuration/RemapConfiguration.h"
 #include "Orvane/InputService/Protocol.h"
+#include "Platform/InputDevices.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/input.h>
 #include <linux/uhid.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -54,6 +61,8 @@ constexpr std::uint8_t kDescriptor[] = {
 
 class Keyboard {
 public:
+    static constexpr std::uint8_t kA = 0x04;
+    static constexpr std::uint8_t kT = 0x17;
     Keyboard() {
         fd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0) fail("/dev/uhid");
@@ -68,10 +77,15 @@ public:
         write(event);
     }
     ~Keyboard() {
+        unplug();
+        ::close(fd_);
+    }
+    void unplug() {
+        if (unplugged_) return;
+        unplugged_ = true;
         uhid_event event{};
         event.type = UHID_DESTROY;
         write(event);
-        ::close(fd_);
     }
     void press(std::uint8_t usage) {
         for (auto& key : keys_)
@@ -88,6 +102,7 @@ public:
     }
     // What the kernel sends the keyboard (its lights) is read and dropped.
     void drain() {
+        if (unplugged_) return;
         uhid_event event;
         while (::read(fd_, &event, sizeof event) > 0) {}
     }
@@ -104,6 +119,7 @@ private:
         if (::write(fd_, &event, sizeof event) != ssize_t(sizeof event)) fail("uhid write");
     }
     int fd_ = -1;
+    bool unplugged_ = false;
     std::array<std::uint8_t, 6> keys_{};
 };
 
@@ -150,6 +166,56 @@ void pause(Keyboard& keyboard, std::chrono::milliseconds time) {
     ::nanosleep(&span, nullptr);
 }
 
+// What the service's virtual keyboard puts out, key by key (repeats left out).
+class VirtualKeyboardReader {
+public:
+    VirtualKeyboardReader() {
+        DIR* folder = ::opendir("/dev/input");
+        if (folder == nullptr) fail("/dev/input");
+        while (auto* entry = ::readdir(folder)) {
+            if (std::strncmp(entry->d_name, "event", 5) != 0) continue;
+            std::string path = std::string("/dev/input/") + entry->d_name;
+            int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) continue;
+            char name[256] = {};
+            if (::ioctl(fd, EVIOCGNAME(sizeof name - 1), name) >= 0 &&
+                std::string_view(name) == platform::kVirtualKeyboardName) {
+                fd_ = fd;
+                break;
+            }
+            ::close(fd);
+        }
+        ::closedir(folder);
+        if (fd_ < 0) {
+            std::fputs("OrvaneRealRoad: no virtual keyboard\n", stderr);
+            std::exit(1);
+        }
+    }
+    ~VirtualKeyboardReader() { ::close(fd_); }
+    // The key changes since the last call, as "+30 -30" (Linux key codes).
+    std::string changes() {
+        std::string text;
+        input_event events[64];
+        ssize_t got;
+        while ((got = ::read(fd_, events, sizeof events)) > 0)
+            for (ssize_t i = 0; i < got / ssize_t(sizeof(input_event)); ++i)
+                if (events[i].type == EV_KEY && events[i].value != 2)
+                    text += (text.empty() ? "" : " ") + std::string(events[i].value ? "+" : "-") +
+                            std::to_string(events[i].code);
+        return text;
+    }
+    bool anyKeyDown() const {
+        std::uint8_t keys[KEY_MAX / 8 + 1] = {};
+        if (::ioctl(fd_, EVIOCGKEY(sizeof keys), keys) < 0) return true;
+        for (auto byte : keys)
+            if (byte != 0) return true;
+        return false;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // The three ways of typing, with the engine benchmark's timing. Returns the transitions made.
 int typeOnce(Keyboard& keyboard, std::string_view way) {
     if (way == "typing") {
@@ -181,6 +247,89 @@ int typeOnce(Keyboard& keyboard, std::string_view way) {
     return 2 + 2 * int(std::size(kArrows));
 }
 
+// Types a few things and checks what reaches the desktop through the virtual keyboard: the
+// trigger's tap and hold, a plain key, a shift hold, and a keyboard unplugged with keys down.
+int check(Keyboard& keyboard) {
+    VirtualKeyboardReader desktop;
+    int failures = 0;
+    auto code = [](int linuxKey, bool down) { return (down ? "+" : "-") + std::to_string(linuxKey); };
+    // Where `change` is among the changes seen, from `from` on.
+    auto find = [](const std::string& seen, const std::string& change, std::size_t from = 0) {
+        return (" " + seen + " ").find(" " + change + " ", from);
+    };
+    auto report = [&](bool ok, const char* what, const std::string& seen) {
+        std::printf("%s %s: %s\n", ok ? "ok  " : "FAIL", what, seen.c_str());
+        if (!ok) ++failures;
+    };
+    // Each wanted change is among what was seen, in this order.
+    auto expect = [&](const char* what, const std::string& seen, std::initializer_list<std::string> wanted) {
+        std::size_t from = 0;
+        bool ok = true;
+        for (const auto& change : wanted) {
+            auto at = find(seen, change, from);
+            if (at == std::string::npos) {
+                ok = false;
+                break;
+            }
+            from = at + change.size() + 1;
+        }
+        report(ok, what, seen);
+    };
+    desktop.changes();
+
+    keyboard.press(kCapsLock);
+    pause(keyboard, 60ms);
+    keyboard.release(kCapsLock);
+    pause(keyboard, 300ms);
+    auto esc = desktop.changes();
+    expect("Caps Lock tapped types Escape", esc, {code(KEY_ESC, true), code(KEY_ESC, false)});
+
+    keyboard.press(kCapsLock);
+    pause(keyboard, 300ms);
+    keyboard.press(kArrows[0]);
+    pause(keyboard, 40ms);
+    keyboard.release(kArrows[0]);
+    pause(keyboard, 40ms);
+    keyboard.release(kCapsLock);
+    pause(keyboard, 300ms);
+    auto left = desktop.changes();
+    expect("Caps Lock held with H types Left", left, {code(KEY_LEFT, true), code(KEY_LEFT, false)});
+    report(find(left, code(KEY_ESC, true)) == std::string::npos && find(left, code(KEY_H, true)) == std::string::npos,
+           "Caps Lock held with H types neither Escape nor h", left);
+
+    keyboard.press(Keyboard::kA);
+    pause(keyboard, 30ms);
+    keyboard.release(Keyboard::kA);
+    pause(keyboard, 300ms);
+    expect("A tapped types a", desktop.changes(), {code(KEY_A, true), code(KEY_A, false)});
+
+    // A has a symbol hold, "(" (Shift and 9 on a US layout); T a shift hold.
+    keyboard.press(Keyboard::kA);
+    pause(keyboard, 500ms);
+    keyboard.release(Keyboard::kA);
+    pause(keyboard, 300ms);
+    expect("A held types (", desktop.changes(),
+           {code(KEY_LEFTSHIFT, true), code(KEY_9, true), code(KEY_9, false), code(KEY_LEFTSHIFT, false)});
+    keyboard.press(Keyboard::kT);
+    pause(keyboard, 500ms);
+    keyboard.release(Keyboard::kT);
+    pause(keyboard, 300ms);
+    expect("T held types T", desktop.changes(),
+           {code(KEY_LEFTSHIFT, true), code(KEY_T, true), code(KEY_T, false), code(KEY_LEFTSHIFT, false)});
+
+    keyboard.press(kCapsLock);
+    pause(keyboard, 300ms);
+    keyboard.press(Keyboard::kA);
+    pause(keyboard, 100ms);
+    keyboard.unplug();
+    pause(keyboard, 500ms);
+    desktop.changes();
+    bool stuck = desktop.anyKeyDown();
+    std::printf("%s a keyboard unplugged with keys down leaves none down at the desktop\n", stuck ? "FAIL" : "ok  ");
+    if (stuck) ++failures;
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,8 +338,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string_view way = argv[1];
-    if (way != "typing" && way != "taps" && way != "holds") {
-        std::fputs("OrvaneRealRoad: the way of typing is typing, taps or holds\n", stderr);
+    if (way != "typing" && way != "taps" && way != "holds" && way != "check") {
+        std::fputs("OrvaneRealRoad: the way of typing is typing, taps, holds or check\n", stderr);
         return 2;
     }
     int rounds = std::atoi(argv[2]);
@@ -221,6 +370,7 @@ int main(int argc, char** argv) {
     app.send(RunMessage{true});
 
     int transitions = 0;
+    bool failed = false;
     {
         Keyboard keyboard;
         if (!app.waitUntilRunning(20s)) {
@@ -230,12 +380,16 @@ int main(int argc, char** argv) {
         }
         // The grab waits for the desktop to take the virtual keyboard, at most a short while.
         pause(keyboard, 1s);
-        for (int round = 0; round < rounds; ++round) transitions += typeOnce(keyboard, way);
-        pause(keyboard, 200ms);
+        if (way == "check") {
+            failed = check(keyboard) > 0;
+        } else {
+            for (int round = 0; round < rounds; ++round) transitions += typeOnce(keyboard, way);
+            pause(keyboard, 200ms);
+        }
     }
     ::close(pair[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    std::printf("%s %d rounds %d transitions\n", std::string(way).c_str(), rounds, transitions);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    if (way != "check") std::printf("%s %d rounds %d transitions\n", std::string(way).c_str(), rounds, transitions);
+    return !failed && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #
 # Needs qemu-system-x86, linux-image-amd64, busybox-static and strace (not installed by
 # scripts/setup.sh: this is a tool, not a test). Under software emulation a run takes minutes.
+# The virtual machine is scripts/kernel-vm.sh's.
 set -eu
 
 build=$(realpath "${1:?usage: bench/syscalls-vm.sh BUILD [ROUNDS]}")
@@ -20,76 +21,23 @@ service="$build/Orvane/InputService/orvane-input"
 for program in "$road" "$service"; do
     [ -x "$program" ] || { echo "missing $program: build the bench targets" >&2; exit 1; }
 done
-for tool in qemu-system-x86_64 busybox strace modprobe cpio; do
+for tool in qemu-system-x86_64 busybox strace; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
-kernel_version=$(ls /lib/modules | sort -V | tail -n 1)
-kernel=/boot/vmlinuz-$kernel_version
-[ -r "$kernel" ] || { echo "missing $kernel: install linux-image-amd64" >&2; exit 1; }
-
 work=$(mktemp -d /var/tmp/orvane-syscalls.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/initrd/bin" "$work/initrd/modules" "$work/initrd/proc" "$work/initrd/sys" \
-    "$work/initrd/dev" "$work/initrd/host" "$work/out"
-cp "$(command -v busybox)" "$work/initrd/bin/busybox"
-
-# The modules for the shared root, the event devices, uhid and uinput, in load order.
-for module in 9p 9pnet_virtio virtio_pci evdev uinput uhid hid_generic; do
-    modprobe -S "$kernel_version" --show-depends "$module"
-done | awk '$1 == "insmod" && !seen[$2]++ { print $2 }' > "$work/modules.list"
-: > "$work/initrd/modules/order"
-while read -r path; do
-    cp "$path" "$work/initrd/modules/"
-    basename "$path" >> "$work/initrd/modules/order"
-done < "$work/modules.list"
-
-cat > "$work/initrd/init" <<'EOF'
-#!/bin/busybox sh
-/bin/busybox --install -s /bin
-mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
-for module in $(cat /modules/order); do insmod /modules/$module; done
-mount -t 9p -o trans=virtio,version=9p2000.L,ro host /host
-mount -t proc proc /host/proc
-mount -t sysfs sys /host/sys
-mount -t devtmpfs dev /host/dev
-mount -t tmpfs run /host/run
-mount -t tmpfs tmp /host/tmp
-out=$(cat /proc/cmdline | tr ' ' '\n' | sed -n 's/^orvane.out=//p')
-mount -t 9p -o trans=virtio,version=9p2000.L out /host$out
-chroot /host /bin/sh $out/inside.sh
-sync
-poweroff -f
-EOF
-chmod +x "$work/initrd/init"
-
+mkdir -p "$work/out"
 cat > "$work/out/inside.sh" <<EOF
-#!/bin/sh
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
-cd $work/out
 for way in typing taps holds; do
     for count in 0 $rounds; do
         $road \$way \$count -- strace -f -qq -o \$way-\$count.trace $service > \$way-\$count.log 2>&1 ||
-            echo "\$way \$count failed" >> failures
+            { echo "\$way \$count failed:"; cat \$way-\$count.log; exit 1; }
     done
 done
-echo done > finished
 EOF
-
-(cd "$work/initrd" && find . | cpio -o -H newc --quiet | gzip -1) > "$work/initrd.gz"
-
-echo "booting $kernel_version under qemu; this takes a while" >&2
-timeout 3600 qemu-system-x86_64 -m 1024 -smp 2 -accel tcg -cpu max -nographic -no-reboot \
-    -kernel "$kernel" -initrd "$work/initrd.gz" \
-    -append "console=ttyS0 quiet panic=-1 clocksource=tsc tsc=reliable orvane.out=$work/out" \
-    -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
-    -virtfs "local,path=$work/out,mount_tag=out,security_model=none" > "$work/console.log" 2>&1 || true
-
-if [ ! -e "$work/out/finished" ] || [ -e "$work/out/failures" ]; then
-    cat "$work/console.log" "$work/out"/*.log "$work/out/failures" 2>/dev/null | tail -n 40 >&2
-    exit 1
-fi
+echo "booting a kernel under qemu; this takes a while" >&2
+"$(dirname "$0")/../scripts/kernel-vm.sh" "$work/out" "$work/out/inside.sh"
 
 # A call strace shows twice (unfinished, then resumed) counts once. The thread that made it is
 # the first field; the service's first thread runs its loop, the other is the watchdog.
