@@ -297,24 +297,19 @@ int check(Keyboard& keyboard) {
     report(find(left, code(KEY_ESC, true)) == std::string::npos && find(left, code(KEY_H, true)) == std::string::npos,
            "Caps Lock held with H types neither Escape nor h", left);
 
-    keyboard.press(Keyboard::kA);
-    pause(keyboard, 30ms);
-    keyboard.release(Keyboard::kA);
-    pause(keyboard, 300ms);
-    expect("A tapped types a", desktop.changes(), {code(KEY_A, true), code(KEY_A, false)});
-
+    // A key held for `time`, then what reached the desktop once it is judged.
+    auto typed = [&](std::uint8_t usage, std::chrono::milliseconds time) {
+        keyboard.press(usage);
+        pause(keyboard, time);
+        keyboard.release(usage);
+        pause(keyboard, 300ms);
+        return desktop.changes();
+    };
+    expect("A tapped types a", typed(Keyboard::kA, 30ms), {code(KEY_A, true), code(KEY_A, false)});
     // A has a symbol hold, "(" (Shift and 9 on a US layout); T a shift hold.
-    keyboard.press(Keyboard::kA);
-    pause(keyboard, 500ms);
-    keyboard.release(Keyboard::kA);
-    pause(keyboard, 300ms);
-    expect("A held types (", desktop.changes(),
+    expect("A held types (", typed(Keyboard::kA, 500ms),
            {code(KEY_LEFTSHIFT, true), code(KEY_9, true), code(KEY_9, false), code(KEY_LEFTSHIFT, false)});
-    keyboard.press(Keyboard::kT);
-    pause(keyboard, 500ms);
-    keyboard.release(Keyboard::kT);
-    pause(keyboard, 300ms);
-    expect("T held types T", desktop.changes(),
+    expect("T held types T", typed(Keyboard::kT, 500ms),
            {code(KEY_LEFTSHIFT, true), code(KEY_T, true), code(KEY_T, false), code(KEY_LEFTSHIFT, false)});
 
     keyboard.press(kCapsLock);
