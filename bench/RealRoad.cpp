@@ -95,6 +95,14 @@ public:
             }
         report();
     }
+    // Every key of the report at once, as a fast typist's roll arrives.
+    void hold(std::initializer_list<std::uint8_t> usages) {
+        keys_ = {};
+        std::size_t i = 0;
+        for (auto usage : usages)
+            if (i < keys_.size()) keys_[i++] = usage;
+        report();
+    }
     void release(std::uint8_t usage) {
         for (auto& key : keys_)
             if (key == usage) key = 0;
@@ -296,6 +304,16 @@ int check(Keyboard& keyboard) {
     expect("Caps Lock held with H types Left", left, {code(KEY_LEFT, true), code(KEY_LEFT, false)});
     report(find(left, code(KEY_ESC, true)) == std::string::npos && find(left, code(KEY_H, true)) == std::string::npos,
            "Caps Lock held with H types neither Escape nor h", left);
+
+    // Caps Lock and H in one report, then both up in one report: the trigger is judged first.
+    keyboard.hold({kCapsLock, kArrows[0]});
+    pause(keyboard, 40ms);
+    keyboard.hold({});
+    pause(keyboard, 300ms);
+    auto rolled = desktop.changes();
+    expect("Caps Lock rolled into H in one report types Left", rolled, {code(KEY_LEFT, true), code(KEY_LEFT, false)});
+    report(find(rolled, code(KEY_ESC, true)) == std::string::npos && find(rolled, code(KEY_H, true)) == std::string::npos,
+           "Caps Lock rolled into H types neither Escape nor h", rolled);
 
     // A key held for `time`, then what reached the desktop once it is judged.
     auto typed = [&](std::uint8_t usage, std::chrono::milliseconds time) {
