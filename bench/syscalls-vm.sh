@@ -9,9 +9,9 @@
 #
 #     bench/syscalls-vm.sh BUILD [ROUNDS]
 #
-# Needs qemu-system-x86, linux-image-amd64, busybox-static and strace (not installed by
-# scripts/setup.sh: this is a tool, not a test). Under software emulation a run takes minutes.
-# The virtual machine is scripts/kernel-vm.sh's.
+# Installs qemu-system-x86, linux-image-amd64, busybox-static and strace first (through
+# scripts/setup.sh; the test command does not need them). Under software emulation a run takes
+# minutes. The virtual machine is scripts/kernel-vm.sh's.
 set -eu
 
 build=$(realpath "${1:?usage: bench/syscalls-vm.sh BUILD [ROUNDS]}")
@@ -21,9 +21,7 @@ service="$build/Orvane/InputService/orvane-input"
 for program in "$road" "$service"; do
     [ -x "$program" ] || { echo "missing $program: build the bench targets" >&2; exit 1; }
 done
-for tool in qemu-system-x86_64 busybox strace; do
-    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
+"$(dirname "$0")/../scripts/setup.sh" qemu-system-x86 linux-image-amd64 busybox-static strace
 work=$(mktemp -d /var/tmp/orvane-syscalls.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/out"
