@@ -20,8 +20,8 @@
 #include <linux/input.h>
 #include <linux/uhid.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -347,7 +347,7 @@ int check(Keyboard& keyboard) {
 
 int main(int argc, char** argv) {
     if (argc < 5 || std::string_view(argv[3]) != "--") {
-        std::fputs("usage: OrvaneRealRoad typing|taps|holds ROUNDS -- COMMAND...\n", stderr);
+        std::fputs("usage: OrvaneRealRoad typing|taps|holds|check ROUNDS -- COMMAND...\n", stderr);
         return 2;
     }
     std::string_view way = argv[1];
