@@ -2,6 +2,10 @@
 
 #include <systemd/sd-bus.h>
 
+#include <time.h>
+
+#include <cstdint>
+
 namespace platform {
 
 namespace {
@@ -30,12 +34,23 @@ std::unique_ptr<DesktopBus> DesktopBus::open(MainLoop& loop, const std::string& 
     return std::unique_ptr<DesktopBus>(new DesktopBus(loop, bus));
 }
 
+std::unique_ptr<DesktopBus> DesktopBus::openSystem(MainLoop& loop) {
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_system(&bus) < 0) {
+        if (bus) sd_bus_unref(bus);
+        return nullptr;
+    }
+    sd_bus_set_method_call_timeout(bus, kCallTimeoutMicroseconds);
+    return std::unique_ptr<DesktopBus>(new DesktopBus(loop, bus));
+}
+
 DesktopBus::DesktopBus(MainLoop& loop, sd_bus* bus) : loop_(loop), bus_(bus) {
     watch_ = loop_.watchReadable(sd_bus_get_fd(bus_), [this] { serve(); });
 }
 
 DesktopBus::~DesktopBus() {
     loop_.cancel(watch_);
+    loop_.cancel(timeout_);
     sd_bus_flush_close_unref(bus_);
 }
 
@@ -68,6 +83,23 @@ void DesktopBus::serve() {
         return;
     }
     sd_bus_flush(bus_);
+    armTimeout();
+}
+
+void DesktopBus::armTimeout() {
+    loop_.cancel(timeout_);
+    timeout_ = {};
+    std::uint64_t when = 0;
+    if (sd_bus_get_timeout(bus_, &when) < 0 || when == UINT64_MAX) return;
+    // sd-bus counts in CLOCK_MONOTONIC microseconds.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t nowMicros = std::uint64_t(now.tv_sec) * 1'000'000 + std::uint64_t(now.tv_nsec) / 1'000;
+    auto delay = std::chrono::microseconds(when > nowMicros ? when - nowMicros : 0);
+    timeout_ = loop_.postAfter(delay, [this] {
+        timeout_ = {};
+        serve();
+    });
 }
 
 }  // namespace platform

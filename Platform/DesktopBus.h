@@ -1,7 +1,8 @@
 #pragma once
 
-// The user's session bus, served on the application's own loop: what the desktop's sources of
-// the frontmost application (a KWin script, a GNOME Shell extension) speak over.
+// A bus served on a loop: the user's session bus, on the application's own loop, is what the
+// desktop's sources of the frontmost application (a KWin script, a GNOME Shell extension) speak
+// over; the system bus is where the input service asks polkit.
 
 #include "Platform/MainLoop.h"
 
@@ -17,6 +18,8 @@ class DesktopBus {
 public:
     // `address` empty: the session bus of this user. nullptr when it does not connect.
     static std::unique_ptr<DesktopBus> open(MainLoop& loop, const std::string& address = {});
+    // The system bus; nullptr when it does not connect.
+    static std::unique_ptr<DesktopBus> openSystem(MainLoop& loop);
     ~DesktopBus();
     DesktopBus(const DesktopBus&) = delete;
     DesktopBus& operator=(const DesktopBus&) = delete;
@@ -31,9 +34,13 @@ public:
 private:
     DesktopBus(MainLoop& loop, sd_bus* bus);
 
+    void armTimeout();
+
     MainLoop& loop_;
     sd_bus* bus_;
     MainLoop::Token watch_;
+    // Wakes the bus when a call it waits on times out.
+    MainLoop::Token timeout_;
 };
 
 }  // namespace platform

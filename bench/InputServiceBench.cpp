@@ -96,7 +96,8 @@ private:
     platform::EvdevInput input_{kernel_, loop_, platform::EvdevInput::Options{.watchdogThread = false}};
     platform::SimulatedSeatSessions seats_{loop_, kUser};
     platform::CapturingUnifiedLog log_;
-    InputService service_{InputServiceHosts{loop_, input_, seats_, log_}};
+    platform::OwnProcessConsent consent_{loop_};
+    InputService service_{InputServiceHosts{loop_, input_, seats_, log_, consent_}};
     int app_ = -1;
     int serviceEnd_ = -1;
 };

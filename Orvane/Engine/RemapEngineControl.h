@@ -13,6 +13,10 @@
 
 namespace orvane {
 
+// Whether debug lines may name the keys typed: the user allows it to the desktop's authority
+// when the engine runs in the input service; an engine in this process is the user's own.
+enum class KeyRecording { off, asking, refused, allowed };
+
 class RemapEngineControl {
 public:
     virtual ~RemapEngineControl() = default;
@@ -38,6 +42,11 @@ public:
     // engine in this process has no other driver. The observer hears every change.
     virtual std::optional<std::string> controlledElsewhere() const { return std::nullopt; }
     virtual void setControlledElsewhereObserver(std::function<void()>) {}
+    // While debug logging is on: whether its lines may name keys. The observer hears every
+    // change; askToRecordKeysAgain asks the user once more after a no.
+    virtual KeyRecording keyRecording() const { return KeyRecording::allowed; }
+    virtual void setKeyRecordingObserver(std::function<void()>) {}
+    virtual void askToRecordKeysAgain() {}
 };
 
 // Hands every call on to an engine owned elsewhere.
@@ -62,6 +71,11 @@ public:
     void setControlledElsewhereObserver(std::function<void()> observer) override {
         target_.setControlledElsewhereObserver(std::move(observer));
     }
+    KeyRecording keyRecording() const override { return target_.keyRecording(); }
+    void setKeyRecordingObserver(std::function<void()> observer) override {
+        target_.setKeyRecordingObserver(std::move(observer));
+    }
+    void askToRecordKeysAgain() override { target_.askToRecordKeysAgain(); }
 
 private:
     RemapEngineControl& target_;

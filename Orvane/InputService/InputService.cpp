@@ -105,8 +105,11 @@ bool InputService::hasRoomFor(uid_t user) const {
 
 bool InputService::addConnection(int fd, PeerCredentials peer) {
     if (!hasRoomFor(peer.user)) {
-        ::close(fd);
         logConnection("connection of " + describe(peer) + " refused: no room");
+        // The active user's app learns who holds the service even when that one's programs fill
+        // the user's places: it can say so, not wait unheard.
+        if (activeUser_ == peer.user) turnAwayWithStatus(fd, peer);
+        else ::close(fd);
         return false;
     }
     int flags = ::fcntl(fd, F_GETFL);
@@ -121,6 +124,15 @@ bool InputService::addConnection(int fd, PeerCredentials peer) {
     armDeadline(*raw);
     broadcastStatus();
     return true;
+}
+
+void InputService::turnAwayWithStatus(int fd, PeerCredentials peer) {
+    Connection newcomer;
+    newcomer.peer = peer;
+    auto frame = encode(statusFor(newcomer));
+    // One small frame into a fresh socket's empty buffer: it fits, or the peer hears nothing.
+    [[maybe_unused]] auto sent = ::send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::close(fd);
 }
 
 std::size_t InputService::connectionCount() const {
@@ -235,8 +247,11 @@ void InputService::takeControl(Connection& connection) {
 
 void InputService::apply(Connection& connection, Message message) {
     if (auto* m = std::get_if<ConfigurationMessage>(&message)) {
+        bool wanted = m->configuration.debugLoggingEnabled;
+        m->configuration.debugLoggingEnabled = wanted && keyNames_ == KeyNames::allowed;
         engine_->update(std::move(m->configuration));
         configured_ = true;
+        wantKeyNames(wanted);
     } else if (auto* m = std::get_if<RunMessage>(&message)) {
         runRequested_ = m->run;
     } else if (auto* m = std::get_if<FrontmostMessage>(&message)) {
@@ -244,10 +259,11 @@ void InputService::apply(Connection& connection, Message message) {
         return;
     } else if (auto* m = std::get_if<HotkeysMessage>(&message)) {
         hotkeys_ = std::move(m->hotkeys);
+        rightAltIsAlt_ = m->rightAltIsAlt;
         return;
     } else if (auto* m = std::get_if<WatchFlagsMessage>(&message)) {
         watchFlags_ = m->watch;
-        if (m->watch) send(connection, FlagsMessage{modifierFlags_});
+        if (m->watch) send(connection, FlagsMessage{modifierFlags_ & platform::eventflags::function});
         return;
     } else {
         refuse(connection, "the service does not take this message");
@@ -255,6 +271,39 @@ void InputService::apply(Connection& connection, Message message) {
     }
     reconcile();
     broadcastStatus();
+}
+
+// ---- Consent to hear typed keys ----
+
+void InputService::wantKeyNames(bool wanted) {
+    if (!wanted) {
+        consentRequest_.reset();
+        // A yes holds for this controller's life; a no is asked again when it is wanted again.
+        if (keyNames_ != KeyNames::allowed) keyNames_ = KeyNames::off;
+        return;
+    }
+    if (keyNames_ != KeyNames::off || !controller_) return;
+    keyNames_ = KeyNames::asking;
+    platform::ProcessIdentity who{controller_->peer.pid, controller_->peer.user, controller_->peer.startTime};
+    logConnection("asking the user whether " + describe(controller_->peer) + " may record typed keys");
+    consentRequest_ = hosts_.consent.ask(who, [this](platform::KeyRecordingConsent::Answer answer) { onConsent(answer); });
+}
+
+void InputService::onConsent(platform::KeyRecordingConsent::Answer answer) {
+    consentRequest_.reset();
+    if (!controller_ || keyNames_ != KeyNames::asking) return;
+    bool granted = answer == platform::KeyRecordingConsent::Answer::granted;
+    keyNames_ = granted ? KeyNames::allowed : KeyNames::refused;
+    logConnection(std::string("typed keys ") + (granted ? "may" : "may not") + " be recorded for " +
+                  describe(controller_->peer));
+    // The controller hears that the user said yes before the first line that names a key.
+    broadcastStatus();
+    if (granted) {
+        auto configuration = engine_->configuration();
+        configuration.debugLoggingEnabled = true;
+        engine_->update(std::move(configuration));
+        broadcastStatus();
+    }
 }
 
 void InputService::send(Connection& connection, const Message& message, bool droppable) {
@@ -376,8 +425,11 @@ void InputService::forgetUser() {
     configured_ = false;
     frontmost_->identifier.reset();
     hotkeys_.clear();
+    rightAltIsAlt_ = false;
     watchFlags_ = false;
     pressedHotkey_.reset();
+    consentRequest_.reset();
+    keyNames_ = KeyNames::off;
 }
 
 void InputService::reconcile() {
@@ -409,7 +461,9 @@ StatusMessage InputService::statusFor(const Connection& connection) const {
     status.admitted = admitted(connection);
     status.controlling = controller_ == &connection;
     status.controllerPid = status.admitted && controller_ ? std::uint32_t(controller_->peer.pid) : 0;
+    status.controllerStartTime = status.admitted && controller_ ? controller_->peer.startTime : 0;
     status.debugLogging = status.admitted && controller_ && engine_->configuration().debugLoggingEnabled;
+    status.keyNames = status.controlling ? keyNames_ : KeyNames::off;
     status.keyboards = status.admitted ? std::uint32_t(hosts_.input.deviceCount()) : 0;
     status.running = status.admitted && engine_->isRunning();
     // Running, but a keyboard stays with another program, which remaps it or swallows it.
@@ -444,9 +498,9 @@ void InputService::broadcastStatus() {
 
 void InputService::forwardDebugLine(std::string line) {
     if (line.size() > kMaxDebugLineBytes) line.resize(kMaxDebugLineBytes);
-    // Typed keys go to the controller only, and only while it has debug logging switched on
-    // (the engine writes no line otherwise).
-    if (controller_) send(*controller_, DebugLineMessage{std::move(line)}, true);
+    // Typed keys go to the controller only, and only while the user lets it hear them (the
+    // engine writes no line otherwise).
+    if (controller_ && keyNames_ == KeyNames::allowed) send(*controller_, DebugLineMessage{std::move(line)}, true);
 }
 
 void InputService::onHidValue(const platform::HidValue& value) {
@@ -469,9 +523,9 @@ void InputService::onHidValue(const platform::HidValue& value) {
         }
         auto flags = linuxinput::flagsForHeldKeys(
             std::span<const std::uint16_t>(heldModifiers_.data(), heldModifierCount_), false);
-        if (flags == modifierFlags_) return;
+        bool fnChanged = ((flags ^ modifierFlags_) & platform::eventflags::function) != 0;
         modifierFlags_ = flags;
-        if (controller_ && watchFlags_) send(*controller_, FlagsMessage{flags});
+        if (fnChanged && controller_ && watchFlags_) send(*controller_, FlagsMessage{flags & platform::eventflags::function});
         return;
     }
     auto virtualKey = linuxinput::virtualKeyForLinux(linuxKey);
@@ -489,6 +543,9 @@ void InputService::onHidValue(const platform::HidValue& value) {
         }
         return;
     }
+    // AltGr types text (AltGr+Q is "@" on a German layout): no hot key fires while it is held.
+    auto held = std::span<const std::uint16_t>(heldModifiers_.data(), heldModifierCount_);
+    if (!rightAltIsAlt_ && std::find(held.begin(), held.end(), std::uint16_t(KEY_RIGHTALT)) != held.end()) return;
     for (const auto& hotkey : hotkeys_) {
         if (hotkey.keyCode != *virtualKey || hotkey.modifiers != modifiers) continue;
         pressedHotkey_ = hotkey;

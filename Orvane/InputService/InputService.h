@@ -10,14 +10,17 @@
 //   of it is parsed, and closed after that frame or a few seconds of silence; such a user holds
 //   one connection at a time, and some room is always kept for the active user;
 // - of the active user's connections, the first to ask controls the service. Only the
-//   controller may change anything, and only it hears hot keys, modifier changes and debug
-//   lines; the others hear the status. When the controller goes, or the active session changes,
+//   controller may change anything, and only it hears hot keys, the Fn key and debug lines;
+//   the others hear the status. Debug lines name typed keys, so they come only once the user
+//   has said yes for that very process to the desktop's authority (polkit): no program of
+//   theirs can say it for them, the controller included. When the controller goes, or the active session changes,
 //   the engine stops (every key released, every keyboard let go) and forgets its configuration.
 // Each connection is served one frame per wake-up, and a frame must arrive whole in time.
 
 #include "Orvane/Engine/RemapEngine.h"
 #include "Orvane/InputService/Protocol.h"
 #include "Platform/EvdevInput.h"
+#include "Platform/KeyRecordingConsent.h"
 #include "Platform/MainLoop.h"
 #include "Platform/ModifierLockService.h"
 #include "Platform/SeatSessions.h"
@@ -43,11 +46,15 @@ struct InputServiceHosts {
     platform::EvdevInput& input;
     platform::SeatSessions& seats;
     platform::UnifiedLog& log;
+    // Whether the controller may hear the names of typed keys.
+    platform::KeyRecordingConsent& consent;
 };
 
 struct PeerCredentials {
     uid_t user = 0;
     pid_t pid = 0;
+    // When that process started (platform::processStartTime), read as it connected; 0 unknown.
+    std::uint64_t startTime = 0;
 };
 
 class InputService {
@@ -111,6 +118,9 @@ private:
     StatusMessage statusFor(const Connection& connection) const;
     void onHidValue(const platform::HidValue& value);
     void forwardDebugLine(std::string line);
+    void wantKeyNames(bool wanted);
+    void onConsent(platform::KeyRecordingConsent::Answer answer);
+    void turnAwayWithStatus(int fd, PeerCredentials peer);
 
     InputServiceHosts hosts_;
     std::unique_ptr<FrontmostApplication> frontmost_;
@@ -128,8 +138,13 @@ private:
     // The controller's hot keys and modifier watch.
     std::vector<WatchedHotkey> hotkeys_;
     bool watchFlags_ = false;
+    bool rightAltIsAlt_ = false;
     // The hot key reported pressed, whose release is still to be reported.
     std::optional<WatchedHotkey> pressedHotkey_;
+    // The controller's debug lines: wanted, asked about, allowed. The question is withdrawn
+    // when the controller goes or stops wanting them.
+    KeyNames keyNames_ = KeyNames::off;
+    std::unique_ptr<platform::KeyRecordingConsent::Request> consentRequest_;
     // Connection lines of the current window.
     std::int64_t lineWindowStart_ = 0;  // monotonic nanoseconds
     std::size_t linesInWindow_ = 0;
@@ -140,7 +155,7 @@ private:
     std::array<std::uint16_t, 256> linuxKeyOfUsage_{};  // keyboard usage page; 0 when none
     std::uint16_t fnLinuxKey_ = 0;
     std::uint64_t modifierFlags_ = 0;
-    std::array<std::uint16_t, 16> heldModifiers_{};  // Linux keys of the modifiers held
+    std::array<std::uint16_t, 16> heldModifiers_{};  // Linux keys of the modifiers held, Fn aside
     std::size_t heldModifierCount_ = 0;
 };
 

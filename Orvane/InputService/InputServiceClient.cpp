@@ -1,6 +1,7 @@
 #include "Orvane/InputService/InputServiceClient.h"
 
 #include "Platform/LocalService.h"
+#include "Platform/ProcessIdentity.h"
 
 #include <sys/socket.h>
 #include <fcntl.h>
@@ -191,23 +192,61 @@ void InputServiceClient::setStatus(std::optional<StatusMessage> status) {
     bool hadControl = controls();
     auto notRemapped = keyboardsNotRemapped();
     auto leftAlone = keyboardsLeftAlone();
+    auto keyRecordingBefore = keyRecording();
     status_ = std::move(status);
-    std::uint32_t otherPid = status_ && status_->admitted && !status_->controlling ? status_->controllerPid : 0;
-    if (otherPid != controllerPidNamed_) {
-        // Named once per controller, from the process table, as this user sees it.
-        controllerPidNamed_ = otherPid;
-        if (otherPid == 0) controlledElsewhere_.reset();
-        else
-            controlledElsewhere_ = "Another program, " + platform::processName(pid_t(otherPid)).value_or("unknown") +
-                                   " (pid " + std::to_string(otherPid) + "), controls Orvane's input service";
-        if (controlledElsewhereObserver_) controlledElsewhereObserver_();
-    }
+    // A lost connection leaves the name standing until the service speaks again: a service
+    // whose places the other program fills tells this app who controls, then closes.
+    if (status_) nameController();
+    if (keyRecording() != keyRecordingBefore && keyRecordingObserver_) keyRecordingObserver_();
     if (isRunning() != wasRunning && runningObserver_) runningObserver_(isRunning());
     if ((keyboardsNotRemapped() != notRemapped || keyboardsLeftAlone() != leftAlone) && notRemappedObserver_)
         notRemappedObserver_();
     if (controls() != hadControl && controlObserver_) controlObserver_(controls());
     if ((isTrustedToPostEvents() != hadPosting || canReadKeyboardDevices() != hadReading) && accessObserver_)
         accessObserver_();
+}
+
+void InputServiceClient::nameController() {
+    std::pair<std::uint32_t, std::uint64_t> other{0, 0};
+    if (status_->admitted && !status_->controlling) other = {status_->controllerPid, status_->controllerStartTime};
+    if (other == controllerNamed_) return;
+    controllerNamed_ = other;
+    if (other.first == 0) {
+        controlledElsewhere_.reset();
+    } else {
+        // By its executable, read only while the process the service saw is the one at that
+        // id: a program may call itself anything, and an id may since name another process.
+        auto executable = platform::processExecutable({pid_t(other.first), ::getuid(), other.second});
+        controlledElsewhere_ = executable ? "Another program (" + *executable + ") controls Orvane's input service"
+                                          : std::string("Another program controls Orvane's input service");
+    }
+    if (controlledElsewhereObserver_) controlledElsewhereObserver_();
+}
+
+KeyRecording InputServiceClient::keyRecording() const {
+    if (!controls()) return KeyRecording::off;
+    switch (status_->keyNames) {
+    case KeyNames::off: return KeyRecording::off;
+    case KeyNames::asking: return KeyRecording::asking;
+    case KeyNames::refused: return KeyRecording::refused;
+    case KeyNames::allowed: return KeyRecording::allowed;
+    }
+    return KeyRecording::off;
+}
+
+void InputServiceClient::askToRecordKeysAgain() {
+    if (!controlling_ || !configured_ || !configuration_.debugLoggingEnabled) return;
+    // The service asks again when debug logging is wanted anew.
+    auto off = configuration_;
+    off.debugLoggingEnabled = false;
+    send(ConfigurationMessage{std::move(off)});
+    send(ConfigurationMessage{configuration_});
+}
+
+void InputServiceClient::setRightAltIsAlt(bool rightAltIsAlt) {
+    if (rightAltIsAlt == rightAltIsAlt_) return;
+    rightAltIsAlt_ = rightAltIsAlt;
+    sendHotkeys();
 }
 
 void InputServiceClient::send(const Message& message) {
@@ -325,6 +364,7 @@ void InputServiceClient::removeTap(RemoteFlagsTap& tap) {
 
 void InputServiceClient::sendHotkeys() {
     HotkeysMessage message;
+    message.rightAltIsAlt = rightAltIsAlt_;
     for (const auto& binding : bindings_)
         message.hotkeys.push_back(WatchedHotkey{binding.wireId, std::uint16_t(binding.keyCode), binding.modifiers});
     send(message);

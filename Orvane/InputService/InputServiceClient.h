@@ -71,6 +71,12 @@ public:
     void setControlledElsewhereObserver(std::function<void()> observer) override {
         controlledElsewhereObserver_ = std::move(observer);
     }
+    KeyRecording keyRecording() const override;
+    void setKeyRecordingObserver(std::function<void()> observer) override { keyRecordingObserver_ = std::move(observer); }
+    void askToRecordKeysAgain() override;
+    // Whether the current keyboard layout's Right Alt is Alt (US English) rather than AltGr; hot
+    // keys with Alt hear Right Alt only then.
+    void setRightAltIsAlt(bool rightAltIsAlt);
 
     // ---- HotkeyBinder ----
     std::unique_ptr<platform::HotkeyClient> createClient() override;
@@ -110,6 +116,7 @@ private:
     void sendWatchFlags();
     void pollFrontmost();
     void setStatus(std::optional<StatusMessage> status);
+    void nameController();
 
     platform::HotkeyStatus bind(RemoteHotkeyClient& client, std::uint32_t id, std::uint32_t keyCode,
                                 std::uint32_t modifiers);
@@ -140,7 +147,9 @@ private:
     // Control was asked for and no status has answered since.
     bool controlAsked_ = false;
     std::optional<std::string> controlledElsewhere_;
-    std::uint32_t controllerPidNamed_ = 0;
+    // The other controller last named, by process id and start time.
+    std::pair<std::uint32_t, std::uint64_t> controllerNamed_{0, 0};
+    bool rightAltIsAlt_ = false;
 
     RemapEngineConfiguration configuration_ = RemapEngineConfiguration::initial();
     bool configured_ = false;
@@ -153,6 +162,7 @@ private:
     std::function<void()> accessObserver_;
     std::function<void(bool)> controlObserver_;
     std::function<void()> controlledElsewhereObserver_;
+    std::function<void()> keyRecordingObserver_;
 
     std::vector<Binding> bindings_;
     std::uint32_t nextWireId_ = 1;

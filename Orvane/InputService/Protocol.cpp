@@ -5,6 +5,7 @@
 #include "Platform/Json.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace orvane::inputservice {
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::string_view kReasonNames[] = {"none",        "notRequested", "inactiveSession",
                                              "noKeyboards", "grabRefused",  "noVirtualKeyboard"};
+
+constexpr std::string_view kKeyNamesNames[] = {"off", "asking", "refused", "allowed"};
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -54,7 +57,7 @@ Json payloadOf(const Message& message) {
                 Json list = Json::array();
                 for (const auto& h : m.hotkeys)
                     list.push_back(Json{{"id", h.id}, {"keyCode", h.keyCode}, {"modifiers", h.modifiers}});
-                return Json{{"type", "hotkeys"}, {"hotkeys", std::move(list)}};
+                return Json{{"type", "hotkeys"}, {"hotkeys", std::move(list)}, {"rightAltIsAlt", m.rightAltIsAlt}};
             },
             [](const WatchFlagsMessage& m) { return Json{{"type", "watchFlags"}, {"watch", m.watch}}; },
             [](const StatusMessage& m) {
@@ -62,7 +65,9 @@ Json payloadOf(const Message& message) {
                             {"admitted", m.admitted},
                             {"controlling", m.controlling},
                             {"controllerPid", m.controllerPid},
+                            {"controllerStartTime", m.controllerStartTime},
                             {"debugLogging", m.debugLogging},
+                            {"keyNames", keyNamesName(m.keyNames)},
                             {"running", m.running},
                             {"reason", stopReasonName(m.reason)},
                             {"keyboards", m.keyboards},
@@ -131,12 +136,13 @@ Message decodeObject(const Json& object) {
         return message;
     }
     if (type == "hotkeys") {
-        requireOnly(object, {"type", "hotkeys"}, root);
+        requireOnly(object, {"type", "hotkeys", "rightAltIsAlt"}, root);
         auto path = root.key("hotkeys");
         const Json& list = json::requireArray(member("hotkeys"), path);
         if (list.size() > kMaxWatchedHotkeys)
             json::fail(json::DecodingError::Kind::dataCorrupted, path, "Too many hot keys.");
         HotkeysMessage message;
+        message.rightAltIsAlt = json::readBool(member("rightAltIsAlt"), root.key("rightAltIsAlt"));
         for (std::size_t i = 0; i < list.size(); ++i) {
             auto at = path.index(i);
             const Json& entry = json::requireObject(list[i], at);
@@ -160,14 +166,22 @@ Message decodeObject(const Json& object) {
     }
     if (type == "status") {
         requireOnly(object,
-                    {"type", "admitted", "controlling", "controllerPid", "debugLogging", "running", "reason",
-                     "keyboards", "capsLock", "keyboardsNotRemapped", "keyboardsLeftAlone"},
+                    {"type", "admitted", "controlling", "controllerPid", "controllerStartTime", "debugLogging",
+                     "keyNames", "running", "reason", "keyboards", "capsLock", "keyboardsNotRemapped",
+                     "keyboardsLeftAlone"},
                     root);
         StatusMessage message;
         message.admitted = json::readBool(member("admitted"), root.key("admitted"));
         message.controlling = json::readBool(member("controlling"), root.key("controlling"));
         message.controllerPid = json::readInteger<std::uint32_t>(member("controllerPid"), root.key("controllerPid"));
+        message.controllerStartTime = std::uint64_t(
+            json::readInt64(member("controllerStartTime"), root.key("controllerStartTime"), 0, INT64_MAX));
         message.debugLogging = json::readBool(member("debugLogging"), root.key("debugLogging"));
+        auto keyNames = json::readString(member("keyNames"), root.key("keyNames"));
+        auto named = std::find(std::begin(kKeyNamesNames), std::end(kKeyNamesNames), keyNames);
+        if (named == std::end(kKeyNamesNames))
+            json::fail(json::DecodingError::Kind::dataCorrupted, root.key("keyNames"), "Unknown key names state.");
+        message.keyNames = KeyNames(named - std::begin(kKeyNamesNames));
         message.running = json::readBool(member("running"), root.key("running"));
         auto reason = json::readString(member("reason"), root.key("reason"));
         auto found = std::find(std::begin(kReasonNames), std::end(kReasonNames), reason);
@@ -214,6 +228,11 @@ Message decodeObject(const Json& object) {
 std::string_view stopReasonName(StopReason reason) {
     auto index = std::size_t(reason);
     return index < std::size(kReasonNames) ? kReasonNames[index] : "none";
+}
+
+std::string_view keyNamesName(KeyNames keyNames) {
+    auto index = std::size_t(keyNames);
+    return index < std::size(kKeyNamesNames) ? kKeyNamesNames[index] : "off";
 }
 
 bool watchableHotkey(std::uint16_t keyCode, std::uint32_t modifiers) {

@@ -18,7 +18,7 @@
 
 namespace orvane::inputservice {
 
-inline constexpr std::uint8_t kProtocolVersion = 2;
+inline constexpr std::uint8_t kProtocolVersion = 3;
 inline constexpr std::size_t kHeaderBytes = 8;
 inline constexpr std::size_t kMaxPayloadBytes = 256 * 1024;
 inline constexpr std::size_t kMaxWatchedHotkeys = 64;
@@ -63,8 +63,12 @@ bool watchableHotkey(std::uint16_t keyCode, std::uint32_t modifiers);
 // The whole set of hot keys to report, replacing the last one. Every one must be watchable.
 struct HotkeysMessage {
     std::vector<WatchedHotkey> hotkeys;
+    // The current layout's Right Alt is Alt (US English), not AltGr. Otherwise Right Alt is
+    // never Alt to a hot key: with it held no hot key fires, since AltGr+Q may type "@".
+    bool rightAltIsAlt = false;
 };
-// Whether modifier-flag changes (Fn among them) are reported.
+// Whether the Fn key's changes are reported. Only Fn: where Shift or AltGr went down says
+// where a password's capitals are.
 struct WatchFlagsMessage {
     bool watch = false;
 };
@@ -83,11 +87,25 @@ enum class StopReason : std::uint8_t {
 };
 std::string_view stopReasonName(StopReason reason);
 
+// Whether the controller's debug lines may name the keys typed. The user says so to the
+// desktop's authority (polkit), never through a connection; until then debug logging is off.
+enum class KeyNames : std::uint8_t {
+    off,      // debug logging is not wanted
+    asking,   // wanted; the user has been asked
+    refused,  // wanted, and the user said no (or could not be asked): debug logging stays off
+    allowed,  // debug lines are on
+};
+std::string_view keyNamesName(KeyNames keyNames);
+
 struct StatusMessage {
     bool admitted = false;     // this peer's user holds the seat's active session
     bool controlling = false;  // this connection controls the service
     std::uint32_t controllerPid = 0;  // the controlling connection's process; 0 when none
+    // When that process started (clock ticks after boot, as /proc/<pid>/stat says), so that its
+    // id is not taken for a later process's; 0 when unknown.
+    std::uint64_t controllerStartTime = 0;
     bool debugLogging = false;        // the controller's debug lines are on
+    KeyNames keyNames = KeyNames::off;  // told to the controller only
     bool running = false;
     StopReason reason = StopReason::notRequested;
     std::uint32_t keyboards = 0;  // keyboards the service can read

@@ -3,7 +3,9 @@
 #include "Orvane/InputService/InputService.h"
 #include "Platform/EvdevInput.h"
 #include "Platform/LinuxInputKernel.h"
+#include "Platform/KeyRecordingConsent.h"
 #include "Platform/PollMainLoop.h"
+#include "Platform/ProcessIdentity.h"
 #include "Platform/SeatSessions.h"
 
 #include <systemd/sd-daemon.h>
@@ -60,7 +62,8 @@ std::optional<PeerCredentials> peerCredentials(int fd) {
     socklen_t size = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
         return std::nullopt;
-    return PeerCredentials{credentials.uid, credentials.pid};
+    // Read now, while the peer is surely the process that connected.
+    return PeerCredentials{credentials.uid, credentials.pid, platform::processStartTime(credentials.pid).value_or(0)};
 }
 
 bool isStreamSocket(int fd) {
@@ -115,9 +118,9 @@ int runSimulated(int connectionFd, const std::string& controlPath) {
     kernel.plug("event3");
     platform::EvdevInput input(kernel, loop, platform::EvdevInput::Options{.watchdogThread = false});
     platform::FixedSeatSessions seats(peer->user);
+    platform::OwnProcessConsent consent(loop);
     bool done = false;
-    InputService service(InputServiceHosts{loop, input, seats,
-                                           platform::StderrUnifiedLog::shared()});
+    InputService service(InputServiceHosts{loop, input, seats, platform::StderrUnifiedLog::shared(), consent});
     service.setIdleObserver([&done] { done = true; });
     service.addConnection(connectionFd, *peer);
     loop.runUntilIdle();
@@ -220,7 +223,13 @@ int runServiceProgram(int argc, char** argv) {
         seats = std::make_unique<platform::FixedSeatSessions>(user);
     }
 
-    InputService service(InputServiceHosts{loop, input, *seats, platform::StderrUnifiedLog::shared()});
+    // A child is the app's own process, started by the user to hear their keys; the system's
+    // service asks the desktop's authority, which asks the user.
+    std::unique_ptr<platform::KeyRecordingConsent> consent;
+    if (connectionFd) consent = std::make_unique<platform::OwnProcessConsent>(loop);
+    else consent = std::make_unique<platform::PolkitConsent>(loop, platform::StderrUnifiedLog::shared());
+
+    InputService service(InputServiceHosts{loop, input, *seats, platform::StderrUnifiedLog::shared(), *consent});
 
     platform::MainLoop::Token signalWatch;
     if (signalFd >= 0) {

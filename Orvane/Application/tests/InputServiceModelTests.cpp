@@ -9,6 +9,7 @@
 #include "Orvane/InputService/InputServiceClient.h"
 #include "Platform/Defaults.h"
 #include "Platform/EvdevInput.h"
+#include "Platform/Testing/ScriptedConsent.h"
 #include "Platform/LoginItems.h"
 #include "Platform/ModifierLockService.h"
 #include "Platform/ProcessEnvironment.h"
@@ -96,8 +97,9 @@ protected:
     platform::EvdevInput input{kernel, loop, platform::EvdevInput::Options{.watchdogThread = false}};
     platform::SimulatedSeatSessions seats{loop, kAlice};
     platform::CapturingUnifiedLog log;
+    testkit::ScriptedConsent consent{loop};
     std::unique_ptr<InputService> service = std::make_unique<InputService>(
-        InputServiceHosts{loop, input, seats, log});
+        InputServiceHosts{loop, input, seats, log, consent});
     std::vector<int> ends;
 
     platform::MemoryDefaults defaults;
@@ -159,7 +161,7 @@ TEST_F(ModelOverServiceTest, AServiceThatIsGoneTakesThePermissionsAwayUntilItRet
     EXPECT_FALSE(m.permissionManager().hasAccessibility().get());
     EXPECT_FALSE(m.engineRunning().get());
     service = std::make_unique<InputService>(
-        InputServiceHosts{loop, input, seats, log});
+        InputServiceHosts{loop, input, seats, log, consent});
     loop.advanceBy(std::chrono::seconds(5));
     settle();
     EXPECT_TRUE(m.permissionManager().hasAccessibility().get());

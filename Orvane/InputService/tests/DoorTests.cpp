@@ -16,6 +16,7 @@ constexpr std::uint16_t kVirtualK = 40;
 constexpr std::uint32_t kCtrl = platform::hotkeymods::control;
 
 TEST_F(DoorTest, ASecondConnectionOfTheSameUserLearnsNoKeyAndChangesNothing) {
+    consent.standing = platform::KeyRecordingConsent::Answer::granted;
     auto& app = connect(kAlice);
     startRemapping(app, /*debugLogging=*/true);
     send(app, HotkeysMessage{{WatchedHotkey{1, kVirtualK, kCtrl}}});
@@ -27,7 +28,9 @@ TEST_F(DoorTest, ASecondConnectionOfTheSameUserLearnsNoKeyAndChangesNothing) {
     EXPECT_TRUE(status.admitted);
     EXPECT_FALSE(status.controlling);
     EXPECT_EQ(status.controllerPid, std::uint32_t(app.pid));
+    EXPECT_EQ(status.controllerStartTime, std::uint64_t(app.pid) * 7) << "so that a reused pid is not named";
     EXPECT_TRUE(status.debugLogging) << "told that debug lines are on, not what they say";
+    EXPECT_EQ(status.keyNames, KeyNames::off) << "the controller's consent is its own business";
     EXPECT_TRUE(status.running);
 
     const Message attempts[] = {
@@ -50,6 +53,8 @@ TEST_F(DoorTest, ASecondConnectionOfTheSameUserLearnsNoKeyAndChangesNothing) {
     press(KEY_LEFTCTRL);
     tap(KEY_K);
     release(KEY_LEFTCTRL);
+    press(KEY_FN);
+    release(KEY_FN);
     for (auto key : {KEY_S, KEY_E, KEY_C, KEY_R, KEY_E, KEY_T}) tap(key);
     EXPECT_FALSE(app.all<DebugLineMessage>().empty());
     EXPECT_EQ(app.all<HotkeyMessage>().size(), 2u);
@@ -115,6 +120,75 @@ TEST_F(DoorTest, StrangersCanNeverTakeTheRoomOfTheActiveUserAndLeaveOnTime) {
     pump();
     EXPECT_EQ(service->connectionCount(), InputService::kMaxConnectionsOfActiveUser);
     EXPECT_TRUE(service->engineRunning());
+}
+
+TEST_F(DoorTest, ANewcomerTurnedAwayBecauseTheUsersPlacesAreFullStillHearsWhoControls) {
+    std::vector<Peer*> squatters;
+    for (std::size_t i = 0; i < InputService::kMaxConnectionsOfActiveUser; ++i) squatters.push_back(&connect(kAlice));
+    send(*squatters.front(), ControlMessage{});
+
+    auto& app = connect(kAlice);
+    EXPECT_EQ(app.serviceFd, -1);
+    EXPECT_TRUE(app.closedByService);
+    ASSERT_EQ(app.all<StatusMessage>().size(), 1u);
+    auto status = *app.last<StatusMessage>();
+    EXPECT_TRUE(status.admitted);
+    EXPECT_FALSE(status.controlling);
+    EXPECT_EQ(status.controllerPid, std::uint32_t(squatters.front()->pid));
+
+    // Another user's newcomer learns nothing of the active user's programs.
+    connect(kBob);
+    auto& stranger = connect(kBob);
+    EXPECT_EQ(stranger.serviceFd, -1);
+    EXPECT_TRUE(stranger.received.empty());
+}
+
+TEST_F(DoorTest, TheModifierWatchTellsTheFnKeyAndNothingOfShiftOrAlt) {
+    auto& app = connect(kAlice);
+    startRemapping(app);
+    send(app, WatchFlagsMessage{true});
+    auto heard = app.all<FlagsMessage>().size();
+    for (auto key : {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTALT, KEY_RIGHTALT, KEY_LEFTCTRL, KEY_LEFTMETA}) {
+        press(key);
+        tap(KEY_A);
+        release(key);
+    }
+    EXPECT_EQ(app.all<FlagsMessage>().size(), heard) << "no Shift, Alt, Ctrl or Super";
+    press(KEY_LEFTSHIFT);
+    press(KEY_FN);
+    ASSERT_EQ(app.all<FlagsMessage>().size(), heard + 1);
+    EXPECT_EQ(app.last<FlagsMessage>()->flags, platform::eventflags::function) << "Fn alone, not the Shift held with it";
+    release(KEY_FN);
+    release(KEY_LEFTSHIFT);
+    EXPECT_EQ(app.last<FlagsMessage>()->flags, 0u);
+}
+
+// AltGr+Q types "@" on a German layout, AltGr+A "ą" on a Polish one: an Alt hot key must not
+// hear them unless the layout's Right Alt is Alt.
+TEST_F(DoorTest, RightAltIsAltToHotKeysOnlyWhereTheAppSaysTheLayoutMakesItAlt) {
+    constexpr std::uint16_t kVirtualQ = 12;
+    constexpr std::uint32_t kAlt = platform::hotkeymods::option;
+    struct Case {
+        const char* layout;
+        bool rightAltIsAlt;
+        std::uint16_t alt;
+        std::size_t reports;
+    };
+    const Case cases[] = {
+        {"AltGr layout, Right Alt", false, KEY_RIGHTALT, 0},
+        {"AltGr layout, Left Alt", false, KEY_LEFTALT, 2},
+        {"US layout, Right Alt", true, KEY_RIGHTALT, 2},
+    };
+    for (const auto& c : cases) {
+        auto& app = connect(kAlice);
+        startRemapping(app);
+        send(app, HotkeysMessage{{WatchedHotkey{1, kVirtualQ, kAlt}}, c.rightAltIsAlt});
+        press(c.alt);
+        tap(KEY_Q);
+        release(c.alt);
+        EXPECT_EQ(app.all<HotkeyMessage>().size(), c.reports) << c.layout;
+        hangUp(app);
+    }
 }
 
 TEST_F(DoorTest, AFrameThatDoesNotArriveWholeInTimeClosesItsConnection) {

@@ -14,7 +14,8 @@ TEST(HeldKeyboardTest, AKeyboardHeldByAnotherProgramIsNamedAsTheReasonWhileTheEn
     platform::EvdevInput input{simulated, loop, platform::EvdevInput::Options{.watchdogThread = false}};
     platform::SimulatedSeatSessions seats{loop, kAlice};
     platform::CapturingUnifiedLog log;
-    InputService service{InputServiceHosts{loop, input, seats, log}};
+    testkit::ScriptedConsent consent{loop};
+    InputService service{InputServiceHosts{loop, input, seats, log, consent}};
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     ::fcntl(pair[1], F_SETFL, O_NONBLOCK);

@@ -4,6 +4,10 @@
 #include "Platform/Workspace.h"
 #include "ServiceHarness.h"
 
+#include "Platform/ProcessIdentity.h"
+
+#include <filesystem>
+
 using namespace std::chrono_literals;
 
 namespace orvane::inputservice::testing {
@@ -32,8 +36,7 @@ protected:
         pump();
     }
     void restartService() {
-        service = std::make_unique<InputService>(InputServiceHosts{
-            loop, input, seats, log});
+        service = std::make_unique<InputService>(InputServiceHosts{loop, input, seats, log, consent});
     }
 
     uid_t user = kAlice;
@@ -186,7 +189,74 @@ TEST_F(ClientTest, AFlagsTapHearsFnWhileEnabled) {
     EXPECT_EQ(flags.size(), 2u);
 }
 
+TEST_F(ClientTest, AnotherControllerIsNamedByItsExecutableOnlyWhileItsProcessIsTheOneThatConnected) {
+    const auto self = ::getpid();
+    const auto started = platform::processStartTime(self).value_or(0);
+    ASSERT_NE(started, 0u);
+    const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
+    struct Case {
+        const char* what;
+        std::uint64_t startTime;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"the process that connected", started, "Another program (" + executable + ") controls Orvane's input service"},
+        {"its id since given to another process", started + 1, "Another program controls Orvane's input service"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& other = connect(kAlice, PeerCredentials{kAlice, self, c.startTime});
+        send(other, ControlMessage{});
+        InputServiceClient app{loop, [this] { return connectClient(); }, workspace, log, nullptr, InputServiceClient::Options{}};
+        app.connect();
+        pump();
+        EXPECT_FALSE(app.controls());
+        EXPECT_EQ(app.controlledElsewhere(), c.named);
+        hangUp(other);
+        EXPECT_TRUE(app.controls()) << "control is taken once the other program is gone";
+        EXPECT_EQ(app.controlledElsewhere(), std::nullopt);
+    }
+}
+
+TEST_F(ClientTest, AnAppTurnedAwayBecauseAnotherProgramFillsTheUsersPlacesSaysWhichProgramControls) {
+    std::vector<Peer*> squatters;
+    for (std::size_t i = 0; i < InputService::kMaxConnectionsOfActiveUser; ++i) squatters.push_back(&connect(kAlice));
+    send(*squatters.front(), ControlMessage{});
+    connectAndSettle();
+    EXPECT_FALSE(client.isConnected());
+    ASSERT_TRUE(client.controlledElsewhere());
+    EXPECT_EQ(client.controlledElsewhere()->rfind("Another program", 0), 0u) << *client.controlledElsewhere();
+    for (auto* squatter : squatters) hangUp(*squatter);
+    loop.advanceBy(std::chrono::seconds(5));
+    pump();
+    EXPECT_TRUE(client.controls());
+    EXPECT_EQ(client.controlledElsewhere(), std::nullopt);
+}
+
+TEST_F(ClientTest, TheAppSaysWhetherTypedKeysMayBeRecordedAndCanAskAgainAfterANo) {
+    std::vector<int> heard;
+    client.setKeyRecordingObserver([&] { heard.push_back(int(client.keyRecording())); });
+    consent.standing.reset();
+    connectAndSettle();
+    client.update(enabledConfiguration(true));
+    pump();
+    EXPECT_EQ(client.keyRecording(), KeyRecording::asking);
+    consent.answer(platform::KeyRecordingConsent::Answer::refused);
+    pump();
+    EXPECT_EQ(client.keyRecording(), KeyRecording::refused);
+    client.askToRecordKeysAgain();
+    pump();
+    EXPECT_EQ(client.keyRecording(), KeyRecording::asking);
+    EXPECT_EQ(consent.asked.size(), 2u);
+    consent.answer(platform::KeyRecordingConsent::Answer::granted);
+    pump();
+    EXPECT_EQ(client.keyRecording(), KeyRecording::allowed);
+    EXPECT_EQ(heard, (std::vector<int>{int(KeyRecording::asking), int(KeyRecording::refused), int(KeyRecording::off),
+                                       int(KeyRecording::asking), int(KeyRecording::allowed)}));
+}
+
 TEST_F(ClientTest, DebugLinesReachTheAppsLogOnlyWhileDebugLoggingIsOn) {
+    consent.standing = platform::KeyRecordingConsent::Answer::granted;
     connectAndSettle();
     client.update(enabledConfiguration(false));
     client.start();

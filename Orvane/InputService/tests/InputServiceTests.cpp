@@ -113,6 +113,7 @@ TEST_F(ServiceTest, ModifierChangesIncludingFnReachOnlyAPeerThatWatchesThem) {
 }
 
 TEST_F(ServiceTest, DebugLinesGoOnlyToTheActiveUsersAppAndOnlyWhileSwitchedOn) {
+    consent.standing = platform::KeyRecordingConsent::Answer::granted;
     auto& alice = controller(kAlice);
     auto& bob = connect(kBob);
     startRemapping(alice, false);

@@ -37,11 +37,14 @@ TEST(ProtocolTest, EveryMessageReadsBackAsSent) {
     EXPECT_FALSE(std::get<FrontmostMessage>(roundTrip(FrontmostMessage{})).bundleIdentifier);
     std::vector<WatchedHotkey> hotkeys{{1, 40, 0x1200}, {2, 122, 0}};
     EXPECT_EQ(std::get<HotkeysMessage>(roundTrip(HotkeysMessage{hotkeys})).hotkeys, hotkeys);
+    EXPECT_TRUE(std::get<HotkeysMessage>(roundTrip(HotkeysMessage{hotkeys, true})).rightAltIsAlt);
     EXPECT_TRUE(std::get<WatchFlagsMessage>(roundTrip(WatchFlagsMessage{true})).watch);
     StatusMessage status{.admitted = true,
                          .controlling = false,
                          .controllerPid = 4321,
+                         .controllerStartTime = 987654321,
                          .debugLogging = true,
+                         .keyNames = KeyNames::refused,
                          .running = true,
                          .reason = StopReason::grabRefused,
                          .keyboards = 3,
@@ -132,7 +135,7 @@ TEST(ProtocolTest, OnlyHotKeysThatCannotSpellTextAreWatched) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(watchableHotkey(c.key, c.modifiers), c.watchable);
         auto decoded = decodePayload(R"({"type":"hotkeys","hotkeys":[{"id":1,"keyCode":)" + std::to_string(c.key) +
-                                     R"(,"modifiers":)" + std::to_string(c.modifiers) + "}]}");
+                                     R"(,"modifiers":)" + std::to_string(c.modifiers) + R"(}],"rightAltIsAlt":false})");
         EXPECT_EQ(decoded.message.has_value(), c.watchable) << decoded.error;
     }
 }

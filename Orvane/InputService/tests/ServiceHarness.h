@@ -12,6 +12,7 @@
 #include "Platform/ModifierLockService.h"
 #include "Platform/SeatSessions.h"
 #include "Platform/SimulatedInputKernel.h"
+#include "Platform/Testing/ScriptedConsent.h"
 #include "Platform/UnifiedLog.h"
 #include "Platform/VirtualMainLoop.h"
 
@@ -79,8 +80,7 @@ class ServiceHarness : public ::testing::Test {
 protected:
     ServiceHarness() {
         kernel.plug(kKeyboard);
-        service = std::make_unique<InputService>(InputServiceHosts{
-            loop, input, seats, log});
+        service = std::make_unique<InputService>(InputServiceHosts{loop, input, seats, log, consent});
     }
     ~ServiceHarness() override {
         service.reset();
@@ -88,16 +88,17 @@ protected:
             if (peer->fd >= 0) ::close(peer->fd);
     }
 
-    // A new peer of `user`, its process id one of its own.
-    Peer& connect(uid_t user) {
+    // A new peer of `user`, its process id one of its own, or the process `as` names.
+    Peer& connect(uid_t user, std::optional<PeerCredentials> as = std::nullopt) {
         int pair[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
         ::fcntl(pair[1], F_SETFL, O_NONBLOCK);
         auto peer = std::make_unique<Peer>();
         peer->fd = pair[1];
         peer->serviceFd = pair[0];
-        peer->pid = nextPid++;
-        if (!service->addConnection(pair[0], PeerCredentials{user, peer->pid})) peer->serviceFd = -1;
+        peer->pid = as ? as->pid : nextPid++;
+        auto credentials = as.value_or(PeerCredentials{user, peer->pid, std::uint64_t(peer->pid) * 7});
+        if (!service->addConnection(pair[0], credentials)) peer->serviceFd = -1;
         peers.push_back(std::move(peer));
         pump();
         return *peers.back();
@@ -184,6 +185,8 @@ protected:
     platform::EvdevInput input{kernel, loop, platform::EvdevInput::Options{.watchdogThread = false}};
     platform::SimulatedSeatSessions seats{loop, kAlice};
     platform::CapturingUnifiedLog log;
+    // No one may hear typed keys unless a test says the user allowed it.
+    testkit::ScriptedConsent consent{loop};
     std::unique_ptr<InputService> service;
     std::vector<std::unique_ptr<Peer>> peers;
     std::vector<int> otherEnds;
