@@ -18,9 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the linked libraries: systemd-sysusers and systemd-tmpfiles, which the scripts run, and
 # the input group, which systemd's and udev's own data make; udev, which applies the device rule;
 # Qt's SVG icon engine, a plugin, for the icon theme's symbolic icons. qt6-wayland runs the
-# windows natively under Wayland, and the icon theme has the symbols.
+# windows natively under Wayland, and the icon theme has the symbols. polkitd asks the user
+# before the debug log may record typed keys; without it, it never may.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "systemd, udev, libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, adwaita-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, adwaita-icon-theme, polkitd")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
   ${CMAKE_CURRENT_LIST_DIR}/debian/prerm

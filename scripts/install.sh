@@ -58,7 +58,7 @@ echo "Next, as root (${sudo[*]:-already root}) except where $prefix is yours:"
 echo "  cmake --install build --prefix $prefix"
 echo "    installs Orvane into $prefix (the files are listed in build/install_manifest.txt)."
 echo "  systemd-sysusers, systemd-tmpfiles and udevadm on the installed files"
-echo "    create the system user orvane-input and /run/orvane, and give /dev/uinput to the input group."
+echo "    create the system user orvane-input and /run/orvane, and give /dev/uinput to that user's group."
 case "$prefix" in
   /usr|/usr/local) ;;
   *) echo "  systemctl link $units/orvane-input.service $units/orvane-input.socket"
@@ -67,6 +67,8 @@ esac
 if [ "$prefix" != /usr ]; then
   echo "  ln -s $prefix/lib/udev/rules.d/70-orvane-uinput.rules /etc/udev/rules.d/"
   echo "    likewise for udev. (libinput reads its quirks only from /usr/share/libinput.)"
+  echo "  ln -s $prefix/share/polkit-1/actions/com.plexwyn.Orvane.policy /usr/share/polkit-1/actions/"
+  echo "    likewise for polkit, which reads its actions only there (debug logging asks it)."
 fi
 echo "  systemctl enable --now orvane-input.socket"
 echo "    enables and starts the input service's socket."
@@ -82,6 +84,8 @@ esac
 if [ "$prefix" != /usr ]; then
   "${sudo[@]}" mkdir -p /etc/udev/rules.d
   "${sudo[@]}" ln -sf "$prefix/lib/udev/rules.d/70-orvane-uinput.rules" /etc/udev/rules.d/
+  "${sudo[@]}" mkdir -p /usr/share/polkit-1/actions
+  "${sudo[@]}" ln -sf "$prefix/share/polkit-1/actions/com.plexwyn.Orvane.policy" /usr/share/polkit-1/actions/
 fi
 if [ -d /run/udev ] && command -v udevadm >/dev/null; then
   "${sudo[@]}" udevadm control --reload-rules || true

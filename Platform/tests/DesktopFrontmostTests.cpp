@@ -8,6 +8,7 @@
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/HostWorkspace.h"
 #include "Platform/PollMainLoop.h"
+#include "Platform/Testing/PrivateBus.h"
 #include "Platform/Testing/TemporaryFolder.h"
 #include "Platform/UnifiedLog.h"
 
@@ -28,45 +29,12 @@
 #include <thread>
 
 using namespace platform;
+using testkit::PrivateBus;
 using namespace std::chrono_literals;
 
 extern char** environ;
 
 namespace {
-
-// A session bus of the test's own.
-class PrivateBus {
-public:
-    PrivateBus() {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string listen = "--address=unix:path=" + folder_.file("bus");
-        const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(), nullptr};
-        if (::posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        // The daemon prints its address once it listens.
-        char c;
-        while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') address_.push_back(c);
-        ::close(out[0]);
-    }
-    ~PrivateBus() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    testkit::TemporaryFolder folder_;
-    pid_t pid_ = -1;
-    std::string address_;
-};
 
 // Another program on the bus: the desktop's stand-in, or a stranger. Served by its own thread
 // or calls, never by the app's loop.

@@ -152,6 +152,7 @@ TEST_F(InstalledTree, HoldsEveryFileInPlaceAndNothingElse) {
         {"lib/sysusers.d/orvane-input.conf", data},
         {"lib/tmpfiles.d/orvane-input.conf", data},
         {"lib/udev/rules.d/70-orvane-uinput.rules", data},
+        {ORVANE_DATADIR "/polkit-1/actions/" + kAppId + ".policy", data},
         {ORVANE_DATADIR "/doc/orvane/copyright", data},
         {ORVANE_DATADIR "/doc/orvane/changelog.gz", data},
         {ORVANE_MANDIR "/man1/orvane.1.gz", data},
@@ -191,6 +192,18 @@ TEST_F(InstalledTree, HoldsEveryFileInPlaceAndNothingElse) {
         EXPECT_EQ(pngSize(installed(ORVANE_DATADIR "/icons/hicolor/" + folder + "/apps/" + kAppId + ".png")),
                   std::make_pair(size, size)) << folder;
     }
+}
+
+// The service asks polkit about another user's process: polkit answers such a question only
+// from the action's owner, and the user answers for themselves, and only in the active session.
+TEST_F(InstalledTree, ThePolkitActionIsTheOneTheServiceAsksAboutAndOnlyItsUserMayAsk) {
+    auto policy = fileText(installed(ORVANE_DATADIR "/polkit-1/actions/" + kAppId + ".policy"));
+    EXPECT_NE(policy.find(R"(<action id="com.plexwyn.Orvane.record-keys">)"), std::string::npos) << policy;
+    EXPECT_NE(policy.find(R"(<annotate key="org.freedesktop.policykit.owner">unix-user:orvane-input</annotate>)"),
+              std::string::npos);
+    EXPECT_NE(policy.find("<allow_any>no</allow_any>"), std::string::npos);
+    EXPECT_NE(policy.find("<allow_inactive>no</allow_inactive>"), std::string::npos);
+    EXPECT_NE(policy.find("<allow_active>auth_self_keep</allow_active>"), std::string::npos);
 }
 
 // The Shell loads an extension only from a folder named by its uuid, and only for the versions
@@ -289,7 +302,7 @@ TEST_F(InstalledTree, SystemdUnitsVerifyClean) {
     EXPECT_EQ(complaints, "") << result.output;
 }
 
-TEST_F(InstalledTree, InputServiceExposureIsAtMostTwo) {
+TEST_F(InstalledTree, InputServiceExposureIsAtMostOne) {
     if (auto why = systemdAnalyzeUnavailable("security --offline=yes", work_.file("probe")); !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -297,7 +310,7 @@ TEST_F(InstalledTree, InputServiceExposureIsAtMostTwo) {
     std::smatch match;
     ASSERT_TRUE(std::regex_search(result.output, match, std::regex("Overall exposure level for orvane-input\\.service: ([0-9.]+)")))
         << result.output;
-    EXPECT_LE(std::stod(match[1].str()), 2.0) << result.output;
+    EXPECT_LE(std::stod(match[1].str()), 1.0) << result.output;
 }
 
 TEST_F(InstalledTree, ServiceUserAndSocketFolderComeOutAsTheServiceNeeds) {
