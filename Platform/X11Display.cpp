@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 // For the display's flags only; it defines min and max as macros.
 #include <X11/Xlibint.h>
+#include <X11/keysym.h>
 #undef min
 #undef max
 
@@ -72,6 +73,18 @@ X11Display::~X11Display() {
     loop_.cancel(watch_);
     XCloseDisplay(display_);
     std::erase(ourDisplays, display_);
+}
+
+bool X11Display::rightAltIsAlt() const {
+    if (!connected_) return false;
+    // The server's keycode of the evdev key KEY_RIGHTALT (100), as every evdev keymap numbers it.
+    constexpr int kRightAltKeycode = 100 + 8;
+    int perKeycode = 0;
+    KeySym* symbols = XGetKeyboardMapping(display_, KeyCode(kRightAltKeycode), 1, &perKeycode);
+    if (!symbols) return false;
+    bool alt = perKeycode > 0 && (symbols[0] == XK_Alt_R || symbols[0] == XK_Meta_R || symbols[0] == XK_Alt_L);
+    XFree(symbols);
+    return alt;
 }
 
 void X11Display::connectionLost(Display*, void* self) { static_cast<X11Display*>(self)->connected_ = false; }

@@ -34,6 +34,9 @@ public:
     X11Display& operator=(const X11Display&) = delete;
 
     _XDisplay* handle() const { return display_; }
+    // Whether the keyboard map makes Right Alt an Alt key (US English) rather than AltGr, the
+    // key that types a layout's third level ("@" on a German Q).
+    bool rightAltIsAlt() const;
     MainLoop& loop() const { return loop_; }
     // The connection's socket: readable when the server sent something.
     int fileDescriptor() const;

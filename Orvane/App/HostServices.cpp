@@ -60,6 +60,9 @@ HostServices::HostServices()
       hotkeys_(input_, x11_ ? x11_->hotkeys() : platform::HostHotkeyBinder::shared()),
       updater_(makeUpdater(defaults_, workspace_, updateWindow_)),
       updateManager_(*updater_, loop_, ORVANE_UPDATE_FEED_URL) {
+    // Without an X display the layout is unknown: Right Alt is taken for AltGr, which keeps an
+    // Alt hot key from firing on AltGr's characters.
+    input_.setRightAltIsAlt(x11_ && x11_->display().rightAltIsAlt());
     input_.connect();
 }
 

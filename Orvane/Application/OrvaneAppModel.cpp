@@ -44,6 +44,8 @@ OrvaneAppModel::OrvaneAppModel(OrvaneAppServices services)
         });
     remapEngine_->setControlledElsewhereObserver(
         [this] { engineControlledElsewhere_.set(remapEngine_->controlledElsewhere()); });
+    engineKeyRecording_.set(remapEngine_->keyRecording());
+    remapEngine_->setKeyRecordingObserver([this] { engineKeyRecording_.set(remapEngine_->keyRecording()); });
     auto readSaveState = [this] {
         const auto& defaults = services_.defaults;
         settingsSaveError_.set(defaults.lastWriteSucceeded()

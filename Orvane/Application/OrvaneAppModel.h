@@ -121,6 +121,10 @@ public:
     const Observable<std::optional<std::string>>& engineControlledElsewhere() const {
         return engineControlledElsewhere_;
     }
+    // While debug logging is on: whether its lines may name the keys typed (the user allows
+    // it to the desktop when the input service runs the engine).
+    const Observable<KeyRecording>& engineKeyRecording() const { return engineKeyRecording_; }
+    void askToRecordKeysAgain() { remapEngine_->askToRecordKeysAgain(); }
     // True while the last change to the stored settings could not be saved (a full disk, a
     // settings path that is not a file); the settings log the failure once. For a screen to show.
     const Observable<bool>& settingsSaveFailed() const { return settingsSaveFailed_; }
@@ -228,6 +232,7 @@ private:
     Observable<bool> engineRunning_{false};
     Observable<std::vector<std::string>> keyboardsNotRemapped_;
     Observable<std::optional<std::string>> engineControlledElsewhere_;
+    Observable<KeyRecording> engineKeyRecording_{KeyRecording::allowed};
     Observable<std::vector<std::string>> keyboardsLeftAlone_;
     Observable<bool> settingsSaveFailed_{false};
     Observable<std::optional<std::string>> settingsSaveError_;

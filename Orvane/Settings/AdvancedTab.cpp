@@ -61,6 +61,21 @@ std::string holdModeLabel(const std::string& option) {
     return option;
 }
 
+std::optional<std::string> debugLogNotice(bool debugLoggingEnabled, KeyRecording recording) {
+    if (!debugLoggingEnabled) return std::nullopt;
+    switch (recording) {
+    case KeyRecording::asking:
+        return "Debug logging records every key you type, so your desktop asks for your password first. "
+               "Until you allow it, no key is recorded.";
+    case KeyRecording::refused:
+        return "Debug logging is on but records no key: recording the keys you type was not allowed. "
+               "To allow it, choose Allow and enter your password when your desktop asks.";
+    case KeyRecording::off:
+    case KeyRecording::allowed: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 AdvancedTab::AdvancedTab(OrvaneAppModel& model, ProfileTransfer& profiles, QWidget* parent)
     : QWidget(parent), model_(model), profiles_(profiles) {
     setObjectName("advancedTab");
@@ -94,7 +109,21 @@ AdvancedTab::AdvancedTab(OrvaneAppModel& model, ProfileTransfer& profiles, QWidg
                                           {new SettingsRow("Profile File", QStringLiteral("Move your Orvane setup between computers"),
                                                            Qt::Horizontal, controlStack({export_, import_}))}));
 
+    debugLogNotice_ = captionText(4);
+    debugLogNotice_->setWordWrap(true);
+    allowKeyRecording_ = settingsButton("Allow", [this] { model_.askToRecordKeysAgain(); });
+    allowKeyRecording_->setAccessibleName("Allow recording typed keys");
+    auto* notice = new QWidget;
+    auto* noticeColumn = new QVBoxLayout(notice);
+    noticeColumn->setContentsMargins(0, 0, 0, 0);
+    noticeColumn->addWidget(debugLogNotice_);
+    noticeColumn->addWidget(allowKeyRecording_, 0, Qt::AlignLeft);
+    debugLog_ = new SettingsGroup("Debug Log", std::nullopt, {notice});
+    addTabGroup(column, debugLog_);
+
     subscription_ = model_.observedConfiguration().observe([this](const RemapConfiguration&) { refresh(); });
+    keyRecordingSubscription_ = model_.engineKeyRecording().observe([this](const KeyRecording&) { refresh(); });
+    refresh();
 }
 
 Binding<std::string> AdvancedTab::triggerKeyBinding() {
@@ -149,6 +178,11 @@ void AdvancedTab::refresh() {
     tapTiming_->update();
     holdMode_->refresh();
     includeShift_->refresh();
+    auto notice = debugLogNotice(model_.remapConfiguration().debugLoggingEnabled, model_.engineKeyRecording().get());
+    // Hidden, it keeps no stale words for a screen reader to find.
+    debugLogNotice_->setText(notice ? QString::fromStdString(*notice) : QString());
+    allowKeyRecording_->setVisible(model_.engineKeyRecording().get() == KeyRecording::refused);
+    debugLog_->setVisible(notice.has_value());
 }
 
 }  // namespace orvane::settings

@@ -14,7 +14,10 @@
 #include "SettingsKitUI/SettingsInlineStepper.h"
 #include "SettingsKitUI/SettingsMenuSelector.h"
 
+#include <QLabel>
 #include <QWidget>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -37,6 +40,10 @@ std::vector<std::string> holdModeOptions();
 // "Inject Modifiers", "Activate Layer", "Inject + Layer"; any other text unchanged.
 std::string holdModeLabel(const std::string& option);
 
+// Why debug logging records no key, and what to do about it; nothing while there is nothing to
+// say (debug logging off, or its lines allowed).
+std::optional<std::string> debugLogNotice(bool debugLoggingEnabled, KeyRecording recording);
+
 class AdvancedTab final : public QWidget {
     Q_OBJECT
 
@@ -56,6 +63,10 @@ public:
     componentkit::ControlToggle* includeShiftSwitch() const { return includeShift_; }
     componentkit::Button* exportButton() const { return export_; }
     componentkit::Button* importButton() const { return import_; }
+    // Shown only while debugLogNotice() has something to say.
+    QWidget* debugLogGroup() const { return debugLog_; }
+    QLabel* debugLogNoticeLabel() const { return debugLogNotice_; }
+    componentkit::Button* allowKeyRecordingButton() const { return allowKeyRecording_; }
 
 private:
     void refresh();
@@ -68,7 +79,11 @@ private:
     componentkit::ControlToggle* includeShift_ = nullptr;
     componentkit::Button* export_ = nullptr;
     componentkit::Button* import_ = nullptr;
+    QWidget* debugLog_ = nullptr;
+    QLabel* debugLogNotice_ = nullptr;
+    componentkit::Button* allowKeyRecording_ = nullptr;
     Subscription subscription_;
+    Subscription keyRecordingSubscription_;
 };
 
 }  // namespace orvane::settings

@@ -293,6 +293,20 @@ TEST_F(X11FrontmostTest, TheActiveWindowNamesTheInstalledApplicationItBelongsTo)
     EXPECT_FALSE(workspace.frontmostApplicationBundleIdentifier());
 }
 
+TEST_F(X11HostsTest, RightAltIsAltOnlyWhereTheKeyboardMapMakesItAlt) {
+    const struct {
+        const char* layout;
+        KeySym symbol;
+        bool alt;
+    } cases[] = {{"US English", XK_Alt_R, true}, {"German", XK_ISO_Level3_Shift, false}, {"old AltGr", XK_Mode_switch, false}};
+    for (const auto& c : cases) {
+        KeySym symbols[] = {c.symbol};
+        XChangeKeyboardMapping(user_, 108, 1, symbols, 1);
+        XSync(user_, False);
+        EXPECT_EQ(display_->rightAltIsAlt(), c.alt) << c.layout;
+    }
+}
+
 TEST_F(X11HostsTest, FnAloneIsRefusedAndSaidSoOnce) {
     X11HotkeyBinder binder(*display_, log_);
     EXPECT_EQ(binder.createFlagsTap([](const FlagsTapEvent&) {}), nullptr);

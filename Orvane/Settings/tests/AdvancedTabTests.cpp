@@ -136,4 +136,101 @@ TEST_F(AdvancedTabTest, ProfileButtonsRunTheTransfers) {
     EXPECT_EQ(dialogs.openShown.size(), 1u);
 }
 
+TEST(DebugLogNotice, SaysWhyNoKeyIsRecordedOnlyWhileDebugLoggingWaitsForTheUser) {
+    const struct {
+        bool enabled;
+        KeyRecording recording;
+        const char* startsWith;
+    } cases[] = {
+        {false, KeyRecording::refused, nullptr},
+        {true, KeyRecording::off, nullptr},
+        {true, KeyRecording::allowed, nullptr},
+        {true, KeyRecording::asking, "Debug logging records every key you type, so your desktop asks"},
+        {true, KeyRecording::refused, "Debug logging is on but records no key"},
+    };
+    for (const auto& c : cases) {
+        auto notice = debugLogNotice(c.enabled, c.recording);
+        if (!c.startsWith) {
+            EXPECT_EQ(notice, std::nullopt) << int(c.recording);
+        } else {
+            ASSERT_TRUE(notice) << int(c.recording);
+            EXPECT_EQ(notice->rfind(c.startsWith, 0), 0u) << *notice;
+        }
+    }
+}
+
+// The engine as the input service's client tells it: debug lines wait for the user's yes.
+class ConsentSeekingEngine final : public RemapEngineControl {
+public:
+    explicit ConsentSeekingEngine(std::unique_ptr<RemapEngineControl> engine) : engine_(std::move(engine)) {}
+    void start() override { engine_->start(); }
+    void stop() override { engine_->stop(); }
+    void update(RemapEngineConfiguration configuration) override {
+        if (configuration.debugLoggingEnabled && recording == KeyRecording::off) tell(KeyRecording::asking);
+        engine_->update(std::move(configuration));
+    }
+    bool isRunning() const override { return engine_->isRunning(); }
+    void setRunningObserver(std::function<void(bool)> observer) override { engine_->setRunningObserver(std::move(observer)); }
+    const RemapEngineConfiguration& configuration() const override { return engine_->configuration(); }
+    std::uint64_t configurationGeneration() const override { return engine_->configurationGeneration(); }
+    std::vector<std::string> keyboardsNotRemapped() const override { return {}; }
+    void setKeyboardsNotRemappedObserver(std::function<void()>) override {}
+    KeyRecording keyRecording() const override { return recording; }
+    void setKeyRecordingObserver(std::function<void()> observer) override { observer_ = std::move(observer); }
+    void askToRecordKeysAgain() override {
+        ++askedAgain;
+        tell(KeyRecording::asking);
+    }
+    void tell(KeyRecording now) {
+        recording = now;
+        if (observer_) observer_();
+    }
+
+    KeyRecording recording = KeyRecording::off;
+    int askedAgain = 0;
+
+private:
+    std::unique_ptr<RemapEngineControl> engine_;
+    std::function<void()> observer_;
+};
+
+TEST_F(SettingsFixture, TheAdvancedTabSaysWhyDebugLoggingRecordsNoKeyAndAsksAgainOnRequest) {
+    grantPermissions();
+    ConsentSeekingEngine* engine = nullptr;
+    auto local = localEngine(RemapEngineServices{loop, session, hid, locks, workspace, engineLog, *debugSink});
+    model = std::make_unique<OrvaneAppModel>(OrvaneAppServices{
+        defaults, trust, loginItems, workspace, loop, environment, output,
+        [this]() -> hotkeykit::HotkeyManager& { return hotkeys; }, updates,
+        [&]() -> std::unique_ptr<RemapEngineControl> {
+            auto made = std::make_unique<ConsentSeekingEngine>(local());
+            engine = made.get();
+            return made;
+        },
+        &desktopFrontmost});
+    loop.runUntilIdle();
+    ASSERT_NE(engine, nullptr);
+    QWidget root;
+    theme(root);
+    ProfileTransfer profiles(*model, dialogs, files, toasts);
+    auto* tab = new AdvancedTab(*model, profiles, &root);
+    EXPECT_TRUE(tab->debugLogGroup()->isHidden()) << "nothing to say while debug logging is off";
+
+    model->editConfiguration([](RemapConfiguration& c) { c.debugLoggingEnabled = true; });
+    model->applyConfigurationToEngine();
+    EXPECT_FALSE(tab->debugLogGroup()->isHidden());
+    EXPECT_EQ(tab->debugLogNoticeLabel()->text().toStdString(), *debugLogNotice(true, KeyRecording::asking));
+    EXPECT_TRUE(tab->allowKeyRecordingButton()->isHidden()) << "the desktop is asking already";
+
+    engine->tell(KeyRecording::refused);
+    EXPECT_EQ(tab->debugLogNoticeLabel()->text().toStdString(), *debugLogNotice(true, KeyRecording::refused));
+    ASSERT_FALSE(tab->allowKeyRecordingButton()->isHidden());
+    EXPECT_FALSE(tab->allowKeyRecordingButton()->accessibleName().isEmpty());
+    tab->allowKeyRecordingButton()->click();
+    EXPECT_EQ(engine->askedAgain, 1);
+
+    engine->tell(KeyRecording::allowed);
+    EXPECT_TRUE(tab->debugLogGroup()->isHidden());
+    EXPECT_TRUE(tab->debugLogNoticeLabel()->text().isEmpty()) << "no stale words behind a hidden group";
+}
+
 }  // namespace
