@@ -3,12 +3,16 @@
 # (nothing written reaches the machine), boots with systemd as PID 1 in a container
 # (systemd-nspawn), and there the package is installed, its socket starts the service under its
 # sandbox, a connection is answered, the watchdog ends a stopped service and systemd starts it
-# again, and remove, purge and install again leave what the README says. Needs root.
+# again, polkit answers the service's user (and no other) about a user's process as its rules
+# say, and remove, purge and install again leave what the README says. Needs root, and the
+# build's build/Orvane/InputService/orvane-consent-probe (scripts/build.sh makes it).
 # Usage: scripts/system-check.sh [package.deb, default: the newest build/orvane_*_amd64.deb]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "system-check.sh needs root (it mounts an overlay and boots a container)" >&2; exit 2; }
-scripts/setup.sh systemd-container
+scripts/setup.sh systemd-container polkitd
+probe="$PWD/build/Orvane/InputService/orvane-consent-probe"
+[ -x "$probe" ] || { echo "no $probe: run scripts/build.sh first" >&2; exit 2; }
 deb="${1:-$(ls -t build/orvane_*_amd64.deb 2>/dev/null | head -n 1)}"
 [ -f "$deb" ] || { echo "no package: run scripts/package.sh first" >&2; exit 2; }
 
@@ -63,6 +67,37 @@ for _ in $(seq 1 150); do
 done
 [ -n "$restarted" ] || fail "the watchdog did not restart a stopped service"
 
+# polkit, asked as the service asks about a user's process: only the service's user may ask,
+# the answer follows polkit's rules, and a start time that is not the process's is refused.
+inside useradd --create-home probe
+inside setpriv --reuid=probe --regid=probe --init-groups sleep 120 &
+subject=""
+for _ in $(seq 1 50); do
+  subject=$(inside pgrep -u probe -x sleep || true)
+  [ -n "$subject" ] && break
+  sleep 0.1
+done
+[ -n "$subject" ] || fail "no process of the probe user to ask about"
+ask() { inside setpriv --reuid="$1" --regid="$1" --init-groups "$probe" "$subject" ${2:+"$2"}; }
+answer=$(ask orvane-input)
+[ "$answer" = refused ] || fail "polkit allowed recording typed keys without the user's password: $answer"
+answer=$(ask nobody)
+case "$answer" in refused*polkit*) ;; *) fail "polkit answered someone other than the service's user: $answer" ;; esac
+inside mkdir -p /etc/polkit-1/rules.d
+echo 'polkit.addRule(function (action, subject) {
+  if (action.id == "com.plexwyn.Orvane.record-keys" && subject.user == "probe") return polkit.Result.YES;
+});' | inside tee /etc/polkit-1/rules.d/10-orvane-check.rules >/dev/null
+answer=""
+for _ in $(seq 1 50); do
+  answer=$(ask orvane-input)
+  [ "$answer" = granted ] && break
+  sleep 0.2
+done
+[ "$answer" = granted ] || fail "polkit's yes for the probe user did not reach the service's user: $answer"
+answer=$(ask orvane-input 1)
+[ "${answer%%$'\n'*}" = refused ] || fail "polkit answered for a process that started at another time: $answer"
+inside pkill -u probe sleep || true
+
 wants=/etc/systemd/system/sockets.target.wants/orvane-input.socket
 user=$(inside getent passwd orvane-input)
 inside dpkg -r orvane >/dev/null
@@ -74,4 +109,4 @@ inside test -L "$wants" && fail "purge left the socket enabled"
 [ "$(inside getent passwd orvane-input)" = "$user" ] || fail "purge removed the service's user"
 inside dpkg -i /var/tmp/orvane.deb >/dev/null
 [ "$(inside systemctl is-active orvane-input.socket)" = active ] || fail "installing again did not start the socket"
-echo "System checks passed: sandboxed service, watchdog restart, remove, purge and install again."
+echo "System checks passed: sandboxed service, watchdog restart, polkit's answers, remove, purge and install again."
