@@ -320,13 +320,26 @@ void EvdevInput::drain(Device& device) {
         bool present = std::any_of(devices_.begin(), devices_.end(), [&](const auto& d) { return d->fd == fd; });
         if (!present) return;
     }
-    draining_ = true;
-    bool present = readAll(device, Origin::live);
-    draining_ = false;
-    if (!present) {
-        removeDevice(device);
-        return;
+    if (devices_.size() == 1) {
+        draining_ = true;
+        bool present = readAll(device, Origin::live);
+        draining_ = false;
+        if (!present) {
+            removeDevice(device);
+            return;
+        }
+        settleGrab(device);
+    } else {
+        // Keyboards ready together are read together and handed on merged by their times:
+        // which one the loop serves first must not decide the order of keys typed on two
+        // keyboards, or on two nodes of one.
+        handleInTimeOrder(Which::readyThisTurn, &device, turnEvents_);
+        for (auto& each : devices_) settleGrab(*each);
     }
+    flush();
+}
+
+void EvdevInput::settleGrab(Device& device) {
     // A keyboard's keys are up: the grab it waited for can be taken, or let go.
     if (device.ungrabPending && device.roadKeysDown == 0) {
         device.ungrabPending = false;
@@ -334,13 +347,35 @@ void EvdevInput::drain(Device& device) {
         releaseUnheldVirtualKeys();
     }
     if (device.grabPending && !device.refused && device.keysDown == 0 && wantsGrab()) tryGrab(device);
-    flush();
+}
+
+void EvdevInput::trustTimes(Device& device, input_event* events, int count, bool live) {
+    if (count <= 0) return;
+    auto read = loop_.clock().monotonicNanos();
+    for (int i = 0; i < count; ++i) {
+        auto& event = events[i];
+        auto nanos = eventNanos(event);
+        bool wrong = nanos == 0 || nanos < device.lastEventNanos || nanos > read ||
+                     (live && read - nanos > kWatchdogLimit.count());
+        if (wrong) {
+            nanos = read;
+            event.input_event_sec = decltype(event.input_event_sec)(read / 1'000'000'000);
+            event.input_event_usec = decltype(event.input_event_usec)(read % 1'000'000'000 / 1'000);
+            if (!device.clockDistrusted && options_.log != nullptr)
+                options_.log->write("com.plexwyn.Orvane", "Input", LogLevel::info,
+                                    device.name + ": its event times are not to be trusted (zero, going back, or far "
+                                                  "from when they are read), so its keys are timed as they are read");
+            device.clockDistrusted = true;
+        }
+        device.lastEventNanos = nanos;
+    }
 }
 
 bool EvdevInput::readAll(Device& device, Origin origin) {
     for (;;) {
         int count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
         if (count < 0) return false;
+        trustTimes(device, readBuffer_.data(), count, true);
         for (int i = 0; i < count; ++i) handleInput(device, readBuffer_[std::size_t(i)], origin);
         if (count < int(readBuffer_.size())) return true;
     }
@@ -352,6 +387,7 @@ void EvdevInput::readQueued(Device& device, Origin origin) {
     draining_ = true;
     for (;;) {
         int count = kernel_.readEvents(device.fd, grabBuffer_.data(), int(grabBuffer_.size()));
+        trustTimes(device, grabBuffer_.data(), count, true);
         for (int i = 0; i < count; ++i) handleInput(device, grabBuffer_[std::size_t(i)], origin);
         if (count < int(grabBuffer_.size())) break;
     }
@@ -359,39 +395,49 @@ void EvdevInput::readQueued(Device& device, Origin origin) {
 }
 
 void EvdevInput::handleQueuedInTimeOrder(bool grabbedOnly) {
+    handleInTimeOrder(grabbedOnly ? Which::grabbed : Which::all, nullptr, stallEvents_);
+}
+
+void EvdevInput::handleInTimeOrder(Which which, Device* ready, std::vector<StallEvent>& events) {
     // Read one keyboard after another, what waited would be handed on in the order of reading;
     // merged by the events' own times, keys typed on two keyboards keep their order.
-    stallEvents_.clear();
+    events.clear();
     for (std::size_t i = 0; i < devices_.size();) {
         auto& device = *devices_[i];
-        if (grabbedOnly && !device.grabbed) {
+        bool wanted = which == Which::all || (which == Which::grabbed && device.grabbed) ||
+                      (which == Which::readyThisTurn && (&device == ready || loop_.takeReadableThisTurn(device.fd)));
+        if (!wanted) {
             ++i;
             continue;
         }
         int count;
         do {
             count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
-            for (int k = 0; k < count; ++k) stallEvents_.push_back({&device, readBuffer_[std::size_t(k)]});
+            // What waited through a stall keeps its times: it is read late on purpose.
+            trustTimes(device, readBuffer_.data(), count, !timedOutRecovery_);
+            for (int k = 0; k < count; ++k) events.push_back({&device, readBuffer_[std::size_t(k)]});
         } while (count == int(readBuffer_.size()));
-        // Only the watchdog's recovery removes a keyboard here: a change of the grabs may come
-        // in the middle of reading one, which must stay. Its own read finds it gone later.
-        if (count >= 0 || grabbedOnly) {
+        // A change of the grabs may come in the middle of reading a keyboard, which must stay:
+        // there, its own read finds it gone later.
+        if (count >= 0 || which == Which::grabbed) {
             ++i;
             continue;
         }
-        // A keyboard unplugged during the stall lets go of its keys before the others' are
-        // handed on: a key it held must not hide the same key typed on another.
-        std::erase_if(stallEvents_, [&](const StallEvent& queued) { return queued.device == &device; });
+        // A keyboard unplugged lets go of its keys before the others' are handed on: a key it
+        // held must not hide the same key typed on another.
+        std::erase_if(events, [&](const StallEvent& queued) { return queued.device == &device; });
         removeDevice(device);
     }
-    std::stable_sort(stallEvents_.begin(), stallEvents_.end(), [](const StallEvent& a, const StallEvent& b) {
+    std::stable_sort(events.begin(), events.end(), [](const StallEvent& a, const StallEvent& b) {
         return eventNanos(a.event) < eventNanos(b.event);
     });
     bool wasDraining = draining_;
     draining_ = true;
-    for (const auto& queued : stallEvents_) handleInput(*queued.device, queued.event, Origin::live);
+    // By index over a buffer of this call's own: handing a key on may change the grabs, which
+    // reads and hands on (in the other buffer) what the taken keyboards hold after these.
+    for (std::size_t k = 0; k < events.size(); ++k) handleInput(*events[k].device, events[k].event, Origin::live);
     draining_ = wasDraining;
-    stallEvents_.clear();
+    events.clear();
 }
 
 void EvdevInput::recoverFromTimeout() {
@@ -405,7 +451,9 @@ void EvdevInput::recoverFromTimeout() {
     forgetVirtualKeys();
     // What was typed while the loop stood still was ours alone: it goes through the tap now, in
     // order. What came after the watchdog let the keyboards go reached the desktop directly.
+    timedOutRecovery_ = true;
     handleQueuedInTimeOrder(false);
+    timedOutRecovery_ = false;
     for (auto& device : devices_) device->releasedAt = -1;
     flush();
     if (tap_ != nullptr && tap_->attached()) {
@@ -866,30 +914,44 @@ void EvdevInput::flush() {
 void EvdevInput::runWatchdog() {
     // No wake-up for each key: the loop's drain count says whether it is at work. Asleep on the
     // keyboards until one has input, then looking once every kWatchdogLimit while typing goes
-    // on, the watchdog pays two system calls for a burst of typing and one more a second.
+    // on (whether the loop drained, and whether input waits), the watchdog pays two system
+    // calls for a burst of typing and two a second while typing goes on. A stall is found at
+    // the second look after it began: within two limits.
     while (!stopping_) {
         auto mark = drains_.load();
         if (kernel_.waitForInput(grabbedDescriptors(), watchdogWakeFd_, Nanoseconds(-1)) != WaitResult::input) continue;
         auto seen = mark;
+        // Input waited at the start of the limit under way: the input that woke the watchdog,
+        // then whatever a look found waiting.
+        bool waitedAtLastLook = true;
+        bool stalled = false;
         WaitResult slept;
         while ((slept = kernel_.waitForInput({}, watchdogWakeFd_, kWatchdogLimit)) == WaitResult::timedOut) {
             auto drains = drains_.load();
-            if (drains == seen) break;
+            // One look at every keyboard we hold, in one call.
+            auto look = kernel_.waitForInput(grabbedDescriptors(), watchdogWakeFd_, Nanoseconds(0));
+            if (look == WaitResult::woken) {
+                slept = look;
+                break;
+            }
+            bool waiting = look == WaitResult::input;
+            if (drains == seen) {
+                // Nothing drained for a whole limit: a stall when input waited through it.
+                // Otherwise the loop was idle, or the input came during the limit: the next
+                // round, whose wait ends at once if input waits, finds out a limit later.
+                stalled = waiting && waitedAtLastLook;
+                break;
+            }
             seen = drains;
+            waitedAtLastLook = waiting;
         }
         // Woken: the grabs changed, or the backend stops.
-        if (slept != WaitResult::timedOut) continue;
-        // Nothing was drained for a whole limit. Only when that holds since before the input
-        // that woke the watchdog has input surely waited so long; otherwise the next round,
-        // whose wait ends at once if input waits, finds out.
-        if (seen != mark) continue;
+        if (slept != WaitResult::timedOut || !stalled) continue;
         std::lock_guard lock(devicesMutex_);
-        bool waiting = std::any_of(devices_.begin(), devices_.end(), [this](const std::unique_ptr<Device>& device) {
-            return device->grabbed && kernel_.hasPendingInput(device->fd);
-        });
-        if (waiting) releaseGrabsForStall();
+        if (drains_.load() == seen) releaseGrabsForStall();
     }
 }
+
 
 bool EvdevInput::checkWatchdog() {
     std::lock_guard lock(devicesMutex_);

@@ -120,6 +120,9 @@ private:
         std::atomic<std::int64_t> releasedAt{-1};
         int keysDown = 0;
         int roadKeysDown = 0;
+        // The time of its last event, as trusted; whether its clock was found wrong (said once).
+        std::int64_t lastEventNanos = 0;
+        bool clockDistrusted = false;
         InputKernel::KeyBits down{};  // as read from the device
         InputKernel::KeyBits road{};  // pressed through the tap and the virtual keyboard
         InputKernel::KeyBits hid{};   // pressed as far as the HID side knows
@@ -146,9 +149,20 @@ private:
     bool readAll(Device& device, Origin origin);
     // Reads what waits when grabs change; a device found gone is left to its next drain.
     void readQueued(Device& device, Origin origin);
+    // Gives each event a time to judge it by: its own, unless that is zero, earlier than the
+    // keyboard's previous event, later than the read, or (`live`, not replayed after a stall)
+    // older than kWatchdogLimit at the read; then the read's.
+    void trustTimes(Device& device, input_event* events, int count, bool live);
     // Every keyboard's waiting events (or every taken one's), handed on merged by their times.
     // With every keyboard (the watchdog's recovery), one found gone is removed first.
     void handleQueuedInTimeOrder(bool grabbedOnly);
+    struct StallEvent;
+    enum class Which { all, grabbed, readyThisTurn };
+    // The waiting events of the keyboards `which` names (readyThisTurn: `ready` and those the
+    // loop found readable with it), merged by their times, in `events` (kept for its capacity).
+    void handleInTimeOrder(Which which, Device* ready, std::vector<StallEvent>& events);
+    // The grab a keyboard waited for, once its keys are up.
+    void settleGrab(Device& device);
     void recoverFromTimeout();
     void handleInput(Device& device, const input_event& event, Origin origin);
     void deliverKey(std::uint16_t code, int value, std::int64_t nanos);
@@ -211,6 +225,10 @@ private:
         input_event event;
     };
     std::vector<StallEvent> stallEvents_;
+    // A loop turn's keyboards, read together.
+    std::vector<StallEvent> turnEvents_;
+    // The watchdog's recovery reads what waited through the stall.
+    bool timedOutRecovery_ = false;
     // Per key over all keyboards: held at all, held through the tap, held as the HID side knows.
     KeyCounts heldCount_{};
     KeyCounts roadCount_{};

@@ -33,6 +33,14 @@ public:
     // As watchReadable, for a descriptor that must never wait behind the others (a keyboard):
     // a loop that orders its watches serves these first in every turn.
     virtual Token watchReadableFirst(int fd, Task onReadable) { return watchReadable(fd, std::move(onReadable)); }
+    // For a watch callback that reads other watched descriptors too: whether `fd` was found
+    // readable in the turn under way and its own callback has not run yet. When true, that
+    // callback does not run in this turn: the caller reads `fd` now. A loop that cannot tell
+    // says true and runs the callback anyway (it then finds nothing).
+    virtual bool takeReadableThisTurn(int fd) {
+        (void)fd;
+        return true;
+    }
     // Idempotent; cancelling a token that already ran or was never issued does nothing. Cancels
     // delayed and repeating items and watches alike.
     virtual void cancel(Token token) = 0;

@@ -184,7 +184,9 @@ std::size_t PollMainLoop::runOnce(Nanoseconds maxWait) {
     int ready = ::poll(pollSet_.data(), nfds_t(pollSet_.size()), timeoutMs);
     std::size_t count = 0;
     if (ready > 0) {
+        dispatching_ = true;
         for (std::size_t i = 0; i < pollSet_.size(); ++i) {
+            dispatchIndex_ = i;
             if (pollSet_[i].revents == 0) continue;
             const auto watch = pollWatches_[i];
             // A watch cancelled by an earlier callback of this turn does not run.
@@ -196,10 +198,21 @@ std::size_t PollMainLoop::runOnce(Nanoseconds maxWait) {
             held();
             if (isLive(watch.slot, watch.generation)) slots_[watch.slot].task = std::move(held);
         }
+        dispatching_ = false;
     }
     count += runTimers(clock_.monotonicNanos());
     count += runPosted();
     return count;
+}
+
+bool PollMainLoop::takeReadableThisTurn(int fd) {
+    if (!dispatching_) return true;
+    for (std::size_t i = dispatchIndex_ + 1; i < pollSet_.size(); ++i) {
+        if (pollSet_[i].fd != fd || pollSet_[i].revents == 0) continue;
+        pollSet_[i].revents = 0;
+        return true;
+    }
+    return false;
 }
 
 void PollMainLoop::run() {

@@ -28,6 +28,7 @@ public:
     Token watchReadable(int fd, Task onReadable) override;
     Token watchReadableFirst(int fd, Task onReadable) override;
     void cancel(Token token) override;
+    bool takeReadableThisTurn(int fd) override;
     const Clock& clock() const override { return clock_; }
 
     // Turns until quit() is called from an item; returns at once when quit() came first.
@@ -77,6 +78,9 @@ private:
     std::vector<pollfd> pollSet_;
     std::vector<Watch> pollWatches_;  // parallel to pollSet_
     bool pollSetDirty_ = true;
+    // While ready watches run: the one running, by its place in the poll set.
+    bool dispatching_ = false;
+    std::size_t dispatchIndex_ = 0;
     std::uint64_t nextSequence_ = 0;
     bool quitting_ = false;
 };

@@ -71,8 +71,8 @@ void SimulatedInputKernel::report(const std::string& name, std::initializer_list
     for (auto [code, value] : changes)
         if (!node.grabbed) toDesktop(node.atDesktop, code, value);
     if (node.fd < 0) return;
-    for (auto [code, value] : changes) queue(node, stamped(EV_KEY, code, value));
-    queue(node, stamped(EV_SYN, SYN_REPORT, 0));
+    for (auto [code, value] : changes) queue(node, stamped(node, EV_KEY, code, value));
+    queue(node, stamped(node, EV_SYN, SYN_REPORT, 0));
 }
 
 void SimulatedInputKernel::dropEvents(const std::string& name) {
@@ -83,6 +83,16 @@ void SimulatedInputKernel::dropEvents(const std::string& name) {
 }
 
 void SimulatedInputKernel::holdElsewhere(const std::string& name, bool held) { nodes_.at(name).heldElsewhere = held; }
+
+input_event SimulatedInputKernel::stamped(const Node& node, std::uint16_t type, std::uint16_t code, int value) const {
+    auto event = stamped(type, code, value);
+    if (node.fixedTime) {
+        auto nanos = node.fixedTime->count();
+        event.input_event_sec = decltype(event.input_event_sec)(nanos / 1'000'000'000);
+        event.input_event_usec = decltype(event.input_event_usec)(nanos % 1'000'000'000 / 1'000);
+    }
+    return event;
+}
 
 input_event SimulatedInputKernel::stamped(std::uint16_t type, std::uint16_t code, int value) const {
     input_event event{};

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     void press(const std::string& node, std::uint16_t code) { key(node, code, 1); }
     void release(const std::string& node, std::uint16_t code) { key(node, code, 0); }
     void tap(const std::string& node, std::uint16_t code) { press(node, code), release(node, code); }
+    // A keyboard whose clock is wrong: its events carry this time instead of the loop's; none
+    // puts it right again.
+    void stampAt(const std::string& node, std::optional<Nanoseconds> time) { nodes_[node].fixedTime = time; }
     // The reader's buffer overflowed: what waited is lost, and SYN_DROPPED is queued in its place.
     void dropEvents(const std::string& node);
     // Another program takes (or lets go of) the device: our grab is refused with EBUSY, and while
@@ -149,11 +153,13 @@ private:
         KeyBits seen{};
         RingQueue<input_event> queue;
         std::vector<input_event> catchUp;
+        std::optional<Nanoseconds> fixedTime;  // a broken clock's one time
     };
     Node* nodeOfFd(int fd);
     const Node* find(const std::string& node) const;
     void queue(Node& node, input_event event);
     input_event stamped(std::uint16_t type, std::uint16_t code, int value) const;
+    input_event stamped(const Node& node, std::uint16_t type, std::uint16_t code, int value) const;
     void toDesktop(KeyBits& source, std::uint16_t code, int value);
     void setLight(Node& node, std::uint16_t led, bool on);
     void directoryChanged(const std::string& node, bool removed);

@@ -71,7 +71,24 @@ void VirtualMainLoop::cancel(Token token) {
 }
 
 void VirtualMainLoop::signalReadable(int fd) {
-    if (isWatched(fd)) post([this, fd] { runWatch(fd); });
+    if (!isWatched(fd)) return;
+    auto found = std::find_if(signalled_.begin(), signalled_.end(), [fd](const auto& s) { return s.first == fd; });
+    if (found == signalled_.end()) signalled_.push_back({fd, 1});
+    else ++found->second;
+    post([this, fd] {
+        auto pending = std::find_if(signalled_.begin(), signalled_.end(), [fd](const auto& s) { return s.first == fd; });
+        // Served already by a callback that took it.
+        if (pending == signalled_.end() || pending->second == 0) return;
+        --pending->second;
+        runWatch(fd);
+    });
+}
+
+bool VirtualMainLoop::takeReadableThisTurn(int fd) {
+    auto pending = std::find_if(signalled_.begin(), signalled_.end(), [fd](const auto& s) { return s.first == fd; });
+    if (pending == signalled_.end() || pending->second == 0) return false;
+    pending->second = 0;
+    return true;
 }
 
 bool VirtualMainLoop::isWatched(int fd) const {

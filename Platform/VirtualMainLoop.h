@@ -25,6 +25,8 @@ public:
     // Test hook standing in for the kernel: `fd` has data now. Its watch, if any, runs as a
     // posted item; a watch cancelled before then does not run.
     void signalReadable(int fd);
+    // A descriptor signalled and not yet served counts as readable in the turn under way.
+    bool takeReadableThisTurn(int fd) override;
     bool isWatched(int fd) const;
 
     VirtualClock& virtualClock() { return clock_; }
@@ -71,6 +73,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Watch> watches_;
+    // Signals posted and not yet served, by descriptor.
+    std::vector<std::pair<int, int>> signalled_;
     std::uint64_t nextSequence_ = 0;
 };
 

@@ -376,6 +376,13 @@ TEST(Watchdog, SleepsUntilInputAndLetsTheKeyboardsGoOnlyWhenTheLoopLeavesInputWa
     auto aLimit = [](const SteppedWaits::Wait& wait) {
         return !wait.onKeyboards && wait.timeout == EvdevInput::kWatchdogLimit;
     };
+    // Each limit ends with one look at the keyboards: does input wait?
+    auto aLook = [](const SteppedWaits::Wait& wait) { return wait.onKeyboards && wait.timeout.count() == 0; };
+    auto look = [&](WaitResult waiting) {
+        kernel.answer(WaitResult::timedOut);
+        EXPECT_TRUE(aLook(kernel.current()));
+        kernel.answer(waiting);
+    };
     EXPECT_TRUE(onKeyboards(kernel.current()));
 
     // Typed and taken at once: one look a limit later, one more after a limit with no typing,
@@ -384,21 +391,21 @@ TEST(Watchdog, SleepsUntilInputAndLetsTheKeyboardsGoOnlyWhenTheLoopLeavesInputWa
     loop.runUntilIdle();
     kernel.answer(WaitResult::input);
     EXPECT_TRUE(aLimit(kernel.current()));
-    kernel.answer(WaitResult::timedOut);
+    look(WaitResult::timedOut);
     EXPECT_TRUE(aLimit(kernel.current()));
-    kernel.answer(WaitResult::timedOut);
+    look(WaitResult::timedOut);
     EXPECT_TRUE(onKeyboards(kernel.current()));
 
-    // Typed while the loop is busy, then taken, then more typed while it stands still: no
-    // release before that input has waited a whole limit on its own.
+    // Typed while the loop is busy, then taken, then more typed while it stands still, after the
+    // look: no release before that input has waited a whole limit on its own.
     kernel.release("event3", KEY_A);
     kernel.answer(WaitResult::input);
     EXPECT_TRUE(aLimit(kernel.current()));
     loop.runUntilIdle();
-    kernel.answer(WaitResult::timedOut);
+    look(WaitResult::timedOut);
     kernel.tap("event3", KEY_B);
     EXPECT_TRUE(aLimit(kernel.current()));
-    kernel.answer(WaitResult::timedOut);
+    look(WaitResult::input);
     EXPECT_TRUE(onKeyboards(kernel.current()));
     EXPECT_TRUE(kernel.isGrabbed("event3"));
 
@@ -406,11 +413,46 @@ TEST(Watchdog, SleepsUntilInputAndLetsTheKeyboardsGoOnlyWhenTheLoopLeavesInputWa
     // the keyboards go to the desktop, and B, typed while they were ours, comes after A.
     kernel.answer(WaitResult::input);
     EXPECT_TRUE(aLimit(kernel.current()));
-    kernel.answer(WaitResult::timedOut);
+    look(WaitResult::input);
     auto released = kernel.current();
     EXPECT_FALSE(kernel.isGrabbed("event3"));
     EXPECT_FALSE(released.onKeyboards);  // nothing grabbed to wait on
     EXPECT_LT(released.timeout.count(), 0);
     loop.runUntilIdle();
     EXPECT_EQ(kernel.desktopTrace(), "+a -a +b -b");
+}
+
+// A stall that begins right after a drain, with a key typed then: the first look finds the
+// loop drained but the key waiting, the second finds nothing drained since and the key still
+// waiting, and lets the keyboards go: two limits after the stall began, not three.
+TEST(Watchdog, LetsTheKeyboardsGoWithinTwoLimitsOfAStallThatBeginsRightAfterADrain) {
+    VirtualMainLoop loop;
+    SteppedWaits kernel{loop};
+    kernel.plug("event3");
+    EvdevInput input(kernel, loop, {});
+    Recorder client;
+    auto tap = input.createTap(client);
+    ASSERT_TRUE(tap && tap->attach());
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isGrabbed("event3"));
+    kernel.current();
+
+    kernel.press("event3", KEY_A);
+    loop.runUntilIdle();  // the last drain before the stall
+    kernel.answer(WaitResult::input);
+    kernel.release("event3", KEY_A);  // typed as the stall begins
+    kernel.current();
+    kernel.answer(WaitResult::timedOut);  // a limit
+    kernel.current();
+    kernel.answer(WaitResult::input);  // the look: A's release waits
+    EXPECT_TRUE(kernel.isGrabbed("event3"));
+    kernel.current();
+    kernel.answer(WaitResult::timedOut);  // the second limit
+    kernel.current();
+    kernel.answer(WaitResult::input);  // still waiting, nothing drained
+    kernel.current();
+    EXPECT_FALSE(kernel.isGrabbed("event3"));
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.desktopTrace(), "+a -a");
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
 }

@@ -114,6 +114,30 @@ TEST_F(PollMainLoopTest, WatchesThatComeFirstAreServedFirstWhateverTheOrderTheyW
     EXPECT_EQ(trace, (std::vector<std::string>{"keyboard", "second keyboard", "socket", "another socket"}));
 }
 
+// A keyboard's callback reads the other keyboards ready in the same turn, so that their keys
+// can be merged by time: those it takes do not run in that turn; one not ready is not taken.
+TEST_F(PollMainLoopTest, ACallbackTakesTheDescriptorsReadyInItsTurnWhoseCallbacksThenDoNotRun) {
+    int a[2], b[2], c[2];
+    for (int* p : {a, b, c}) ASSERT_EQ(::pipe2(p, O_NONBLOCK | O_CLOEXEC), 0);
+    ASSERT_EQ(::write(a[1], "x", 1), 1);
+    ASSERT_EQ(::write(b[1], "x", 1), 1);
+    std::vector<bool> taken;
+    char sink;
+    loop.watchReadableFirst(a[0], [&] {
+        trace.push_back("a");
+        (void)!::read(a[0], &sink, 1);
+        taken = {loop.takeReadableThisTurn(b[0]), loop.takeReadableThisTurn(c[0]), loop.takeReadableThisTurn(b[0])};
+        (void)!::read(b[0], &sink, 1);
+    });
+    loop.watchReadableFirst(b[0], [&] { trace.push_back("b"); });
+    loop.watchReadableFirst(c[0], [&] { trace.push_back("c"); });
+    turn();
+    EXPECT_EQ(trace, std::vector<std::string>{"a"});
+    EXPECT_EQ(taken, (std::vector<bool>{true, false, false}));
+    EXPECT_TRUE(loop.takeReadableThisTurn(b[0])) << "outside a turn the loop cannot tell";
+    for (int* p : {a, b, c}) ::close(p[0]), ::close(p[1]);
+}
+
 TEST_F(PollMainLoopTest, AWatchMayCancelItselfAndQuitEndsRun) {
     makePipe();
     ASSERT_EQ(::write(pipe_[1], "x", 1), 1);

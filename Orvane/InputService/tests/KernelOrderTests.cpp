@@ -85,5 +85,76 @@ TEST_F(KernelOrderTest, AHoldIsAsLongAsTheKeyboardSaysHoweverLateItIsRead) {
     }
 }
 
+// Two keyboards (or two nodes of one) read in one loop turn: their keys are judged in the order
+// they were typed, whichever node the loop serves first. The Caps Lock keyboard has something
+// earlier waiting too, so that the loop would serve it first.
+TEST_F(KernelOrderTest, KeysOfTwoKeyboardsReadInOneTurnAreJudgedInTheOrderTheyWereTyped) {
+    constexpr const char* kOther = "event4";
+    kernel.plug(kOther);
+    pump();
+    ASSERT_TRUE(kernel.isGrabbed(kOther));
+
+    // H tapped on the other keyboard, then Caps Lock pressed on this one: h, and a tap.
+    kernel.tap(kKeyboard, KEY_X);
+    stall(2ms);
+    kernel.tap(kOther, KEY_H);
+    stall(8ms);
+    queue(KEY_CAPSLOCK, true);
+    stall(10ms);
+    pump();
+    stall(50ms);
+    queue(KEY_CAPSLOCK, false);
+    auto trace = typed();
+    EXPECT_EQ(trace.rfind("+x -x +h -h ", 0), 0u) << trace;
+    EXPECT_TRUE(has(trace, "+esc")) << trace;
+    EXPECT_FALSE(has(trace, "+left")) << trace;
+
+    // Caps Lock held, H pressed on the other keyboard 10 ms before Caps Lock is let go here: Left.
+    queue(KEY_CAPSLOCK, true);
+    pump();
+    stall(300ms);
+    kernel.key(kKeyboard, KEY_CAPSLOCK, 2);
+    stall(1ms);
+    kernel.press(kOther, KEY_H);
+    stall(10ms);
+    queue(KEY_CAPSLOCK, false);
+    stall(10ms);
+    pump();
+    kernel.release(kOther, KEY_H);
+    trace = typed();
+    EXPECT_TRUE(has(trace, "+left")) << trace;
+    EXPECT_FALSE(has(trace, "+h")) << trace;
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+}
+
+// A keyboard whose events carry time zero, or go back in time, is timed as it is read: it
+// types what a keyboard with honest times types.
+TEST_F(KernelOrderTest, AKeyboardWhoseTimesCannotBeTrustedIsTimedAsItIsRead) {
+    const struct {
+        const char* clock;
+        std::optional<platform::Nanoseconds> fixed;  // every event's time; none: honest
+    } clocks[] = {{"honest", std::nullopt}, {"zero", 0ms}, {"far back", 1ms}};
+    for (const auto& c : clocks) {
+        SCOPED_TRACE(c.clock);
+        if (c.fixed) kernel.stampAt(kKeyboard, *c.fixed);
+        // A 100 ms tap of a shift-hold key is a tap: q.
+        queue(KEY_Q, true);
+        pump();
+        loop.advanceBy(100ms);
+        queue(KEY_Q, false);
+        auto trace = typed();
+        EXPECT_EQ(trace, "+q -q");
+        // Caps Lock held 600 ms alone, read as it goes: a hold, no Escape.
+        queue(KEY_CAPSLOCK, true);
+        pump();
+        loop.advanceBy(600ms);
+        queue(KEY_CAPSLOCK, false);
+        trace = typed();
+        EXPECT_FALSE(has(trace, "+esc")) << trace;
+        EXPECT_FALSE(kernel.anyVirtualKeyDown());
+        kernel.stampAt(kKeyboard, std::nullopt);
+    }
+}
+
 }  // namespace
 }  // namespace orvane::inputservice::testing

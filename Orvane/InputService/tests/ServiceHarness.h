@@ -79,6 +79,8 @@ inline bool forgotten(const RemapEngineConfiguration& configuration) {
 class ServiceHarness : public ::testing::Test {
 protected:
     ServiceHarness() {
+        // Events stamped at time zero would read as a keyboard's broken clock.
+        loop.advanceBy(std::chrono::seconds(1));
         kernel.plug(kKeyboard);
         service = std::make_unique<InputService>(InputServiceHosts{loop, input, seats, log, consent});
     }
