@@ -413,8 +413,9 @@ void EvdevInput::handleInTimeOrder(Which which, Device* ready, std::vector<Stall
         int count;
         do {
             count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
-            // What waited through a stall keeps its times: it is read late on purpose.
-            trustTimes(device, readBuffer_.data(), count, !timedOutRecovery_);
+            // What waited through a stall keeps the keyboard's own times: they say which keys
+            // were ours alone before the watchdog let go, and it is read late on purpose.
+            if (!timedOutRecovery_) trustTimes(device, readBuffer_.data(), count, true);
             for (int k = 0; k < count; ++k) events.push_back({&device, readBuffer_[std::size_t(k)]});
         } while (count == int(readBuffer_.size()));
         // A change of the grabs may come in the middle of reading a keyboard, which must stay:

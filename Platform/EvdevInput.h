@@ -150,8 +150,8 @@ private:
     // Reads what waits when grabs change; a device found gone is left to its next drain.
     void readQueued(Device& device, Origin origin);
     // Gives each event a time to judge it by: its own, unless that is zero, earlier than the
-    // keyboard's previous event, later than the read, or (`live`, not replayed after a stall)
-    // older than kWatchdogLimit at the read; then the read's.
+    // keyboard's previous event, later than the read, or (`live`) older than kWatchdogLimit at
+    // the read; then the read's. What the watchdog's recovery replays keeps its own times.
     void trustTimes(Device& device, input_event* events, int count, bool live);
     // Every keyboard's waiting events (or every taken one's), handed on merged by their times.
     // With every keyboard (the watchdog's recovery), one found gone is removed first.

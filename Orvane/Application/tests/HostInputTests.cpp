@@ -27,6 +27,8 @@ constexpr const char* kKeyboard = "event3";
 class HostInput : public ::testing::Test {
 protected:
     HostInput() {
+        // A keyboard stamping time zero has a broken clock: the virtual one starts later.
+        loop.advanceBy(1s);
         kernel.plug(kKeyboard);
         kernel.plug("event4", false);  // a mouse
         input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false, .log = &inputLog});
@@ -267,13 +269,14 @@ TEST_F(HostInput, TapSeesFlagsRepeatsAndModifiersAsFlagsChanged) {
     const EventFlags shift = f::shift | f::leftShiftDown;
     const EventFlags all = shift | f::option | f::rightOptionDown | f::capsLock;
     // Each carries the keyboard's time: all were typed at the loop's start.
+    const std::int64_t typed = loop.clock().monotonicNanos();
     std::vector<KeyEvent> expected = {
-        {KeyEventType::flagsChanged, 56, shift, 0, false, 0},
-        {KeyEventType::flagsChanged, 61, shift | f::option | f::rightOptionDown, 0, false, 0},
-        {KeyEventType::keyDown, 0, all, 0, false, 0},
-        {KeyEventType::keyDown, 0, all, 0, true, 0},
-        {KeyEventType::keyUp, 0, all, 0, false, 0},
-        {KeyEventType::flagsChanged, 61, shift | f::capsLock, 0, false, 0},
+        {KeyEventType::flagsChanged, 56, shift, 0, false, typed},
+        {KeyEventType::flagsChanged, 61, shift | f::option | f::rightOptionDown, 0, false, typed},
+        {KeyEventType::keyDown, 0, all, 0, false, typed},
+        {KeyEventType::keyDown, 0, all, 0, true, typed},
+        {KeyEventType::keyUp, 0, all, 0, false, typed},
+        {KeyEventType::flagsChanged, 61, shift | f::capsLock, 0, false, typed},
     };
     EXPECT_EQ(client.events, expected);
 }

@@ -9,6 +9,7 @@
 #include "Orvane/InputService/InputServiceClient.h"
 #include "Platform/Defaults.h"
 #include "Platform/EvdevInput.h"
+#include "Platform/ProcessIdentity.h"
 #include "Platform/Testing/ScriptedConsent.h"
 #include "Platform/LoginItems.h"
 #include "Platform/ModifierLockService.h"
@@ -23,6 +24,8 @@
 #include "Platform/Workspace.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
@@ -65,7 +68,8 @@ protected:
     int connectClient() {
         int pair[2];
         if (!service || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
-        service->addConnection(pair[0], inputservice::PeerCredentials{kAlice, ::getpid()});
+        service->addConnection(pair[0], inputservice::PeerCredentials{kAlice, ::getpid(),
+                                                                  platform::processStartTime(::getpid()).value_or(0)});
         ends.push_back(pair[0]);
         ends.push_back(pair[1]);
         return pair[1];
@@ -174,7 +178,8 @@ TEST_F(ModelOverServiceTest, WhileAnotherProgramControlsTheServiceThePanelSaysWh
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     // This very process stands for the other program, so that its name can be read.
-    service->addConnection(pair[0], inputservice::PeerCredentials{kAlice, ::getpid()});
+    service->addConnection(pair[0], inputservice::PeerCredentials{kAlice, ::getpid(),
+                                                                  platform::processStartTime(::getpid()).value_or(0)});
     auto control = inputservice::encode(inputservice::ControlMessage{});
     ASSERT_EQ(::write(pair[1], control.data(), control.size()), ssize_t(control.size()));
     ends.push_back(pair[0]);
@@ -183,9 +188,9 @@ TEST_F(ModelOverServiceTest, WhileAnotherProgramControlsTheServiceThePanelSaysWh
     auto& m = launch();
     const auto& words = m.engineControlledElsewhere().get();
     ASSERT_TRUE(words);
-    EXPECT_EQ(words->rfind("Another program, ", 0), 0u) << *words;
-    EXPECT_TRUE(words->ends_with(" (pid " + std::to_string(::getpid()) + "), controls Orvane's input service")) << *words;
-    EXPECT_EQ(words->find("unknown"), std::string::npos) << "named from the process table";
+    EXPECT_EQ(*words, "Another program (" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                          ") controls Orvane's input service")
+        << "named by its executable";
     EXPECT_FALSE(m.engineRunning().get());
     EXPECT_FALSE(service->engineRunning()) << "nothing the app sets reaches the engine";
 
