@@ -12,6 +12,7 @@
 #include "Platform/EvdevModifierLockService.h"
 #include "Platform/LinuxInputKernel.h"
 #include "Platform/LinuxKeyTable.h"
+#include "Platform/SimulatedInputKernel.h"
 #include "Platform/Testing/EmulatedInputSystemCalls.h"
 #include "Platform/Testing/TemporaryFolder.h"
 
@@ -19,6 +20,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -41,13 +43,14 @@ platform::LinuxInputKernel::Options kernelOptions(const testkit::TemporaryFolder
 }
 
 // The engine as the engine benchmark sets it up (every behaviour on), with the Caps Lock
-// service of the virtual keyboard, on the backend over the machine's kernel code.
-class HostRig {
+// service of the virtual keyboard, on the backend over `Kernel`: the machine's kernel code over
+// emulated devices (measured), or the simulated kernel the tests teach what the real one does
+// (the reference for what the road should type).
+template <typename Keyboard>
+class Rig {
 public:
-    HostRig() {
-        std::ofstream(folder_.file("event3")) << "";
-        calls_.recordTrace = false;
-        calls_.addDevice(keyboard_, platform::DeviceProperties::keyboard());
+    template <typename... KernelArguments>
+    explicit Rig(KernelArguments&&... arguments) : keyboard_(loop_, std::forward<KernelArguments>(arguments)...) {
         auto stored = RemapConfiguration::defaultConfiguration().normalized();
         for (auto& behavior : stored.behaviors) behavior.setEnabled(true);
         workspace_.frontmost = "org.gnome.TextEditor";
@@ -55,12 +58,14 @@ public:
             RemapEngineServices{loop_, input_, input_, capsLock_, workspace_, log_, sink_});
         engine_->update(RemapEngineConfiguration::from(stored));
         engine_->start();
+        // Keyboards are taken once the desktop may have opened the virtual keyboard.
+        loop_.advanceBy(platform::EvdevInput::kVirtualKeyboardSettle);
         loop_.runUntilIdle();
     }
-    ~HostRig() { engine_.reset(); }
+    ~Rig() { engine_.reset(); }
 
     void key(std::uint16_t code, int value) {
-        calls_.key(keyboard_, code, value);
+        keyboard_.key(code, value);
         loop_.runUntilIdle();
     }
     void wait(std::chrono::milliseconds time) { loop_.advanceBy(time); }
@@ -80,16 +85,17 @@ public:
         }
     }
 
-    platform::EmulatedInputSystemCalls& calls() { return calls_; }
-    bool grabbed() const { return calls_.isGrabbed(keyboard_); }
+    Keyboard& keyboard() { return keyboard_; }
 
 private:
-    testkit::TemporaryFolder folder_;
-    std::string keyboard_ = folder_.file("event3");
+    // Not at time zero, which only a keyboard with a broken clock stamps.
+    struct StartedClock {
+        explicit StartedClock(platform::VirtualMainLoop& loop) { loop.advanceBy(1s); }
+    };
     platform::VirtualMainLoop loop_;
-    platform::EmulatedInputSystemCalls calls_{loop_};
-    platform::LinuxInputKernel kernel_{kernelOptions(folder_, calls_), &calls_};
-    platform::EvdevInput input_{kernel_, loop_, platform::EvdevInput::Options{.watchdogThread = false}};
+    StartedClock started_{loop_};
+    Keyboard keyboard_;
+    platform::EvdevInput input_{keyboard_.kernel(), loop_, platform::EvdevInput::Options{.watchdogThread = false}};
     platform::EvdevModifierLockService capsLock_{input_};
     platform::SimulatedWorkspace workspace_;
     platform::CapturingUnifiedLog log_;
@@ -98,6 +104,64 @@ private:
     RemapDebugLogSink sink_{environment_, sinkClock_};
     std::unique_ptr<RemapEngine> engine_;
 };
+
+// One keyboard over the machine's kernel code and emulated devices; every call counted.
+class EmulatedKeyboard {
+public:
+    explicit EmulatedKeyboard(platform::VirtualMainLoop& loop) : calls_(loop) {
+        std::ofstream(folder_.file("event3")) << "";
+        calls_.recordTrace = false;
+        calls_.addDevice(path_, platform::DeviceProperties::keyboard());
+    }
+    platform::InputKernel& kernel() { return kernel_; }
+    void key(std::uint16_t code, int value) { calls_.key(path_, code, value); }
+    platform::EmulatedInputSystemCalls& calls() { return calls_; }
+    bool grabbed() const { return calls_.isGrabbed(path_); }
+    // What it typed, while `record` is on.
+    void record(bool on) {
+        calls_.clearVirtualTrace();
+        calls_.recordTrace = on;
+    }
+    std::string typed() const { return calls_.virtualTrace(); }
+
+private:
+    testkit::TemporaryFolder folder_;
+    std::string path_ = folder_.file("event3");
+    platform::EmulatedInputSystemCalls calls_;
+    platform::LinuxInputKernel kernel_{kernelOptions(folder_, calls_), &calls_};
+};
+
+// One keyboard on the simulated kernel.
+class SimulatedKeyboard {
+public:
+    explicit SimulatedKeyboard(platform::VirtualMainLoop& loop) : kernel_(loop) { kernel_.plug("event3"); }
+    platform::InputKernel& kernel() { return kernel_; }
+    void key(std::uint16_t code, int value) { kernel_.key("event3", code, value); }
+    std::string typed() const { return kernel_.desktopTrace(); }
+
+private:
+    platform::SimulatedInputKernel kernel_;
+};
+
+using HostRig = Rig<EmulatedKeyboard>;
+using ReferenceRig = Rig<SimulatedKeyboard>;
+
+// What `typing` types on the measured road, or why it is not what the simulated kernel's road
+// types: figures of a road that types wrongly measure nothing.
+template <typename Typing>
+std::string typesWrongly(HostRig& rig, Typing typing) {
+    ReferenceRig reference;
+    typing(reference);
+    rig.keyboard().record(true);
+    typing(rig);
+    auto typed = rig.keyboard().typed();
+    rig.keyboard().record(false);
+    auto expected = reference.keyboard().typed();
+    if (typed == expected) return {};
+    auto at = std::mismatch(typed.begin(), typed.end(), expected.begin(), expected.end()).first - typed.begin();
+    auto from = std::size_t(std::max<std::ptrdiff_t>(0, at - 40));
+    return "the road types \"" + typed.substr(from, 80) + "\" where it should type \"" + expected.substr(from, 80) + "\"";
+}
 
 void report(benchmark::State& state, const platform::EmulatedInputSystemCalls::Counts& before,
             const platform::EmulatedInputSystemCalls::Counts& after, double transitions) {
@@ -116,9 +180,13 @@ void HostInputStream(benchmark::State& state) {
     HostRig rig;
     const auto& keys = stream();
     std::size_t physical = keys.keyEvents;
-    rig.replay(keys);  // warm up: every buffer reaches its steady size
+    // Warm up, every buffer reaching its steady size, and check what the road types.
+    if (auto wrong = typesWrongly(rig, [&](auto& road) { road.replay(keys); }); !wrong.empty()) {
+        state.SkipWithError(wrong.c_str());
+        return;
+    }
     auto allocationsBefore = orvane::bench::allocationCount();
-    auto before = rig.calls().counts;
+    auto before = rig.keyboard().calls().counts;
     for (auto _ : state) rig.replay(keys);
     auto allocations = orvane::bench::allocationCount() - allocationsBefore;
     double events = double(physical) * double(state.iterations());
@@ -126,8 +194,8 @@ void HostInputStream(benchmark::State& state) {
     // Google Benchmark's rates are per second of the thread's CPU time, not of wall time.
     state.counters["cpu-ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs/event"] = double(allocations) / events;
-    report(state, before, rig.calls().counts, events);
-    if (!rig.grabbed()) state.SkipWithError("the keyboard was not grabbed");
+    report(state, before, rig.keyboard().calls().counts, events);
+    if (!rig.keyboard().grabbed()) state.SkipWithError("the keyboard was not grabbed");
 }
 
 BENCHMARK(HostInputStream)->Unit(benchmark::kMillisecond);
@@ -141,7 +209,7 @@ void HostInputSystemCalls(benchmark::State& state) {
     auto typing = Typing(state.range(0));
     constexpr std::uint16_t letters[] = {KEY_T, KEY_Y, KEY_P, KEY_I, KEY_N, KEY_G};
     constexpr std::uint16_t arrows[] = {KEY_H, KEY_J, KEY_K, KEY_L};
-    auto once = [&]() -> int {
+    auto once = [&](auto& rig) -> int {
         switch (typing) {
             case plainTyping:
                 for (auto letter : letters) {
@@ -172,12 +240,16 @@ void HostInputSystemCalls(benchmark::State& state) {
         }
         return 0;
     };
-    once();  // warm up
-    auto before = rig.calls().counts;
+    // Warm up, and check what the road types.
+    if (auto wrong = typesWrongly(rig, [&](auto& road) { once(road); }); !wrong.empty()) {
+        state.SkipWithError(wrong.c_str());
+        return;
+    }
+    auto before = rig.keyboard().calls().counts;
     double transitions = 0;
-    for (auto _ : state) transitions += once();
-    report(state, before, rig.calls().counts, transitions);
-    if (!rig.grabbed()) state.SkipWithError("the keyboard was not grabbed");
+    for (auto _ : state) transitions += once(rig);
+    report(state, before, rig.keyboard().calls().counts, transitions);
+    if (!rig.keyboard().grabbed()) state.SkipWithError("the keyboard was not grabbed");
 }
 
 BENCHMARK(HostInputSystemCalls)->ArgName("typing")->Arg(plainTyping)->Arg(capsTaps)->Arg(capsHolds)->Iterations(2000);

@@ -70,7 +70,7 @@ done
 # polkit, asked as the service asks about a user's process: only the service's user may ask,
 # the answer follows polkit's rules, and a start time that is not the process's is refused.
 inside useradd --create-home probe
-inside setpriv --reuid=probe --regid=probe --init-groups sleep 120 &
+inside runuser -u probe -- sleep 120 &
 subject=""
 for _ in $(seq 1 50); do
   subject=$(inside pgrep -u probe -x sleep || true)
@@ -78,7 +78,7 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ -n "$subject" ] || fail "no process of the probe user to ask about"
-ask() { inside setpriv --reuid="$1" --regid="$1" --init-groups "$probe" "$subject" ${2:+"$2"}; }
+ask() { inside runuser -u "$1" -- "$probe" "$subject" ${2:+"$2"}; }
 answer=$(ask orvane-input)
 [ "$answer" = refused ] || fail "polkit allowed recording typed keys without the user's password: $answer"
 answer=$(ask nobody)
@@ -94,6 +94,15 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 [ "$answer" = granted ] || fail "polkit's yes for the probe user did not reach the service's user: $answer"
+# Under the service's own sandbox too: a copy of its unit that runs the probe reaches polkit.
+inside sh -c "sed -e 's|^ExecStart=.*|ExecStart=$probe $subject|' -e 's|^Type=.*|Type=oneshot|' \
+  -e '/^NotifyAccess=/d' -e '/^WatchdogSec=/d' -e '/^Restart=/d' -e '/^Requires=/d' -e '/^After=/d' \
+  /lib/systemd/system/orvane-input.service > /etc/systemd/system/orvane-consent-check.service"
+inside systemctl daemon-reload
+inside systemctl start orvane-consent-check.service || true
+answer=$(inside journalctl -u orvane-consent-check.service -o cat --no-pager | grep -E '^(granted|refused)' | tail -n 1)
+[ "$answer" = granted ] ||
+  fail "the service's sandbox keeps it from polkit: $(inside journalctl -u orvane-consent-check.service -o cat --no-pager | tail -n 5)"
 answer=$(ask orvane-input 1)
 [ "${answer%%$'\n'*}" = refused ] || fail "polkit answered for a process that started at another time: $answer"
 inside pkill -u probe sleep || true

@@ -51,7 +51,12 @@ void EmulatedInputSystemCalls::push(int fd, std::vector<input_event>& queue, con
         ++counts.wakes;
         loop_.signalReadable(fd);
     }
-    queue.push_back(made);
+    // Stamped as the kernel stamps a reader set to CLOCK_MONOTONIC: when it happened.
+    auto stamped = made;
+    auto nanos = loop_.clock().monotonicNanos();
+    stamped.input_event_sec = decltype(stamped.input_event_sec)(nanos / 1'000'000'000);
+    stamped.input_event_usec = decltype(stamped.input_event_usec)(nanos % 1'000'000'000 / 1'000);
+    queue.push_back(stamped);
 }
 
 void EmulatedInputSystemCalls::key(const std::string& path, std::uint16_t code, int value) {
