@@ -63,16 +63,16 @@ class Keyboard {
 public:
     static constexpr std::uint8_t kA = 0x04;
     static constexpr std::uint8_t kT = 0x17;
-    Keyboard() {
+    explicit Keyboard(const char* name = "Orvane Road Keyboard", std::uint16_t product = 0x6170) {
         fd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0) fail("/dev/uhid");
         uhid_event event{};
         event.type = UHID_CREATE2;
-        std::snprintf(reinterpret_cast<char*>(event.u.create2.name), sizeof event.u.create2.name, "Orvane Road Keyboard");
+        std::snprintf(reinterpret_cast<char*>(event.u.create2.name), sizeof event.u.create2.name, "%s", name);
         event.u.create2.rd_size = sizeof kDescriptor;
         event.u.create2.bus = 0x05;  // Bluetooth
         event.u.create2.vendor = 0x1d50;
-        event.u.create2.product = 0x6170;
+        event.u.create2.product = product;
         std::memcpy(event.u.create2.rd_data, kDescriptor, sizeof kDescriptor);
         write(event);
     }
@@ -256,8 +256,9 @@ int typeOnce(Keyboard& keyboard, std::string_view way) {
 }
 
 // Types a few things and checks what reaches the desktop through the virtual keyboard: the
-// trigger's tap and hold, a plain key, a shift hold, and a keyboard unplugged with keys down.
-int check(Keyboard& keyboard) {
+// trigger's tap and hold, a plain key, a shift hold, a roll across two keyboards read in one
+// turn (the service stopped while they type), and a keyboard unplugged with keys down.
+int check(Keyboard& keyboard, pid_t service) {
     VirtualKeyboardReader desktop;
     int failures = 0;
     auto code = [](int linuxKey, bool down) { return (down ? "+" : "-") + std::to_string(linuxKey); };
@@ -330,6 +331,54 @@ int check(Keyboard& keyboard) {
     expect("T held types T", typed(Keyboard::kT, 500ms),
            {code(KEY_LEFTSHIFT, true), code(KEY_T, true), code(KEY_T, false), code(KEY_LEFTSHIFT, false)});
 
+    {
+        // A second keyboard. The service is stopped while both type, so that it reads them in
+        // one loop turn; a key typed first on either must be judged first.
+        Keyboard other("Orvane Road Keyboard 2", 0x6171);
+        auto both = [&](std::chrono::milliseconds time) {
+            other.drain();
+            pause(keyboard, time);
+        };
+        both(1s);
+        desktop.changes();
+        auto stopped = [&](auto typing) {
+            ::kill(service, SIGSTOP);
+            typing();
+            ::kill(service, SIGCONT);
+        };
+        stopped([&] {
+            other.press(kArrows[0]);
+            other.release(kArrows[0]);
+            both(10ms);
+            keyboard.press(kCapsLock);
+            both(10ms);
+        });
+        both(60ms);
+        keyboard.release(kCapsLock);
+        both(300ms);
+        auto first = desktop.changes();
+        expect("H on one keyboard, then Caps Lock on another, read together, type h, then Escape", first,
+               {code(KEY_H, true), code(KEY_H, false), code(KEY_ESC, true), code(KEY_ESC, false)});
+        report(find(first, code(KEY_LEFT, true)) == std::string::npos, "that roll types no Left", first);
+
+        keyboard.press(kCapsLock);
+        both(300ms);
+        stopped([&] {
+            other.press(kArrows[0]);
+            both(10ms);
+            keyboard.release(kCapsLock);
+            both(10ms);
+        });
+        both(60ms);
+        other.release(kArrows[0]);
+        both(300ms);
+        auto second = desktop.changes();
+        expect("H on one keyboard while Caps Lock is held on another, read together, types Left", second,
+               {code(KEY_LEFT, true), code(KEY_LEFT, false)});
+        report(find(second, code(KEY_H, true)) == std::string::npos, "that roll types no h", second);
+        report(!desktop.anyKeyDown(), "the two keyboards leave no key down", second);
+    }
+
     keyboard.press(kCapsLock);
     pause(keyboard, 300ms);
     keyboard.press(Keyboard::kA);
@@ -394,7 +443,7 @@ int main(int argc, char** argv) {
         // The grab waits for the desktop to take the virtual keyboard, at most a short while.
         pause(keyboard, 1s);
         if (way == "check") {
-            failed = check(keyboard) > 0;
+            failed = check(keyboard, child) > 0;
         } else {
             for (int round = 0; round < rounds; ++round) transitions += typeOnce(keyboard, way);
             pause(keyboard, 200ms);

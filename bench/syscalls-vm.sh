@@ -35,7 +35,7 @@ for way in typing taps holds; do
 done
 EOF
 echo "booting a kernel under qemu; this takes a while" >&2
-"$(dirname "$0")/../scripts/kernel-vm.sh" "$work/out" "$work/out/inside.sh"
+"$(dirname "$0")/../scripts/kernel-vm.sh" "$work/out" "$work/out/inside.sh" "$build"
 
 # A call strace shows twice (unfinished, then resumed) counts once. The thread that made it is
 # the first field; the service's first thread runs its loop, the other is the watchdog.

@@ -23,4 +23,4 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 "$build/bench/OrvaneRealRoad" check 0 -- "$build/Orvane/InputService/orvane-input" 2>/dev/null
 INSIDE
 echo "booting a kernel under qemu; this takes a while" >&2
-scripts/kernel-vm.sh "$out" "$out/inside.sh"
+scripts/kernel-vm.sh "$out" "$out/inside.sh" "$build"

@@ -3,12 +3,20 @@
 # evdev, uinput and uhid: what a container lacks. The machine's root is shared read-only, so the
 # build tree's programs run inside unchanged; OUT (a folder of the machine's) is shared writable
 # at the same path, and the script runs there. Prints the script's output; fails when it does.
-# Usage: scripts/kernel-vm.sh OUT SCRIPT
+# SHARE, when given (a build folder), is shared read-only at its own path on its own: inside,
+# /tmp and /run are fresh and empty, so a build folder under them is seen only that way.
+# Usage: scripts/kernel-vm.sh OUT SCRIPT [SHARE]
 # Needs qemu-system-x86, linux-image-amd64 and busybox-static (scripts/setup.sh installs them
 # when named).
 set -euo pipefail
 out=$(realpath "${1:?usage: scripts/kernel-vm.sh OUT SCRIPT}")
 script=$(realpath "${2:?usage: scripts/kernel-vm.sh OUT SCRIPT}")
+share=""
+shared=()
+if [ -n "${3:-}" ]; then
+    share=$(realpath "$3")
+    shared=(-virtfs "local,path=$share,mount_tag=share,security_model=none,readonly=on,multidevs=remap")
+fi
 kernel_version=$(ls /lib/modules | sort -V | tail -n 1)
 kernel=/boot/vmlinuz-$kernel_version
 [ -r "$kernel" ] || { echo "missing $kernel: install linux-image-amd64" >&2; exit 2; }
@@ -43,6 +51,11 @@ mount -t tmpfs tmp /host/tmp
 out=$(tr ' ' '\n' < /proc/cmdline | sed -n 's/^orvane.out=//p')
 script=$(tr ' ' '\n' < /proc/cmdline | sed -n 's/^orvane.script=//p')
 mount -t 9p -o trans=virtio,version=9p2000.L out /host$out
+share=$(tr ' ' '\n' < /proc/cmdline | sed -n 's/^orvane.share=//p')
+if [ -n "$share" ]; then
+    mkdir -p /host$share 2>/dev/null
+    mount -t 9p -o trans=virtio,version=9p2000.L,ro share /host$share
+fi
 chroot /host /bin/sh -c "cd $out && /bin/sh $script > $out/.vm-output 2>&1; echo \$? > $out/.vm-status"
 sync
 poweroff -f
@@ -54,9 +67,10 @@ rm -f "$out/.vm-output" "$out/.vm-status"
 # The kernel is told to trust its TSC, so that the clock is read in the vDSO, as on a machine.
 timeout 3600 qemu-system-x86_64 -m 1024 -smp 2 -accel tcg -cpu max -nographic -no-reboot \
     -kernel "$kernel" -initrd "$work/initrd.gz" \
-    -append "console=ttyS0 quiet panic=-1 clocksource=tsc tsc=reliable orvane.out=$out orvane.script=$script" \
+    -append "console=ttyS0 quiet panic=-1 clocksource=tsc tsc=reliable orvane.out=$out orvane.script=$script orvane.share=$share" \
     -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
-    -virtfs "local,path=$out,mount_tag=out,security_model=none" > "$work/console.log" 2>&1 || true
+    -virtfs "local,path=$out,mount_tag=out,security_model=none" \
+    "${shared[@]}" > "$work/console.log" 2>&1 || true
 
 if [ ! -e "$out/.vm-status" ]; then
     echo "the virtual machine did not run the script:" >&2
