@@ -42,7 +42,7 @@ std::vector<FrontmostSourceKind> frontmostSourcesFor(const ProcessEnvironment& e
     return sources;
 }
 
-DesktopFrontmost::DesktopFrontmost(MainLoop& loop, HostWorkspace& workspace, const X11FrontmostApplication* x11,
+DesktopFrontmost::DesktopFrontmost(MainLoop& loop, HostWorkspace& workspace, X11FrontmostApplication* x11,
                                    UnifiedLog& log, const ProcessEnvironment& environment, Options options)
     : loop_(loop), workspace_(workspace), log_(log), options_(std::move(options)) {
     wayland_ = isWaylandSession(environment);
@@ -75,7 +75,7 @@ DesktopFrontmost::~DesktopFrontmost() {
     if (source_) workspace_.setFrontmostSource(nullptr);
 }
 
-bool DesktopFrontmost::tryOpen(FrontmostSourceKind kind, const X11FrontmostApplication* x11,
+bool DesktopFrontmost::tryOpen(FrontmostSourceKind kind, X11FrontmostApplication* x11,
                                const ProcessEnvironment& environment) {
     auto resolve = [this](const WindowIdentity& window) { return workspace_.applicationIdentifier(window); };
     auto openBus = [&] {
@@ -103,6 +103,10 @@ bool DesktopFrontmost::tryOpen(FrontmostSourceKind kind, const X11FrontmostAppli
             return shell_ != nullptr;
     }
     return false;
+}
+
+void DesktopFrontmost::setApplicationObserver(std::function<void()> observer) {
+    if (source_) source_->setChangeObserver(std::move(observer));
 }
 
 std::string DesktopFrontmost::notice() const {

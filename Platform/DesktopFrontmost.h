@@ -35,7 +35,7 @@ public:
     };
     // Tries the session's sources in order and feeds the first that opens to the workspace
     // (until this goes); one log line names it, or says that none applies.
-    DesktopFrontmost(MainLoop& loop, HostWorkspace& workspace, const X11FrontmostApplication* x11, UnifiedLog& log,
+    DesktopFrontmost(MainLoop& loop, HostWorkspace& workspace, X11FrontmostApplication* x11, UnifiedLog& log,
                      const ProcessEnvironment& environment, Options options = {});
     ~DesktopFrontmost() override;
     DesktopFrontmost(const DesktopFrontmost&) = delete;
@@ -44,6 +44,8 @@ public:
     // Nothing when no source applies.
     std::optional<FrontmostSourceKind> kind() const { return kind_; }
     const FrontmostApplicationSource* source() const { return source_; }
+    // Told as soon as the source reports a change of the frontmost application.
+    void setApplicationObserver(std::function<void()> observer);
 
     std::string notice() const override;
     std::string actionTitle() const override;
@@ -51,7 +53,7 @@ public:
     Subscription observe(std::function<void()> observer) override;
 
 private:
-    bool tryOpen(FrontmostSourceKind kind, const X11FrontmostApplication* x11, const ProcessEnvironment& environment);
+    bool tryOpen(FrontmostSourceKind kind, X11FrontmostApplication* x11, const ProcessEnvironment& environment);
     void changed();
 
     MainLoop& loop_;
@@ -61,7 +63,7 @@ private:
     std::string desktop_;
     bool wayland_ = false;
     std::optional<FrontmostSourceKind> kind_;
-    const FrontmostApplicationSource* source_ = nullptr;
+    FrontmostApplicationSource* source_ = nullptr;
     std::unique_ptr<DesktopBus> bus_;
     std::unique_ptr<WaylandFrontmostApplication> wlroots_;
     std::unique_ptr<KWinFrontmostApplication> kwin_;

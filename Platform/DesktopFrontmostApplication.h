@@ -32,7 +32,7 @@ public:
     const std::optional<std::string>& frontmostApplication() const override { return application_; }
     // The last report's window; an empty identity when none has focus.
     const WindowIdentity& reportedWindow() const { return window_; }
-    void setChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+    void setChangeObserver(std::function<void()> observer) override { observer_ = std::move(observer); }
 
 protected:
     explicit ReportedFrontmostApplication(ResolveWindow resolve) : resolve_(std::move(resolve)) {}

@@ -313,6 +313,7 @@ void EvdevInput::onDirectoryChanged() {
 
 void EvdevInput::drain(Device& device) {
     drains_.fetch_add(1, std::memory_order_relaxed);
+    if (beforeKeys_) beforeKeys_();
     if (timedOut_.load()) {
         // Recovery reads this device too, and may find it gone.
         int fd = device.fd;

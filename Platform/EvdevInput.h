@@ -88,6 +88,8 @@ public:
     // True while input waits undrained on a grabbed keyboard, when the watchdog must look again
     // within kWatchdogPeriod; false when it may sleep until a grabbed keyboard has input.
     bool checkWatchdog();
+    // Runs when the loop is about to read the keyboards, before any key read then is handed on.
+    void setBeforeKeysObserver(std::function<void()> observer) { beforeKeys_ = std::move(observer); }
     // The grabbed keyboards' descriptors, for the watchdog to sleep on.
     std::vector<int> grabbedDescriptors() const;
 
@@ -229,6 +231,7 @@ private:
     std::vector<StallEvent> turnEvents_;
     // The watchdog's recovery reads what waited through the stall.
     bool timedOutRecovery_ = false;
+    std::function<void()> beforeKeys_;
     // Per key over all keyboards: held at all, held through the tap, held as the HID side knows.
     KeyCounts heldCount_{};
     KeyCounts roadCount_{};

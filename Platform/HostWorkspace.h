@@ -3,6 +3,7 @@
 #include "Platform/Workspace.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ public:
     virtual ~FrontmostApplicationSource() = default;
     // Nothing when no window is in front, or no installed application owns it.
     virtual const std::optional<std::string>& frontmostApplication() const = 0;
+    // Told after each change of the frontmost application, on the loop that heard it; one
+    // observer at a time.
+    virtual void setChangeObserver(std::function<void()> observer) = 0;
 };
 
 // Linux desktop host of the workspace.

@@ -31,7 +31,7 @@ public:
     // The activated window's app_id; empty when none is activated.
     const std::string& activeApplicationId() const;
     // Called after each change of the frontmost window, for tests and for whoever waits on it.
-    void setChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+    void setChangeObserver(std::function<void()> observer) override { observer_ = std::move(observer); }
 
     struct Protocol;
 

@@ -60,9 +60,10 @@ void X11FrontmostApplication::refresh() {
     unsigned long window = active.value_or(0);
     if (window == window_ && window != 0) return;
     window_ = window;
+    auto before = std::move(application_);
     application_.reset();
-    if (window == 0) return;
-    application_ = resolve_(identify(window));
+    if (window != 0) application_ = resolve_(identify(window));
+    if (application_ != before && observer_) observer_();
 }
 
 WindowIdentity X11FrontmostApplication::identify(unsigned long window) const {

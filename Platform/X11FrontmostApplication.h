@@ -24,6 +24,7 @@ public:
     const std::optional<std::string>& frontmostApplication() const override { return application_; }
     // The active window's id; 0 when none is active.
     unsigned long activeWindow() const { return window_; }
+    void setChangeObserver(std::function<void()> observer) override { observer_ = std::move(observer); }
 
 private:
     void handle(const _XEvent& event);
@@ -37,6 +38,7 @@ private:
     unsigned long pidAtom_ = 0;
     unsigned long window_ = 0;
     std::optional<std::string> application_;
+    std::function<void()> observer_;
 };
 
 }  // namespace platform

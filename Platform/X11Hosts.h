@@ -29,6 +29,7 @@ public:
     X11Display& display() { return *display_; }
     HotkeyBinder& hotkeys() { return hotkeys_; }
     const X11FrontmostApplication& frontmost() const { return frontmost_; }
+    X11FrontmostApplication& frontmost() { return frontmost_; }
 
 private:
     X11Hosts(std::unique_ptr<X11Display> display, HostWorkspace& workspace, UnifiedLog& log);

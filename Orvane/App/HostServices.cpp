@@ -63,6 +63,8 @@ HostServices::HostServices()
     // Without an X display the layout is unknown: Right Alt is taken for AltGr, which keeps an
     // Alt hot key from firing on AltGr's characters.
     input_.setRightAltIsAlt(x11_ && x11_->display().rightAltIsAlt());
+    // A key typed right after a focus change is judged by the new application.
+    desktopFrontmost_.setApplicationObserver([this] { input_.frontmostChanged(); });
     input_.connect();
 }
 

@@ -72,9 +72,11 @@ InputService::InputService(InputServiceHosts hosts)
     hosts_.seats.setObserver([this] { onSessionChanged(); });
     hosts_.input.setKeyboardsNotTappedObserver([this] { broadcastStatus(); });
     hosts_.input.setCapsLockObserver([this] { broadcastStatus(); });
+    hosts_.input.setBeforeKeysObserver([this] { takeControllersWaitingFrame(); });
 }
 
 InputService::~InputService() {
+    hosts_.input.setBeforeKeysObserver({});
     hosts_.input.setCapsLockObserver({});
     hosts_.input.setKeyboardsNotTappedObserver({});
     hosts_.seats.setObserver({});
@@ -207,6 +209,13 @@ void InputService::onReadable(Connection& connection) {
         if (frameBegins) armDeadline(connection);
         if (std::size_t(got) < wanted) return;  // the socket is dry
     }
+}
+
+void InputService::takeControllersWaitingFrame() {
+    // What the controller sent before these keys were read (the frontmost application after a
+    // focus change) applies to them, though the loop serves the keyboards before the sockets.
+    // Only the controller's: everyone else's frames keep the door's order.
+    if (controller_ && !controller_->closed && hosts_.loop.takeReadableThisTurn(controller_->fd)) onReadable(*controller_);
 }
 
 void InputService::refuse(Connection& connection, std::string_view why) {

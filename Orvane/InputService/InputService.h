@@ -121,6 +121,7 @@ private:
     void wantKeyNames(bool wanted);
     void onConsent(platform::KeyRecordingConsent::Answer answer);
     void turnAwayWithStatus(int fd, PeerCredentials peer);
+    void takeControllersWaitingFrame();
 
     InputServiceHosts hosts_;
     std::unique_ptr<FrontmostApplication> frontmost_;

@@ -30,8 +30,9 @@ public:
     struct Options {
         platform::Nanoseconds firstRetry = std::chrono::milliseconds(250);
         platform::Nanoseconds longestRetry = std::chrono::seconds(5);
-        // How often the frontmost application is read and, when it changed, sent.
-        platform::Nanoseconds frontmostPeriod = std::chrono::milliseconds(200);
+        // How often the frontmost application is read again and, when it changed, sent: a repair
+        // for a source that says nothing; changes go out as frontmostChanged() hears them.
+        platform::Nanoseconds frontmostPeriod = std::chrono::seconds(2);
     };
 
     InputServiceClient(platform::MainLoop& loop, Connector connector, const platform::Workspace& workspace,
@@ -43,6 +44,9 @@ public:
     // The first attempt to connect; later ones follow by themselves.
     void connect();
     bool isConnected() const { return fd_ >= 0; }
+    // The desktop's source reported a change of the frontmost application: it goes to the
+    // service now, before anything else this app sends.
+    void frontmostChanged() { pollFrontmost(); }
     // The frontmost application last sent to the service; nothing before the first.
     const std::optional<std::string>& frontmostSent() const { return frontmostSent_; }
     // The service's last word on this app; nothing while not connected.

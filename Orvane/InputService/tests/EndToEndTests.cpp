@@ -178,6 +178,24 @@ TEST_F(EndToEndTest, AnAppExclusionFollowsTheFocusedWindowOnAWlrootsDesktop) {
     ASSERT_TRUE(sway.command("[app_id=\"org.orvane.First\"] focus"));
     excluded = typeInto("org.orvane.First");
     EXPECT_FALSE(typed(excluded, "+left")) << excluded;
+
+    // Keys typed as soon as the compositor has told the app of a focus change, with nothing
+    // waited for: the app passes the change on as it hears it, so the service judges them by
+    // the new application, every time.
+    windows->setChangeObserver([&] { client->frontmostChanged(); });
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const std::string next = round % 2 == 0 ? "org.orvane.Second" : "org.orvane.First";
+        ASSERT_TRUE(sway.command("[app_id=\"" + next + "\"] focus"));
+        ASSERT_TRUE(turnUntil([&] { return windows->frontmostApplication() == next; }));
+        command("trace");
+        command("press " + std::to_string(KEY_CAPSLOCK));
+        command("tap " + std::to_string(KEY_H));
+        command("release " + std::to_string(KEY_CAPSLOCK));
+        auto trace = command("trace");
+        EXPECT_EQ(typed(trace, "+left"), next == "org.orvane.Second") << next << ": " << trace;
+    }
+    windows->setChangeObserver({});
     desktop.setFrontmostSource(nullptr);
 #endif
 }

@@ -72,6 +72,43 @@ TEST_F(ServiceTest, TheFrontmostApplicationDecidesAScopedBehaviour) {
     EXPECT_TRUE(capsH());
 }
 
+// The app sends the new frontmost application as the desktop reports a focus change, and the
+// user types at once: the message and the key are ready in the same turn of the loop, which
+// serves the keyboards first. The controller's waiting message is taken before the key is
+// judged; another connection's is not.
+TEST_F(ServiceTest, AFrontmostMessageWaitingWhenAKeyIsReadDecidesThatKey) {
+    auto& alice = controller(kAlice);
+    auto& other = connect(kAlice);
+    auto configuration = enabledConfiguration();
+    for (auto& behavior : configuration.behaviors)
+        behavior.setAppScope(AppScope{AppScopeMode::excludeListedApps, {"org.example.editor"}});
+    send(alice, ConfigurationMessage{configuration});
+    send(alice, RunMessage{true});
+    // Written, and ready in the same turn as H: the keyboard's signal comes first.
+    auto typeWith = [&](Peer& sender, const Message& message) {
+        kernel.clearDesktopTrace();
+        press(KEY_CAPSLOCK);
+        loop.advanceBy(300ms);
+        kernel.press(kKeyboard, KEY_H);
+        auto frame = encode(message);
+        EXPECT_EQ(::write(sender.fd, frame.data(), frame.size()), ssize_t(frame.size()));
+        loop.signalReadable(sender.serviceFd);
+        pump();
+        release(KEY_H);
+        release(KEY_CAPSLOCK);
+        return " " + kernel.desktopTrace() + " ";
+    };
+    auto trace = typeWith(alice, FrontmostMessage{"org.example.editor"});
+    EXPECT_EQ(trace.find(" +left "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" +h "), std::string::npos) << trace;
+    trace = typeWith(alice, FrontmostMessage{std::nullopt});
+    EXPECT_NE(trace.find(" +left "), std::string::npos) << trace;
+    // Not the controller: its message is read in its own turn, and refused.
+    trace = typeWith(other, FrontmostMessage{"org.example.editor"});
+    EXPECT_NE(trace.find(" +left "), std::string::npos) << trace;
+    EXPECT_EQ(other.all<ErrorMessage>().size(), 1u);
+}
+
 TEST_F(ServiceTest, WatchedHotKeysAreReportedPressedAndReleasedWhetherOrNotTheEngineRuns) {
     auto& alice = controller(kAlice);
     constexpr std::uint16_t kVirtualK = 40;
