@@ -110,8 +110,11 @@ void DesktopFrontmost::setApplicationObserver(std::function<void()> observer) {
 }
 
 std::string DesktopFrontmost::notice() const {
-    if (shell_ && kind_ == FrontmostSourceKind::gnomeShell && !shell_->extensionEnabled())
+    if (shell_ && kind_ == FrontmostSourceKind::gnomeShell && !shell_->extensionEnabled()) {
+        if (shell_->extensionOutOfDate()) return kGnomeExtensionOutOfDateNotice;
+        if (shell_->extensionFailed()) return kGnomeExtensionErrorNotice;
         return shell_->extensionKnown() ? kGnomeExtensionNotice : kGnomeExtensionNotLoadedNotice;
+    }
     if (wayland_ && kind_ != FrontmostSourceKind::gnomeShell && kind_ != FrontmostSourceKind::kwin &&
         kind_ != FrontmostSourceKind::wlroots) {
         std::string desktop = desktop_.empty() ? "this desktop" : desktop_;
@@ -124,8 +127,9 @@ std::string DesktopFrontmost::notice() const {
 }
 
 std::string DesktopFrontmost::actionTitle() const {
+    // Not for an extension the Shell will not run: the button could do nothing.
     bool canEnable = shell_ && kind_ == FrontmostSourceKind::gnomeShell && shell_->extensionKnown() &&
-                     !shell_->extensionEnabled();
+                     !shell_->extensionEnabled() && !shell_->extensionOutOfDate() && !shell_->extensionFailed();
     return canEnable ? kGnomeExtensionAction : "";
 }
 

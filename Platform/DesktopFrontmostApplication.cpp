@@ -49,8 +49,6 @@ std::optional<double> extensionState(sd_bus_message* message) {
     return state;
 }
 
-constexpr double kExtensionEnabled = 1;
-
 }  // namespace
 
 struct DesktopBusCallbacks {
@@ -81,14 +79,22 @@ struct DesktopBusCallbacks {
         if (!fromConnection(message, self->shell_)) return 0;
         const char* uuid = nullptr;
         if (sd_bus_message_read(message, "s", &uuid) < 0 || !uuid || self->extension_ != uuid) return 0;
-        auto state = extensionState(message);
-        bool enabled = state == kExtensionEnabled;
-        if (enabled != self->enabled_ || state.has_value() != self->known_) {
-            self->enabled_ = enabled;
-            self->known_ = state.has_value();
-            if (self->extensionObserver_) self->extensionObserver_();
-        }
-        if (!enabled) self->report({});
+        self->setExtensionState(extensionState(message));
+        return 0;
+    }
+
+    static int kwinOwnerChanged(sd_bus_message* message, void* data, sd_bus_error*) {
+        auto* self = static_cast<KWinFrontmostApplication*>(data);
+        if (!fromConnection(message, "org.freedesktop.DBus")) return 0;
+        const char *name = nullptr, *before = nullptr, *after = nullptr;
+        if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0 || !name ||
+            std::string_view(name) != "org.kde.KWin")
+            return 0;
+        // KWin restarted (Plasma restarts one that crashed) or went: the new one has no script
+        // of ours, and what the old one said is void.
+        self->kwin_ = after ? after : "";
+        self->report({});
+        if (!self->kwin_.empty()) self->load();
         return 0;
     }
 
@@ -127,12 +133,26 @@ std::string KWinFrontmostApplication::script(const std::string& uniqueName) {
            "                 window ? String(window.resourceClass || \"\") : \"\",\n"
            "                 window ? String(window.pid || 0) : \"0\");\n"
            "    }\n"
+           "    // The active window's application can change under it: its desktop file or class.\n"
+           "    var watched = null;\n"
+           "    function again() { report(watched); }\n"
+           "    function each(window, verb) {\n"
+           "        [\"desktopFileNameChanged\", \"windowClassChanged\"].forEach(function (name) {\n"
+           "            if (window && window[name]) { try { window[name][verb](again); } catch (e) {} }\n"
+           "        });\n"
+           "    }\n"
+           "    function follow(window) {\n"
+           "        each(watched, \"disconnect\");\n"
+           "        watched = window;\n"
+           "        each(watched, \"connect\");\n"
+           "        report(window);\n"
+           "    }\n"
            "    if (workspace.windowActivated !== undefined) {\n"
-           "        workspace.windowActivated.connect(report);\n"
-           "        report(workspace.activeWindow);\n"
+           "        workspace.windowActivated.connect(follow);\n"
+           "        follow(workspace.activeWindow);\n"
            "    } else {\n"
-           "        workspace.clientActivated.connect(report);\n"
-           "        report(workspace.activeClient);\n"
+           "        workspace.clientActivated.connect(follow);\n"
+           "        follow(workspace.activeClient);\n"
            "    }\n"
            "})();\n";
 }
@@ -166,30 +186,36 @@ std::unique_ptr<KWinFrontmostApplication> KWinFrontmostApplication::open(Desktop
         if (!file) return nullptr;
     }
     std::filesystem::permissions(source->scriptPath_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    source->log_ = &log;
+    if (!source->load()) return nullptr;
+    // A KWin that takes the name later (a restart) is given the script again.
+    sd_bus_match_signal(bus.handle(), &source->ownerMatch_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                        "org.freedesktop.DBus", "NameOwnerChanged", &DesktopBusCallbacks::kwinOwnerChanged,
+                        source.get());
+    bus.serve();
+    return source;
+}
 
+bool KWinFrontmostApplication::load() {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     // One left by an earlier run that did not end cleanly would call a connection long gone.
-    sd_bus_call_method(bus.handle(), "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript", nullptr,
+    sd_bus_call_method(bus_.handle(), "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript", nullptr,
                        nullptr, "s", kPluginName);
     int id = -1;
-    bool loaded = sd_bus_call_method(bus.handle(), "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript",
-                                     &error, &reply, "ss", source->scriptPath_.c_str(), kPluginName) >= 0 &&
+    bool loaded = sd_bus_call_method(bus_.handle(), "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                                     &error, &reply, "ss", scriptPath_.c_str(), kPluginName) >= 0 &&
                   sd_bus_message_read(reply, "i", &id) >= 0 && id >= 0;
     sd_bus_message_unref(reply);
     if (loaded)
-        loaded = sd_bus_call_method(bus.handle(), "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "start",
+        loaded = sd_bus_call_method(bus_.handle(), "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "start",
                                     &error, nullptr, "") >= 0;
-    if (!loaded) {
-        logLine(log, LogLevel::error,
+    if (!loaded)
+        logLine(*log_, LogLevel::error,
                 std::string("KWin did not run Orvane's script (") + (error.message ? error.message : "no answer") +
                     "): the frontmost application is unknown");
-        sd_bus_error_free(&error);
-        return nullptr;
-    }
     sd_bus_error_free(&error);
-    bus.serve();
-    return source;
+    return loaded;
 }
 
 KWinFrontmostApplication::KWinFrontmostApplication(DesktopBus& bus, ResolveWindow resolve)
@@ -202,6 +228,7 @@ KWinFrontmostApplication::~KWinFrontmostApplication() {
         std::error_code ignored;
         std::filesystem::remove(scriptPath_, ignored);
     }
+    sd_bus_slot_unref(ownerMatch_);
     sd_bus_slot_unref(object_);
 }
 
@@ -232,8 +259,8 @@ std::unique_ptr<GnomeShellFrontmostApplication> GnomeShellFrontmostApplication::
     sd_bus_match_signal(bus.handle(), &source->ownerMatch_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                         "org.freedesktop.DBus", "NameOwnerChanged", &DesktopBusCallbacks::ownerChanged,
                         source.get());
+    // Enabled, the extension is asked for the current focus as the state is read.
     source->readExtensionState();
-    source->askCurrent();
     bus.serve();
     return source;
 }
@@ -252,11 +279,18 @@ void GnomeShellFrontmostApplication::readExtensionState() {
                                               "GetExtensionInfo", nullptr, &reply, "s", extension_.c_str()) >= 0)
         state = extensionState(reply);
     sd_bus_message_unref(reply);
-    bool enabled = state == kExtensionEnabled;
-    if (enabled == enabled_ && state.has_value() == known_) return;
-    enabled_ = enabled;
-    known_ = state.has_value();
-    if (extensionObserver_) extensionObserver_();
+    setExtensionState(state);
+}
+
+void GnomeShellFrontmostApplication::setExtensionState(std::optional<double> state) {
+    bool wasEnabled = extensionEnabled();
+    bool changed = state != state_;
+    state_ = state;
+    // Turned off (the Shell does so on every lock), nothing is known of the focus; turned on
+    // again (on unlock), the extension is asked at once, whether or not the focus moves.
+    if (wasEnabled && !extensionEnabled()) report({});
+    if (!wasEnabled && extensionEnabled()) askCurrent();
+    if (changed && extensionObserver_) extensionObserver_();
 }
 
 void GnomeShellFrontmostApplication::askCurrent() {
@@ -281,7 +315,6 @@ bool GnomeShellFrontmostApplication::enableExtension() {
                  sd_bus_message_read(reply, "b", &done) >= 0 && done;
     sd_bus_message_unref(reply);
     readExtensionState();
-    if (enabled_) askCurrent();
     // What came while we waited for the Shell waits in the connection's queue, not its socket.
     bus_.serve();
     return asked;

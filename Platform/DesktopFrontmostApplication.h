@@ -60,12 +60,16 @@ public:
 
 private:
     KWinFrontmostApplication(DesktopBus& bus, ResolveWindow resolve);
+    // Loads and starts the script in KWin; false, and said in the log, when KWin refuses.
+    bool load();
     friend struct DesktopBusCallbacks;
 
     DesktopBus& bus_;
+    UnifiedLog* log_ = nullptr;
     std::string kwin_;
     std::string scriptPath_;
     sd_bus_slot* object_ = nullptr;
+    sd_bus_slot* ownerMatch_ = nullptr;
 };
 
 // GNOME Shell: the extension the package installs emits FocusChanged from the Shell's own
@@ -82,10 +86,13 @@ public:
     static constexpr const char* kExtension = "orvane-frontmost@plexwyn.com";
     static constexpr const char* kLegacyExtension = "orvane-frontmost-legacy@plexwyn.com";
     const std::string& extension() const { return extension_; }
-    bool extensionEnabled() const { return enabled_; }
+    bool extensionEnabled() const { return state_ == kEnabled; }
     // The Shell has read the extension's folder: a Wayland Shell reads new extensions only at
     // login, so one installed during the session waits for the next.
-    bool extensionKnown() const { return known_; }
+    bool extensionKnown() const { return state_.has_value(); }
+    // The Shell read it but will not run it: written for other versions, or it failed to load.
+    bool extensionOutOfDate() const { return state_ == kOutOfDate; }
+    bool extensionFailed() const { return state_ == kError; }
     // Asks the Shell to enable it; false when the Shell refused.
     bool enableExtension();
     void setExtensionObserver(std::function<void()> observer) { extensionObserver_ = std::move(observer); }
@@ -93,14 +100,19 @@ public:
 private:
     GnomeShellFrontmostApplication(DesktopBus& bus, ResolveWindow resolve);
     void readExtensionState();
+    // Takes the Shell's word on the extension's state; the current focus when it comes on.
+    void setExtensionState(std::optional<double> state);
     void askCurrent();
+    // The Shell's ExtensionState values.
+    static constexpr double kEnabled = 1;
+    static constexpr double kError = 3;
+    static constexpr double kOutOfDate = 4;
     friend struct DesktopBusCallbacks;
 
     DesktopBus& bus_;
     std::string shell_;
     std::string extension_;
-    bool enabled_ = false;
-    bool known_ = false;
+    std::optional<double> state_;
     sd_bus_slot* focusMatch_ = nullptr;
     sd_bus_slot* stateMatch_ = nullptr;
     sd_bus_slot* ownerMatch_ = nullptr;

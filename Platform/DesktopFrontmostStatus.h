@@ -52,5 +52,11 @@ inline constexpr const char* kGnomeExtensionAction = "Turn On the Extension";
 inline constexpr const char* kGnomeExtensionNotLoadedNotice =
     "On GNOME, app exclusions and app-limited rule groups need Orvane's Shell extension, which GNOME Shell "
     "reads at login: log out and back in once, then turn it on here.";
+inline constexpr const char* kGnomeExtensionOutOfDateNotice =
+    "On GNOME, app exclusions and app-limited rule groups need Orvane's Shell extension, which this version of "
+    "GNOME Shell does not accept: update Orvane.";
+inline constexpr const char* kGnomeExtensionErrorNotice =
+    "On GNOME, app exclusions and app-limited rule groups need Orvane's Shell extension, which GNOME Shell could "
+    "not load: log out and back in once; if that does not help, reinstall Orvane.";
 
 }  // namespace platform

@@ -214,7 +214,10 @@ const HostWorkspace::WindowIndex& HostWorkspace::windowIndex() const {
     for (const auto& entry : visibleEntries(locations_.applicationDirectories)) {
         const auto& id = entry.application.bundleIdentifier;
         index.byIdentifier.emplace(id, id);
-        if (!entry.startupWMClass.empty()) index.byStartupClass.emplace(entry.startupWMClass, id);
+        if (!entry.startupWMClass.empty()) {
+            index.byStartupClass.emplace(entry.startupWMClass, id);
+            index.byLowercaseStartupClass.emplace(asciiLowercased(entry.startupWMClass), id);
+        }
         index.byLowercaseIdentifier.emplace(asciiLowercased(id), id);
         if (!entry.program.empty()) index.byProgram.emplace(entry.program, id);
     }
@@ -239,6 +242,10 @@ std::optional<std::string> HostWorkspace::applicationIdentifier(const WindowIden
     }
     for (const auto* name : {&window.className, &window.instanceName}) {
         if (auto id = find(index.byStartupClass, *name)) return *id;
+    }
+    // KWin reports an X11 window's class in lower case ("probegamma" for ProbeGamma).
+    for (const auto* name : {&window.className, &window.instanceName}) {
+        if (auto id = find(index.byLowercaseStartupClass, asciiLowercased(*name))) return *id;
     }
     for (const auto* name : {&window.className, &window.instanceName}) {
         if (auto id = find(index.byLowercaseIdentifier, asciiLowercased(*name))) return *id;

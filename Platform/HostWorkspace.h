@@ -79,6 +79,7 @@ private:
     struct WindowIndex {
         std::map<std::string, std::string> byIdentifier;
         std::map<std::string, std::string> byStartupClass;
+        std::map<std::string, std::string> byLowercaseStartupClass;
         std::map<std::string, std::string> byLowercaseIdentifier;
         std::map<std::string, std::string> byProgram;
         std::vector<std::int64_t> folderTimes;

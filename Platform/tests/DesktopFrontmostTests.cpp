@@ -213,6 +213,7 @@ struct ShellStandIn {
     std::string version = "43.9";
     std::string enabledExtension;
     bool extensionRead = true;  // false: installed after the Shell started, unknown to it
+    std::optional<double> state;  // as the Shell says it, whatever was enabled (4: out of date)
     std::vector<std::string> askedToEnable;
     std::string focusedApplication = "org.gnome.Terminal.desktop";
     sd_bus* bus = nullptr;
@@ -230,7 +231,7 @@ struct ShellStandIn {
         sd_bus_message* reply = nullptr;
         sd_bus_message_new_method_return(m, &reply);
         if (self->extensionRead)
-            appendState(reply, self->enabledExtension == uuid ? 1 : 2);
+            appendState(reply, self->state.value_or(self->enabledExtension == uuid ? 1 : 2));
         else
             sd_bus_message_append(reply, "a{sv}", 0);
         int result = sd_bus_send(nullptr, reply, nullptr);
@@ -250,6 +251,17 @@ struct ShellStandIn {
         sd_bus_send(self->bus, signal, nullptr);
         sd_bus_message_unref(signal);
         return sd_bus_reply_method_return(m, "b", 1);
+    }
+    // The Shell switches the extension off (on a lock) or on again (on unlock).
+    void switchExtension(const std::string& uuid, bool on) {
+        enabledExtension = on ? uuid : "";
+        sd_bus_message* signal = nullptr;
+        sd_bus_message_new_signal(bus, &signal, "/org/gnome/Shell", "org.gnome.Shell.Extensions", "ExtensionStateChanged");
+        sd_bus_message_append(signal, "s", uuid.c_str());
+        appendState(signal, on ? 1 : 2);
+        sd_bus_send(bus, signal, nullptr);
+        sd_bus_message_unref(signal);
+        sd_bus_flush(bus);
     }
     static int current(sd_bus_message* m, void* data, sd_bus_error* error) {
         auto* self = static_cast<ShellStandIn*>(data);
@@ -361,6 +373,48 @@ TEST_F(DesktopFrontmostTest, GnomeShellsExtensionIsEnabledOnceAndReportsTheFocus
     }
 }
 
+// The Shell switches extensions off on every lock and on again on unlock, the focus unchanged:
+// the focused application is known again at once. A change of the focused window's
+// application is followed too.
+TEST_F(DesktopFrontmostTest, GnomeShellsExtensionSwitchedOffAndOnAgainGivesTheFocusedApplicationAtOnce) {
+    ShellOnBus shell(bus.address(), "43.9");
+    ASSERT_TRUE(shell.owned);
+    Serving serving(shell.shell);
+    auto source = GnomeShellFrontmostApplication::open(*app, resolver(), log);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->enableExtension());
+    ASSERT_EQ(source->frontmostApplication(), "org.gnome.Terminal");
+
+    shell.standIn.switchExtension(source->extension(), false);
+    EXPECT_TRUE(turnUntil([&] { return !source->extensionEnabled(); }));
+    EXPECT_EQ(source->frontmostApplication(), std::nullopt) << "nothing is known while it is off";
+    shell.standIn.switchExtension(source->extension(), true);
+    EXPECT_TRUE(turnUntil([&] { return source->frontmostApplication() == "org.gnome.Terminal"; }))
+        << "asked at once, the focus unchanged";
+
+    // The same window, now another application's (its app id set after it mapped).
+    emitFocus(*shell.shell.bus, "org.kde.konsole.desktop", "", 0);
+    EXPECT_TRUE(turnUntil([&] { return source->frontmostApplication() == "org.kde.konsole"; }));
+}
+
+// An extension the Shell will not run gets no button that cannot work: the settings say what
+// to do instead.
+TEST_F(DesktopFrontmostTest, OnGnomeAnExtensionTheShellWillNotRunSaysWhatToDoWithNoButton) {
+    const std::pair<double, const char*> cases[] = {{4, kGnomeExtensionOutOfDateNotice}, {3, kGnomeExtensionErrorNotice}};
+    for (const auto& [state, notice] : cases) {
+        SCOPED_TRACE(state);
+        ShellOnBus shell(bus.address(), "43.9");
+        shell.standIn.state = state;
+        Serving serving(shell.shell);
+        SimulatedProcessEnvironment environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}});
+        DesktopFrontmost desktop(loop, workspace, nullptr, log, environment, {.busAddress = bus.address()});
+        EXPECT_EQ(desktop.notice(), notice);
+        EXPECT_EQ(desktop.actionTitle(), "");
+        EXPECT_FALSE(desktop.takeAction());
+        EXPECT_TRUE(shell.standIn.askedToEnable.empty());
+    }
+}
+
 // On GNOME the settings say the one step the desktop asks for, and take it.
 TEST_F(DesktopFrontmostTest, OnGnomeTheSettingsSayTheOneStepAndTakeIt) {
     ShellOnBus shell(bus.address(), "43.9");
@@ -428,6 +482,51 @@ TEST(DesktopFrontmostChoice, ADesktopThatTellsNoProgramIsNamed) {
     EXPECT_EQ(desktop.actionTitle(), "");
     EXPECT_EQ(log.messages(), std::vector<std::string>{"No source of the frontmost application: app exclusions and "
                                                        "app-limited rule groups cannot tell applications apart."});
+}
+
+// Plasma restarts a KWin that crashed while the app lives on: the new KWin gets the script
+// again, and only it may report.
+TEST_F(DesktopFrontmostTest, AKWinThatReplacesAnotherGetsTheScriptAgainAndAloneReports) {
+    Peer first(bus.address());
+    KWinStandIn firstScripting;
+    ASSERT_TRUE(first.own("org.kde.KWin"));
+    sd_bus_add_object_vtable(first.bus->handle(), &first.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting,
+                             &firstScripting);
+    std::unique_ptr<KWinFrontmostApplication> source;
+    {
+        Serving serving(first);
+        source = KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log);
+    }
+    ASSERT_NE(source, nullptr);
+
+    Peer second(bus.address());
+    KWinStandIn secondScripting;
+    sd_bus_add_object_vtable(second.bus->handle(), &second.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting,
+                             &secondScripting);
+    // Waiting in line for the name, it takes it as the first lets go.
+    ASSERT_GE(sd_bus_request_name(second.bus->handle(), "org.kde.KWin", SD_BUS_NAME_QUEUE), 0);
+    {
+        Serving serving(second);
+        sd_bus_release_name(first.bus->handle(), "org.kde.KWin");
+        first.bus->serve();
+        EXPECT_TRUE(turnUntil([&] { return secondScripting.started; })) << "the new KWin runs the script";
+    }
+    EXPECT_EQ(secondScripting.loadedPlugin, KWinFrontmostApplication::kPluginName);
+
+    auto call = [&](Peer& from) {
+        std::atomic<bool> done = false;
+        int answered = 0;
+        std::thread caller([&] {
+            answered = activate(*from.bus, app->uniqueName(), "org.kde.konsole", "konsole", "0");
+            done = true;
+        });
+        turnUntil([&] { return done.load(); });
+        caller.join();
+        return answered;
+    };
+    EXPECT_GE(call(second), 0);
+    EXPECT_EQ(source->frontmostApplication(), "org.kde.konsole");
+    EXPECT_EQ(call(first), -EACCES) << "the KWin that went is a stranger now";
 }
 
 TEST_F(DesktopFrontmostTest, WithoutKWinThereIsNoSourceAndTheLogSaysSo) {

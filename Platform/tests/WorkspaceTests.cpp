@@ -92,6 +92,8 @@ TEST(HostWorkspace, AWindowsApplicationIdNamesTheInstalledApplication) {
     write("org.gnome.TextEditor.desktop", "Exec=gnome-text-editor\n");
     write("firefox-esr.desktop", "Exec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=firefox-esr\n");
     write("code.desktop", "Exec=/usr/share/code/code\nStartupWMClass=Code\n");
+    write("probe-gamma.desktop", "Exec=probegamma\nStartupWMClass=ProbeGamma\n");
+    write("probegamma-help.desktop", "Exec=probegamma-help\nStartupWMClass=probegamma\n");
     write("foot.desktop", "Exec=foot\n");
     write("Footclient.desktop", "Exec=footclient\n");
     auto ownProgram = fs::read_symlink("/proc/self/exe");
@@ -111,6 +113,9 @@ TEST(HostWorkspace, AWindowsApplicationIdNamesTheInstalledApplication) {
         {"app id is the startup class", {.applicationId = "Code"}, "code"},
         {"startup class, with .desktop", {.applicationId = "firefox-esr.desktop"}, "firefox-esr"},
         {"unknown app id, class known", {.className = "Code", .applicationId = "electron"}, "code"},
+        {"the class in lower case, as KWin gives an X11 window's", {.className = "code"}, "code"},
+        {"an exact startup class before one in another case", {.className = "probegamma"}, "probegamma-help"},
+        {"the startup class in another case", {.instanceName = "x", .className = "PROBEGAMMA"}, "probe-gamma"},
         {"unknown app id, the window's program", {.processIdentifier = int(::getpid()), .applicationId = "x"}, "tests"},
         {"nothing matches", {.processIdentifier = 0, .applicationId = "org.example.Missing"}, std::nullopt},
         {"only .desktop", {.applicationId = ".desktop"}, std::nullopt},

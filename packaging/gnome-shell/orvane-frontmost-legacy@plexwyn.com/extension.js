@@ -16,12 +16,21 @@ class OrvaneFrontmost {
     enable() {
         this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
         this._object.export(Gio.DBus.session, '/com/plexwyn/Orvane/Frontmost');
-        this._focus = global.display.connect('notify::focus-window', () =>
-            this._object.emit_signal('FocusChanged', new GLib.Variant('(ssu)', this.Current())));
+        // The focused window, and the application it belongs to, which can change under it (a
+        // window whose class is set after it maps, a start centre that becomes a document).
+        const tell = () => this._object.emit_signal('FocusChanged', new GLib.Variant('(ssu)', this.Current()));
+        this._focus = global.display.connect('notify::focus-window', tell);
+        this._tracker = Shell.WindowTracker.get_default();
+        this._focusApp = this._tracker.connect('notify::focus-app', tell);
+        // The Shell turns extensions off on every lock and on again on unlock: Orvane hears the
+        // focus at once, not at the next focus change.
+        tell();
     }
 
     disable() {
         global.display.disconnect(this._focus);
+        this._tracker.disconnect(this._focusApp);
+        this._tracker = null;
         this._object.unexport();
         this._object = null;
     }
