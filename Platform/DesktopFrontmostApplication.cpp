@@ -29,6 +29,16 @@ bool fromConnection(sd_bus_message* message, const std::string& connection) {
     return !connection.empty() && sender != nullptr && connection == sender;
 }
 
+// The new owner of `name` (empty when it went) that the bus itself announces; nothing for any
+// other message.
+std::optional<std::string> newOwnerOf(sd_bus_message* message, std::string_view name) {
+    if (!fromConnection(message, "org.freedesktop.DBus")) return std::nullopt;
+    const char *changed = nullptr, *before = nullptr, *after = nullptr;
+    if (sd_bus_message_read(message, "sss", &changed, &before, &after) < 0 || !changed || name != changed)
+        return std::nullopt;
+    return std::string(after ? after : "");
+}
+
 // The "state" entry of a Shell extension's a{sv} description: 1 is enabled.
 std::optional<double> extensionState(sd_bus_message* message) {
     std::optional<double> state;
@@ -85,14 +95,11 @@ struct DesktopBusCallbacks {
 
     static int kwinOwnerChanged(sd_bus_message* message, void* data, sd_bus_error*) {
         auto* self = static_cast<KWinFrontmostApplication*>(data);
-        if (!fromConnection(message, "org.freedesktop.DBus")) return 0;
-        const char *name = nullptr, *before = nullptr, *after = nullptr;
-        if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0 || !name ||
-            std::string_view(name) != "org.kde.KWin")
-            return 0;
+        auto owner = newOwnerOf(message, "org.kde.KWin");
+        if (!owner) return 0;
         // KWin restarted (Plasma restarts one that crashed) or went: the new one has no script
         // of ours, and what the old one said is void.
-        self->kwin_ = after ? after : "";
+        self->kwin_ = *owner;
         self->report({});
         if (!self->kwin_.empty()) self->load();
         return 0;
@@ -100,13 +107,10 @@ struct DesktopBusCallbacks {
 
     static int ownerChanged(sd_bus_message* message, void* data, sd_bus_error*) {
         auto* self = static_cast<GnomeShellFrontmostApplication*>(data);
-        if (!fromConnection(message, "org.freedesktop.DBus")) return 0;
-        const char *name = nullptr, *before = nullptr, *after = nullptr;
-        if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0 || !name ||
-            std::string_view(name) != "org.gnome.Shell")
-            return 0;
+        auto owner = newOwnerOf(message, "org.gnome.Shell");
+        if (!owner) return 0;
         // The Shell restarted (or went): what it said before is void.
-        self->shell_ = after ? after : "";
+        self->shell_ = *owner;
         self->readExtensionState();
         self->askCurrent();
         return 0;

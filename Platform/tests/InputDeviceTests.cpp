@@ -362,15 +362,26 @@ TEST(CapsLockService, WithoutAVirtualKeyboardItIsNotFound) {
 // The watchdog sleeps on the keyboards with no time limit while nothing is typed, looks once a
 // limit while the loop drains what comes, and lets the keyboards go only when input has waited
 // a whole limit with no drain at all.
-TEST(Watchdog, SleepsUntilInputAndLetsTheKeyboardsGoOnlyWhenTheLoopLeavesInputWaiting) {
+// A keyboard taken by a backend whose watchdog thread waits in the test's stepped kernel.
+struct WatchedKeyboard {
+    WatchedKeyboard() {
+        kernel.plug("event3");
+        input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{});
+        tap = input->createTap(client);
+        if (tap) tap->attach();
+        loop.runUntilIdle();
+    }
     VirtualMainLoop loop;
     SteppedWaits kernel{loop};
-    kernel.plug("event3");
-    EvdevInput input(kernel, loop, {});
+    std::unique_ptr<EvdevInput> input;
     Recorder client;
-    auto tap = input.createTap(client);
-    ASSERT_TRUE(tap && tap->attach());
-    loop.runUntilIdle();
+    std::unique_ptr<EventTap> tap;
+};
+
+TEST(Watchdog, SleepsUntilInputAndLetsTheKeyboardsGoOnlyWhenTheLoopLeavesInputWaiting) {
+    WatchedKeyboard rig;
+    auto& loop = rig.loop;
+    auto& kernel = rig.kernel;
     ASSERT_TRUE(kernel.isGrabbed("event3"));
     auto onKeyboards = [](const SteppedWaits::Wait& wait) { return wait.onKeyboards && wait.timeout.count() < 0; };
     auto aLimit = [](const SteppedWaits::Wait& wait) {
@@ -426,14 +437,9 @@ TEST(Watchdog, SleepsUntilInputAndLetsTheKeyboardsGoOnlyWhenTheLoopLeavesInputWa
 // loop drained but the key waiting, the second finds nothing drained since and the key still
 // waiting, and lets the keyboards go: two limits after the stall began, not three.
 TEST(Watchdog, LetsTheKeyboardsGoWithinTwoLimitsOfAStallThatBeginsRightAfterADrain) {
-    VirtualMainLoop loop;
-    SteppedWaits kernel{loop};
-    kernel.plug("event3");
-    EvdevInput input(kernel, loop, {});
-    Recorder client;
-    auto tap = input.createTap(client);
-    ASSERT_TRUE(tap && tap->attach());
-    loop.runUntilIdle();
+    WatchedKeyboard rig;
+    auto& loop = rig.loop;
+    auto& kernel = rig.kernel;
     ASSERT_TRUE(kernel.isGrabbed("event3"));
     kernel.current();
 
