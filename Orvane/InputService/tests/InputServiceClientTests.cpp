@@ -277,8 +277,10 @@ TEST_F(ClientTest, TheFrontmostApplicationIsSentWhenItChanges) {
     client.update(configuration);
     client.start();
     pump();
+    // The desktop's source reports the change: it goes out at once, with no time passing.
     workspace.frontmost = "org.example.editor";
-    loop.advanceBy(1s);
+    client.frontmostChanged();
+    EXPECT_EQ(client.frontmostSent(), "org.example.editor");
     pump();
     kernel.clearDesktopTrace();
     press(KEY_CAPSLOCK);
@@ -286,6 +288,12 @@ TEST_F(ClientTest, TheFrontmostApplicationIsSentWhenItChanges) {
     tap(KEY_H);
     release(KEY_CAPSLOCK);
     EXPECT_EQ(kernel.desktopTrace().find("+left "), std::string::npos) << kernel.desktopTrace();
+
+    // A change no source told of is repaired by the periodic look.
+    workspace.frontmost = std::nullopt;
+    loop.advanceBy(InputServiceClient::Options{}.frontmostPeriod);
+    pump();
+    EXPECT_EQ(client.frontmostSent(), std::nullopt);
 }
 
 // The app's loop is separate from the service's; here it does not turn at all for 5 s while the
