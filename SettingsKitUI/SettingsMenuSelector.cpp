@@ -250,13 +250,7 @@ QMenu* SettingsMenuSelector::menu() {
         });
         menu->addAction(entry);
     }
-    // A menu says nothing to screen readers when an entry drawn by a widget becomes current:
-    // it is said here, once, as the menu's own item.
-    connect(menu, &QMenu::hovered, menu, [menu](QAction* action) {
-        QAccessibleEvent focus(menu, QAccessible::Focus);
-        focus.setChild(int(menu->actions().indexOf(action)));
-        QAccessible::updateAccessibility(&focus);
-    });
+    // The menu itself tells screen readers of each entry that becomes current, as its item.
     return menu;
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <mutex>
+#include <string_view>
 
 namespace componentkit {
 
@@ -240,15 +241,25 @@ public:
     }
 };
 
+// Qt's classes live in no namespace and are named Q...; the app's own live in namespaces.
+bool isQtsOwnClass(const QMetaObject* meta) {
+    const std::string_view name = meta->className();
+    return name.size() > 1 && name[0] == 'Q' && name.find("::") == std::string_view::npos;
+}
+
 QAccessibleInterface* windowFactory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || controlOf(widget)) return nullptr;
-    // Only for QWidget itself and its direct subclasses (compositions of other widgets), which
-    // Qt describes as plain panes; the kinds Qt knows better (labels, buttons, dialogs, menus)
-    // keep its answer. Asked once per class up the hierarchy, so only the widget's own answers.
+    // Only for QWidget itself and the app's own direct subclasses of it (compositions of other
+    // widgets), which Qt describes as plain panes. Qt's own widgets (an edit field, a menu, a
+    // tab bar, a dialog: many are direct subclasses too) keep Qt's answer, with their text,
+    // value and selection. Asked once per class up the hierarchy, so only the widget's own
+    // class answers.
     const QMetaObject* meta = widget->metaObject();
     if (className != QLatin1String(meta->className())) return nullptr;
-    if (meta != &QWidget::staticMetaObject && meta->superClass() != &QWidget::staticMetaObject) return nullptr;
+    if (meta != &QWidget::staticMetaObject &&
+        (meta->superClass() != &QWidget::staticMetaObject || isQtsOwnClass(meta)))
+        return nullptr;
     return new PlainWidgetAccessible(widget);
 }
 

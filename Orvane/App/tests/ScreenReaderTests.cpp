@@ -8,7 +8,12 @@
 #include "SettingsKitUI/SettingsMenuSelector.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTabBar>
 #include <QTest>
 
 #include <set>
@@ -83,6 +88,39 @@ TEST_F(ScreenReaderTest, EveryWindowIsAFrameOrADialogNeverAFiller) {
     for (QWidget* part : settings->findChildren<QWidget*>())
         EXPECT_NE(interfaceOf(part)->role(), QAccessible::Window) << part->metaObject()->className();
     for (const char* id : {"settings", "onboarding", "input-access"}) router.dismiss(id);
+}
+
+// With the app's factories installed, what Qt describes itself keeps Qt's roles and their
+// interfaces: an edit field reads back what was typed, a menu's entries are menu items.
+TEST_F(ScreenReaderTest, QtsOwnWidgetsKeepTheirRolesAndInterfaces) {
+    QWidget window;
+    auto* search = new QLineEdit(&window);
+    search->setAccessibleName(QStringLiteral("Search apps"));
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    auto* tabs = new QTabBar(&window);
+    tabs->addTab(QStringLiteral("General"));
+    auto* progress = new QProgressBar(&window);
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("Caps Lock"));
+    menu.addAction(QStringLiteral("Tab"));
+
+    QAccessibleInterface* field = interfaceOf(search);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_TRUE(field->state().editable);
+    search->setText(QStringLiteral("fire"));
+    ASSERT_TRUE(field->textInterface());
+    EXPECT_EQ(field->textInterface()->text(0, field->textInterface()->characterCount()), QStringLiteral("fire"));
+    EXPECT_EQ(interfaceOf(combo)->role(), QAccessible::ComboBox);
+    EXPECT_EQ(interfaceOf(tabs)->role(), QAccessible::PageTabList);
+    EXPECT_EQ(interfaceOf(progress)->role(), QAccessible::ProgressBar);
+    QAccessibleInterface* list = interfaceOf(&menu);
+    EXPECT_EQ(list->role(), QAccessible::PopupMenu);
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(0)->role(), QAccessible::MenuItem);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Caps Lock"));
+    // The app's own compositions are still panes, and a window of them a frame.
+    EXPECT_EQ(interfaceOf(&window)->role(), QAccessible::Window);
 }
 
 TEST_F(ScreenReaderTest, EveryDropDownSaysWhatItHasChosen) {
