@@ -28,6 +28,8 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     onboarding.defaultSize = kOnboardingDefaultSize;
     onboarding.minimumSize = kOnboardingMinimumSize;
     onboarding.centred = true;
+    // As the other windows: Escape and Ctrl+W close it, asking nothing, as its close button does.
+    onboarding.closesFromKeyboard = true;
     onboarding.prepareWindow = [&appearance](QWidget& window) { prepareSceneRoot(window, appearance); };
     onboarding.makeContent = [&model, &router, &appearance] {
         auto root = std::make_unique<onboarding::OnboardingFlowView>(model, [&router] { router.dismiss(kOnboardingId); });

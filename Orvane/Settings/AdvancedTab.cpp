@@ -88,7 +88,8 @@ AdvancedTab::AdvancedTab(OrvaneAppModel& model, ProfileTransfer& profiles, QWidg
                                                            Qt::Horizontal, trigger_)}));
 
     tapTiming_ = new settingskitui::SettingsInlineStepper(tapTimingBinding(), kTapTimingMinimum, kTapTimingMaximum,
-                                                          kTapTimingStep, 42);
+                                                          kTapTimingStep, 64,
+                                                          [](int ms) { return std::to_string(ms) + " ms"; });
     holdMode_ = new settingskitui::SettingsMenuSelector(holdModeBinding(), holdModeOptions(), std::nullopt,
                                                         [](const std::string& option) { return holdModeLabel(option); });
     includeShift_ = settingsSwitch(includeShiftBinding());

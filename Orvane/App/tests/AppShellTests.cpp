@@ -57,10 +57,10 @@ TEST_F(AppShellTest, RouterOpensOneWindowOfEachSceneAtItsSizes) {
     EXPECT_FALSE(router.open("about"));
 }
 
-// Escape and Ctrl+W close the settings window and the help page, from wherever the focus is,
-// unless what has the focus takes the key itself.
-TEST_F(AppShellTest, SettingsAndTheHelpPageCloseFromTheKeyboard) {
-    for (const char* id : {"settings", "input-access"}) {
+// Escape and Ctrl+W close the settings window, onboarding and the help page, from wherever the
+// focus is, unless what has the focus takes the key itself.
+TEST_F(AppShellTest, EveryWindowClosesFromTheKeyboard) {
+    for (const char* id : {"settings", "onboarding", "input-access"}) {
         for (QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
             SCOPED_TRACE(std::string(id) + " " + QKeySequence(key).toString().toStdString());
             QPointer<QWidget> window = router.open(id);

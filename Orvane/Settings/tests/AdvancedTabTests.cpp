@@ -125,7 +125,7 @@ TEST_F(AdvancedTabTest, TapTimingStaysWithinItsBounds) {
     EXPECT_EQ(model->remapConfiguration().dualRoleThresholdMs, 100);
     tab->tapTimingStepper()->stepUp();
     EXPECT_EQ(model->remapConfiguration().dualRoleThresholdMs, 110);
-    EXPECT_EQ(tab->tapTimingStepper()->look().value.text, "110");
+    EXPECT_EQ(tab->tapTimingStepper()->look().value.text, "110 ms") << "the value with its unit";
 }
 
 TEST_F(AdvancedTabTest, ProfileButtonsRunTheTransfers) {
