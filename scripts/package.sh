@@ -14,7 +14,8 @@ source=$(pwd)
 
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=OFF -DORVANE_WERROR="${ORVANE_WERROR:-OFF}" >/dev/null
-cmake --build build-package --target OrvaneInstalledFiles
+# ORVANE_JOBS limits the build's parallel jobs (a small machine, or one busy with other work).
+cmake --build build-package --target OrvaneInstalledFiles ${ORVANE_JOBS:+--parallel "$ORVANE_JOBS"}
 cpack --config build-package/CPackConfig.cmake -B build-package >/dev/null
 deb=$(ls -t build-package/orvane_*_amd64.deb | head -n 1)
 mkdir -p build

@@ -35,8 +35,9 @@ nspawn=$!
 leader=""
 for _ in $(seq 1 100); do
   leader=$(pgrep -P "$nspawn" | head -n 1 || true)
-  if [ -n "$leader" ] && nsenter -t "$leader" -a systemctl is-system-running --wait >/dev/null 2>&1; then break; fi
-  if [ -n "$leader" ] && [ "$(nsenter -t "$leader" -a systemctl is-system-running 2>/dev/null)" = degraded ]; then break; fi
+  # Every wait is bounded: --wait alone would wait for as long as the boot takes.
+  if [ -n "$leader" ] && timeout 5 nsenter -t "$leader" -a systemctl is-system-running --wait >/dev/null 2>&1; then break; fi
+  if [ -n "$leader" ] && [ "$(timeout 5 nsenter -t "$leader" -a systemctl is-system-running 2>/dev/null)" = degraded ]; then break; fi
   sleep 0.2
 done
 [ -n "$leader" ] || { cat "$scratch/console.log" >&2; echo "the container did not boot" >&2; exit 1; }
@@ -49,7 +50,7 @@ inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /var/tmp/orvane
 [ "$(inside systemctl is-active orvane-input.socket)" = active ] ||
   fail "the socket is not listening: $(inside systemctl status --no-pager orvane-input.socket 2>&1 | tail -n 8)"
 # A connection starts the service, which answers with its status.
-header=$(inside python3 -c 'import socket; s = socket.socket(socket.AF_UNIX); s.connect("/run/orvane/input.sock"); print(s.recv(2).decode())')
+header=$(timeout 30 nsenter -t "$leader" -a python3 -c 'import socket; s = socket.socket(socket.AF_UNIX); s.connect("/run/orvane/input.sock"); print(s.recv(2).decode())')
 [ "$header" = OI ] || fail "the service did not answer a connection"
 [ "$(property ActiveState)" = active ] || fail "the service is not running"
 [ "$(property User)" = orvane-input ] || fail "the service does not run as orvane-input"
