@@ -21,6 +21,8 @@ SettingsValueLabelLook settingsValueLabelLook(const std::string& text, double la
 SettingsValueLabel::SettingsValueLabel(std::string text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     env_ = new EnvReader(this);
+    setAccessibleName(QString::fromStdString(text_));
+    componentkit::adoptAccessibility(this);
 }
 
 SettingsValueLabelLook SettingsValueLabel::look() {

@@ -3,6 +3,7 @@
 // A read-only value (a number, a count, a short summary) on one line in the label size, in
 // the secondary colour with digits of equal width. Text that does not fit ends in an ellipsis.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
 
@@ -20,7 +21,8 @@ struct SettingsValueLabelLook {
 
 SettingsValueLabelLook settingsValueLabelLook(const std::string& text, double labelSize);
 
-class SettingsValueLabel final : public QWidget {
+// Read by screen readers as static text: the value.
+class SettingsValueLabel final : public QWidget, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
@@ -34,6 +36,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    QAccessible::Role accessibleRole() override { return QAccessible::StaticText; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

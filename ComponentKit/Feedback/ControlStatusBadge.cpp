@@ -67,6 +67,8 @@ ControlStatusBadge::ControlStatusBadge(std::string label, Color tint, std::optio
     : QWidget(parent), label_(std::move(label)), tint_(tint), icon_(std::move(icon)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     env_ = new EnvReader(this);
+    setAccessibleName(QString::fromStdString(label_));
+    adoptAccessibility(this);
 }
 
 StatusBadgeLook ControlStatusBadge::look() { return statusBadgeLook(StatusBadgeTokens::read(*env_), label_, tint_, icon_); }

@@ -3,6 +3,7 @@
 // A small capsule that shows a short status in a tint colour, with an optional symbol before
 // the text. It has no state and takes no input.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
 #include "ComponentKit/SpacingScale.h"
@@ -38,7 +39,8 @@ struct StatusBadgeLook {
 StatusBadgeLook statusBadgeLook(const StatusBadgeTokens& tokens, const std::string& label, const Color& tint,
                                 const std::optional<std::string>& icon);
 
-class ControlStatusBadge final : public QWidget {
+// Read by screen readers as static text: its label.
+class ControlStatusBadge final : public QWidget, public AccessibleControl {
     Q_OBJECT
 
 public:
@@ -50,6 +52,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QAccessible::Role accessibleRole() override { return QAccessible::StaticText; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -266,6 +266,9 @@ void HotkeyRecorder::sync() {
     if (waveform_) waveform_->setVisible(current.waveform.has_value());
     if (announced_ != displayText_) {
         announced_ = displayText_;
+        // A reader says a button's name and description, not its value: the shortcut (or that
+        // none is set) is said as the description too.
+        setAccessibleDescription(QString::fromStdString(displayText_));
         componentkit::notifyAccessibleValue(this);
     }
     updateGeometry();

@@ -90,6 +90,8 @@ void BehaviorCard::rebuild() {
     scopeLayout->setSpacing(layoutPoints(spacing.sm));
     summary_ = new SettingsValueLabel(content_.scopeSummary);
     selectApps_ = secondaryButton("Select Apps");
+    // Every card has one: a screen reader tells them apart by the behaviour.
+    selectApps_->setAccessibleName(QString::fromStdString("Select Apps for " + content_.name));
     connect(selectApps_, &QAbstractButton::clicked, this, [this] {
         if (content_.onSelectApps) content_.onSelectApps();
     });
@@ -98,6 +100,7 @@ void BehaviorCard::rebuild() {
     clear_ = nullptr;
     if (content_.onClearExclusions) {
         clear_ = secondaryButton("Clear");
+        clear_->setAccessibleName(QString::fromStdString("Clear the App Exclusions of " + content_.name));
         connect(clear_, &QAbstractButton::clicked, this, [this] {
             if (content_.onClearExclusions) content_.onClearExclusions();
         });

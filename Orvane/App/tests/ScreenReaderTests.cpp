@@ -2,10 +2,13 @@
 // bridge asks them: every window with its role, the tray panel while it is open, and what each
 // drop-down has chosen.
 #include "ComponentKit/Accessibility/AccessibleControl.h"
+#include "ComponentKit/Feedback/ControlStatusBadge.h"
+#include "HotkeyKit/Views/HotkeyRecorder.h"
 #include "Orvane/App/OrvaneApp.h"
 #include "Orvane/App/tests/AppShellFixture.h"
 #include "Orvane/Settings/SettingsWindow.h"
 #include "SettingsKitUI/SettingsMenuSelector.h"
+#include "SettingsKitUI/SettingsValueLabel.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -168,6 +171,35 @@ TEST_F(ScreenReaderTest, AValueIsReadAsItsValue) {
     ASSERT_TRUE(lastCheck) << "the value is described by its row's title";
     EXPECT_FALSE(lastCheck->text().isEmpty());
     EXPECT_EQ(interfaceOf(lastCheck)->text(QAccessible::Name), lastCheck->text());
+    router.dismiss("settings");
+}
+
+// Facts shown only as drawn text (a permission's badge, a behaviour's "All Apps", the version)
+// are static text with their words; the shortcut button says its shortcut, or that none is set.
+TEST_F(ScreenReaderTest, EveryFactOnScreenHasItsWords) {
+    auto* settings = router.open("settings")->findChild<settings::SettingsWindow*>();
+    ASSERT_TRUE(settings);
+    int facts = 0;
+    for (auto tab : settings::kAllSettingsTabs) {
+        QWidget* content = settings->tabContent(settings::OrvaneSettingsSection(tab));
+        if (!content) continue;
+        std::vector<QWidget*> drawn;
+        for (auto* badge : content->findChildren<componentkit::ControlStatusBadge*>()) drawn.push_back(badge);
+        for (auto* value : content->findChildren<settingskitui::SettingsValueLabel*>()) drawn.push_back(value);
+        for (QWidget* fact : drawn) {
+            QAccessibleInterface* reader = interfaceOf(fact);
+            EXPECT_EQ(reader->role(), QAccessible::StaticText) << fact->metaObject()->className();
+            EXPECT_FALSE(reader->text(QAccessible::Name).trimmed().isEmpty()) << fact->metaObject()->className();
+            ++facts;
+        }
+        for (auto* recorder : content->findChildren<hotkeykit::HotkeyRecorder*>()) {
+            QAccessibleInterface* reader = interfaceOf(recorder);
+            EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Toggle Shortcut"));
+            EXPECT_EQ(reader->text(QAccessible::Description), reader->text(QAccessible::Value));
+            EXPECT_FALSE(reader->text(QAccessible::Description).isEmpty()) << "its shortcut, or Click to set";
+        }
+    }
+    EXPECT_GT(facts, 3) << "badges, summaries and the version were found";
     router.dismiss("settings");
 }
 
