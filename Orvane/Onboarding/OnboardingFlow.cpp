@@ -8,6 +8,7 @@
 #include "ComponentKit/Tokens.h"
 #include "Orvane/Onboarding/OnboardingButtons.h"
 #include "Orvane/Onboarding/OnboardingChrome.h"
+#include "Orvane/Onboarding/OnboardingText.h"
 #include "Orvane/Onboarding/OnboardingPalette.h"
 #include "Orvane/Onboarding/PermissionStep.h"
 #include "Orvane/Onboarding/PresetStep.h"
@@ -363,6 +364,17 @@ void OnboardingFlowView::setStep(OnboardingStep step) {
     step_ = step;
     stepArea_->replacePage(makePage(step_, stepArea_), true);
     updateChrome();
+    // Continue and Back move the focus to the new page's heading, so that a screen reader says
+    // where the user is now: the step and its title.
+    for (auto* text : page()->findChildren<TextBlock*>()) {
+        if (!text->isHeading()) continue;
+        text->setAccessibleName(QStringLiteral("Step %1 of %2: %3")
+                                    .arg(int(step_) + 1)
+                                    .arg(kOnboardingSteps.size())
+                                    .arg(text->text()));
+        text->setFocus(Qt::OtherFocusReason);
+        break;
+    }
 }
 
 void OnboardingFlowView::resetToStart() {

@@ -73,6 +73,7 @@ TextBlock::TextBlock(TextBlockLook look, QWidget* parent) : QWidget(parent), loo
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(text());
+    componentkit::adoptAccessibility(this);
 }
 
 int TextBlock::heightForWidth(int width) const { return int(std::ceil(textHeight(look_, width))); }

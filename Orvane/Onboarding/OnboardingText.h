@@ -4,6 +4,7 @@
 // keeps its natural height, a frame that caps its content's width, and symbols drawn at a
 // font size.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Color.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Font.h"
@@ -33,8 +34,10 @@ double textHeight(const TextBlockLook& look, double width);
 double naturalTextWidth(const TextBlockLook& look);
 void paintText(QPainter& painter, const QRectF& rect, const TextBlockLook& look, const componentkit::ColorContext& colors);
 
-// Plain text, never rich: as wide as its layout gives it, as high as its wrapped lines.
-class TextBlock final : public QWidget {
+// Plain text, never rich: as wide as its layout gives it, as high as its wrapped lines. A screen
+// reader reads it as a label, or, set in a title's size, as the page's heading.
+inline constexpr double kHeadingTextSize = 20;
+class TextBlock final : public QWidget, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
@@ -42,6 +45,8 @@ public:
 
     const TextBlockLook& look() const { return look_; }
     QString text() const { return QString::fromStdString(look_.text.text); }
+    bool isHeading() const { return look_.text.font.size >= kHeadingTextSize; }
+    QAccessible::Role accessibleRole() override { return isHeading() ? QAccessible::Heading : QAccessible::StaticText; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

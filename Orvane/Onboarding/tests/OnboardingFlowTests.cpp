@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QAccessible>
+#include <QApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -89,6 +92,31 @@ TEST_F(OnboardingFlowTest, ChromeFollowsTheStep) {
     }
     flow->goBack();
     EXPECT_EQ(flow->step(), Step::welcome);
+}
+
+// Continue and Back put the focus on the new page's heading, which a screen reader says with
+// the step: "Step 2 of 5: ...". The page's other texts are labels.
+TEST_F(OnboardingFlowTest, ContinueAndBackPutTheFocusOnTheNewStepsHeading) {
+    makeFlow();
+    setPermissions(true, true);
+    auto focusedHeading = [&]() -> TextBlock* { return qobject_cast<TextBlock*>(QApplication::focusWidget()); };
+    for (Step step : {Step::accessibility, Step::inputMonitoring, Step::presets}) {
+        pressPrimary();
+        ASSERT_EQ(flow->step(), step);
+        TextBlock* heading = focusedHeading();
+        ASSERT_TRUE(heading) << nameOf(step);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(heading);
+        EXPECT_EQ(reader->role(), QAccessible::Heading);
+        EXPECT_EQ(reader->text(QAccessible::Name).toStdString(),
+                  "Step " + std::to_string(int(step) + 1) + " of 5: " + heading->text().toStdString());
+        for (auto* text : flow->page()->findChildren<TextBlock*>())
+            if (text != heading)
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(text)->role(), QAccessible::StaticText);
+    }
+    click(flow->backButton());
+    ASSERT_TRUE(focusedHeading());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(focusedHeading())->text(QAccessible::Name).left(12),
+              QStringLiteral("Step 3 of 5:"));
 }
 
 TEST_F(OnboardingFlowTest, GrantingAccessibilityRereadsAfterOneSecondAndWaitsForTheUser) {
