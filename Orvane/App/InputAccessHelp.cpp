@@ -104,7 +104,8 @@ std::string inputAccessMissingText(bool hasAccessibility, bool hasInputMonitorin
     // Without Accessibility nothing reaches the service, Input Monitoring included: the one
     // thing to do is to turn the service on.
     if (!hasAccessibility)
-        return "Accessibility is missing: the input service does not answer you, so turn it on with the command below.";
+        return "Accessibility is missing: the input service does not answer you, so turn it on with the command under "
+               "\"With Orvane installed\".";
     if (!hasInputMonitoring)
         return "Input Monitoring is missing: the input service can read no keyboard, so plug one in, or check that "
                "the service runs with the \"input\" group.";

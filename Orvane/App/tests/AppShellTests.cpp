@@ -266,8 +266,8 @@ TEST(InputAccessHelpText, SaysInOneSentenceWhatIsMissingAndWhatToDo) {
         const char* names;
         const char* todo;
     };
-    for (const auto& c : {Case{false, false, "Accessibility is missing", "turn it on with the command below"},
-                          Case{false, true, "Accessibility is missing", "turn it on with the command below"},
+    for (const auto& c : {Case{false, false, "Accessibility is missing", "turn it on with the command under \"With Orvane installed\""},
+                          Case{false, true, "Accessibility is missing", "turn it on with the command under \"With Orvane installed\""},
                           Case{true, false, "Input Monitoring is missing", "plug one in"}}) {
         auto text = inputAccessMissingText(c.accessibility, c.inputMonitoring);
         SCOPED_TRACE(text);
