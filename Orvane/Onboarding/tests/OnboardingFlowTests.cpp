@@ -109,9 +109,11 @@ TEST_F(OnboardingFlowTest, ContinueAndBackPutTheFocusOnTheNewStepsHeading) {
         EXPECT_EQ(reader->role(), QAccessible::Heading);
         EXPECT_EQ(reader->text(QAccessible::Name).toStdString(),
                   "Step " + std::to_string(int(step) + 1) + " of 5: " + heading->text().toStdString());
-        for (auto* text : flow->page()->findChildren<TextBlock*>())
-            if (text != heading)
+        for (auto* text : flow->page()->findChildren<TextBlock*>()) {
+            if (text != heading) {
                 EXPECT_EQ(QAccessible::queryAccessibleInterface(text)->role(), QAccessible::StaticText);
+            }
+        }
     }
     click(flow->backButton());
     ASSERT_TRUE(focusedHeading());
