@@ -112,6 +112,7 @@ AdvancedTab::AdvancedTab(OrvaneAppModel& model, ProfileTransfer& profiles, QWidg
 
     debugLogNotice_ = captionText(4);
     debugLogNotice_->setWordWrap(true);
+    debugLogNotice_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     allowKeyRecording_ = settingsButton("Allow", [this] { model_.askToRecordKeysAgain(); });
     allowKeyRecording_->setAccessibleName("Allow recording typed keys");
     auto* notice = new QWidget;
@@ -119,7 +120,8 @@ AdvancedTab::AdvancedTab(OrvaneAppModel& model, ProfileTransfer& profiles, QWidg
     noticeColumn->setContentsMargins(0, 0, 0, 0);
     noticeColumn->addWidget(debugLogNotice_);
     noticeColumn->addWidget(allowKeyRecording_, 0, Qt::AlignLeft);
-    debugLog_ = new SettingsGroup("Debug Log", std::nullopt, {notice});
+    debugLog_ = new SettingsGroup("Debug Log", std::nullopt,
+                                  {new settingskitui::VerticalSettingsRow("Typed Keys", std::nullopt, notice)});
     addTabGroup(column, debugLog_);
 
     subscription_ = model_.observedConfiguration().observe([this](const RemapConfiguration&) { refresh(); });
