@@ -605,7 +605,7 @@ TEST(GnomeShellLive, TheShellReadsTheExtensionAndTheAppEnablesIt) {
     if (!std::getenv("ORVANE_GNOME_SHELL")) GTEST_SKIP() << "no GNOME Shell to run in (scripts/gnome-check.sh starts one)";
     PollMainLoop loop{SystemClock::shared()};
     CapturingUnifiedLog log;
-    HostWorkspace workspace{HostWorkspace::Locations{"/proc", {}, "xdg-open"}};
+    HostWorkspace workspace;
     auto bus = DesktopBus::open(loop);
     ASSERT_NE(bus, nullptr);
     auto source = GnomeShellFrontmostApplication::open(
@@ -632,4 +632,29 @@ TEST(GnomeShellLive, TheShellReadsTheExtensionAndTheAppEnablesIt) {
     EXPECT_EQ(pid, 0u);
     sd_bus_message_unref(reply);
     EXPECT_FALSE(source->frontmostApplication());
+
+    // A window opens and closes: the Shell's own focus signal tells the source each time, with
+    // nothing asked of the Shell in between.
+    const char* window = std::getenv("ORVANE_GNOME_WINDOW");
+    if (!window) return;
+    std::vector<std::optional<std::string>> heard;
+    source->setChangeObserver([&] { heard.push_back(source->frontmostApplication()); });
+    const char* argv[] = {"/bin/sh", "-c", window, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    auto runUntil = [&](auto done) {
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) loop.runOnce(100ms);
+    };
+    runUntil([&] { return source->frontmostApplication().has_value(); });
+    EXPECT_EQ(source->frontmostApplication(), std::optional<std::string>("org.orvane.Probe"))
+        << "the Shell's focused window: " << source->reportedWindow().className;
+    EXPECT_EQ(source->reportedWindow().processIdentifier, child);
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    runUntil([&] { return !source->frontmostApplication().has_value(); });
+    EXPECT_FALSE(source->frontmostApplication());
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.front(), std::optional<std::string>("org.orvane.Probe"));
+    EXPECT_EQ(heard.back(), std::nullopt);
 }
