@@ -1,6 +1,9 @@
 #include "HotkeyKit/CarbonHotkeyMonitor.h"
 
+#include "HotkeyKit/KeyCode.h"
+
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace hotkeykit {
@@ -30,6 +33,19 @@ std::uint32_t carbonModifiers(ModifierSet modifiers) {
     if (modifiers.contains(ModifierSet::shift)) result |= bits::shift;
     if (modifiers.contains(ModifierSet::control)) result |= bits::control;
     return result;
+}
+
+bool watchableHotkey(std::uint16_t keyCode, std::uint32_t modifiers) {
+    namespace bits = platform::hotkeymods;
+    if (modifiers & (bits::control | bits::option | bits::command)) return true;
+    auto key = keyCodeFromRaw(keyCode);
+    return key && std::holds_alternative<FunctionKey>(category(*key));
+}
+
+bool watchableHotkey(const Hotkey& hotkey) {
+    if (hotkey.key == KeyCode::function && hotkey.modifiers.isEmpty()) return true;
+    auto keyCode = carbonKeyCode(hotkey.key);
+    return keyCode <= 0xFFFF && watchableHotkey(std::uint16_t(keyCode), carbonModifiers(hotkey.modifiers));
 }
 
 CarbonEventMonitor::CarbonEventMonitor(platform::HotkeyBinder& binder, const HotkeyLogger& logger)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace hotkeykit {
@@ -51,6 +52,16 @@ private:
 
 // The hot-key service's modifier bits of a set; the function modifier has none and is dropped.
 std::uint32_t carbonModifiers(ModifierSet modifiers);
+
+// Whether the hot-key service watches a combination (its key code and modifier bits): only one
+// that cannot spell text, so that what it reports says nothing of what is typed. Ctrl, Alt or
+// Super must be held (Shift alone types capitals), or the key is a function key.
+bool watchableHotkey(std::uint16_t keyCode, std::uint32_t modifiers);
+// The same for a hotkey; Fn alone is heard through the modifier watch, so it is watchable too.
+bool watchableHotkey(const Hotkey& hotkey);
+// Why a combination is not watched, in the service's words and the settings'.
+inline constexpr std::string_view kUnwatchableHotkeyReason =
+    "A hot key without Ctrl, Alt or Super could spell text; only a function key may stand alone.";
 
 class CarbonEventMonitor {
 public:

@@ -117,12 +117,12 @@ void HotkeyManager::registerHotkey(HotkeyRegistration registration) {
         // The refusals whose cause is known: another program holds the combination, or it
         // could spell text and so is not watched.
         const bool refusedBind = error.kind() == EventMonitorError::Kind::failedToRegisterHotkey;
-        const char* why = "Unknown error";
+        std::string_view why = "Unknown error";
         if (refusedBind && error.status() == platform::kHotkeyExistsStatus)
             why = "The combination is taken by another application";
         else if (refusedBind && error.status() == platform::kHotkeyCouldSpellTextStatus)
-            why = "Without Ctrl, Alt or Super it could type text, so only a function key may stand alone";
-        throw HotkeyError::systemError(error.errorDescription() + ": " + why, 0);
+            why = kUnwatchableHotkeyReason;
+        throw HotkeyError::systemError(error.errorDescription() + ": " + std::string(why), 0);
     } catch (...) {
         registry_.remove(identifier);
         throw;

@@ -1,11 +1,13 @@
 // The global shortcut that switches the remapper on and off from anywhere.
 #include "Orvane/Application/OrvaneAppModel.h"
 
+#include "HotkeyKit/CarbonHotkeyMonitor.h"
 #include "HotkeyKit/HotkeyError.h"
 #include "HotkeyKit/ShortcutParser.h"
 #include "Platform/Text.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace orvane {
 
@@ -37,6 +39,12 @@ std::optional<ToggleHotkeyError> OrvaneAppModel::setToggleHotkey(const std::opti
                                           : "it would not be read back as a shortcut";
             return ToggleHotkeyError{"The shortcut " + text + " cannot be saved as the toggle shortcut: " + reason +
                                      ". Choose another combination."};
+        }
+        // Refused before it is saved, rather than saved and then refused by the service.
+        if (!hotkeykit::watchableHotkey(*hotkey)) {
+            std::string reason(hotkeykit::kUnwatchableHotkeyReason);
+            reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
+            return ToggleHotkeyError{"The shortcut " + text + " cannot be the toggle shortcut: " + reason};
         }
     }
     toggleHotkeyText_.set(text);

@@ -1,5 +1,6 @@
 #include "Orvane/InputService/FallbackHotkeyBinder.h"
 
+#include "HotkeyKit/CarbonHotkeyMonitor.h"
 #include "Orvane/InputService/Protocol.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ public:
             return platform::kHotkeyExistsStatus;
         // The same rule whichever side serves it, so a shortcut does not work only while the
         // service is away.
-        if (keyCode > 0xFFFF || !watchableHotkey(std::uint16_t(keyCode), modifiers))
+        if (keyCode > 0xFFFF || !hotkeykit::watchableHotkey(std::uint16_t(keyCode), modifiers))
             return platform::kHotkeyCouldSpellTextStatus;
         auto status = active().bind(id, keyCode, modifiers);
         // Without a display there is no stand-in: the binding waits for the service, which

@@ -1,5 +1,6 @@
 #include "Orvane/InputService/InputServiceClient.h"
 
+#include "HotkeyKit/CarbonHotkeyMonitor.h"
 #include "Platform/LocalService.h"
 #include "Platform/ProcessIdentity.h"
 
@@ -330,7 +331,7 @@ std::unique_ptr<platform::FlagsTap> InputServiceClient::createFlagsTap(FlagsHand
 
 platform::HotkeyStatus InputServiceClient::bind(RemoteHotkeyClient& client, std::uint32_t id, std::uint32_t keyCode,
                                                 std::uint32_t modifiers) {
-    if (keyCode > 0xFFFF || !watchableHotkey(std::uint16_t(keyCode), modifiers))
+    if (keyCode > 0xFFFF || !hotkeykit::watchableHotkey(std::uint16_t(keyCode), modifiers))
         return platform::kHotkeyCouldSpellTextStatus;
     for (const auto& binding : bindings_) {
         if ((binding.client == &client && binding.id == id) ||

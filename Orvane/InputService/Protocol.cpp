@@ -1,5 +1,6 @@
 #include "Orvane/InputService/Protocol.h"
 
+#include "HotkeyKit/CarbonHotkeyMonitor.h"
 #include "HotkeyKit/KeyCode.h"
 #include "Platform/HotkeyBinder.h"
 #include "Platform/Json.h"
@@ -152,10 +153,8 @@ Message decodeObject(const Json& object) {
             hotkey.keyCode = json::readInteger<std::uint16_t>(json::requireMember(entry, "keyCode", at), at.key("keyCode"));
             hotkey.modifiers =
                 json::readInteger<std::uint32_t>(json::requireMember(entry, "modifiers", at), at.key("modifiers"));
-            if (!watchableHotkey(hotkey.keyCode, hotkey.modifiers))
-                json::fail(json::DecodingError::Kind::dataCorrupted, at,
-                           "A hot key without Ctrl, Alt or Super could spell text; only a function key may stand "
-                           "alone.");
+            if (!hotkeykit::watchableHotkey(hotkey.keyCode, hotkey.modifiers))
+                json::fail(json::DecodingError::Kind::dataCorrupted, at, std::string(hotkeykit::kUnwatchableHotkeyReason));
             message.hotkeys.push_back(hotkey);
         }
         return message;
@@ -233,13 +232,6 @@ std::string_view stopReasonName(StopReason reason) {
 std::string_view keyNamesName(KeyNames keyNames) {
     auto index = std::size_t(keyNames);
     return index < std::size(kKeyNamesNames) ? kKeyNamesNames[index] : "off";
-}
-
-bool watchableHotkey(std::uint16_t keyCode, std::uint32_t modifiers) {
-    namespace mods = platform::hotkeymods;
-    if (modifiers & (mods::control | mods::option | mods::command)) return true;
-    auto key = hotkeykit::keyCodeFromRaw(keyCode);
-    return key && std::holds_alternative<hotkeykit::FunctionKey>(hotkeykit::category(*key));
 }
 
 std::string boundedText(std::string_view text, std::size_t maxBytes) {

@@ -55,11 +55,6 @@ struct WatchedHotkey {
     std::uint32_t modifiers = 0;  // hotkeymods bits
     friend bool operator==(const WatchedHotkey&, const WatchedHotkey&) = default;
 };
-// Whether a hot key may be watched: only one that cannot spell text, so that what the service
-// reports says nothing of what is typed. Ctrl, Alt or Super must be held (Shift alone types
-// capitals), or the key is a function key.
-bool watchableHotkey(std::uint16_t keyCode, std::uint32_t modifiers);
-
 // The whole set of hot keys to report, replacing the last one. Every one must be watchable.
 struct HotkeysMessage {
     std::vector<WatchedHotkey> hotkeys;

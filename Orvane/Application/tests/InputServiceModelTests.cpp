@@ -1,6 +1,7 @@
 // The application model over the input service's client, as the app runs it, with the service
 // in this process on the simulated kernel: permissions follow the service, the engine runs in
 // the service, and the toggle shortcut is read from the keyboards.
+#include "HotkeyKit/CarbonHotkeyMonitor.h"
 #include "HotkeyKit/HotkeyDebugMode.h"
 #include "HotkeyKit/HotkeyLogger.h"
 #include "HotkeyKit/HotkeyManager.h"
@@ -201,17 +202,35 @@ TEST_F(ModelOverServiceTest, WhileAnotherProgramControlsTheServiceThePanelSaysWh
     EXPECT_TRUE(service->engineRunning());
 }
 
-TEST_F(ModelOverServiceTest, AToggleShortcutThatCouldSpellTextIsRefusedAndSaysWhy) {
+TEST_F(ModelOverServiceTest, AToggleShortcutThatCouldSpellTextIsRefusedBeforeItIsSaved) {
     auto& m = launch();
-    ASSERT_FALSE(m.setToggleHotkey(hotkeykit::Hotkey{hotkeykit::KeyCode::k, hotkeykit::ModifierSet::shift}));
-    settle();
-    const auto& error = m.toggleHotkeyRegistrationError().get();
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("Without Ctrl, Alt or Super it could type text"), std::string::npos) << *error;
-
     ASSERT_FALSE(m.setToggleHotkey(hotkeykit::Hotkey{hotkeykit::KeyCode::f5, hotkeykit::ModifierSet{}}));
     settle();
     EXPECT_EQ(m.toggleHotkeyRegistrationError().get(), std::nullopt) << "a function key may stand alone";
+
+    const hotkeykit::Hotkey shiftK{hotkeykit::KeyCode::k, hotkeykit::ModifierSet::shift};
+    auto refused = m.setToggleHotkey(shiftK);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->localizedDescription,
+              "The shortcut " + shiftK.displayString() +
+                  " cannot be the toggle shortcut: a hot key without Ctrl, Alt or Super could spell text; only a "
+                  "function key may stand alone.");
+    settle();
+    EXPECT_EQ(m.storedToggleHotkey(), std::optional(hotkeykit::Hotkey{hotkeykit::KeyCode::f5, hotkeykit::ModifierSet{}}))
+        << "the stored shortcut is kept";
+    EXPECT_EQ(m.toggleHotkeyRegistrationError().get(), std::nullopt);
+    EXPECT_FALSE(m.setToggleHotkey(hotkeykit::Hotkey{hotkeykit::KeyCode::function, hotkeykit::ModifierSet{}}))
+        << "Fn alone is heard through the modifier watch";
+}
+
+TEST_F(ModelOverServiceTest, AStoredToggleShortcutThatCouldSpellTextIsRefusedByTheServiceAndSaysWhy) {
+    defaults.set(OrvaneAppModel::kToggleHotkeyKey,
+                 hotkeykit::Hotkey{hotkeykit::KeyCode::k, hotkeykit::ModifierSet::shift}.displayString());
+    auto& m = launch();
+    settle();
+    const auto& error = m.toggleHotkeyRegistrationError().get();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(std::string(hotkeykit::kUnwatchableHotkeyReason)), std::string::npos) << *error;
 }
 
 }  // namespace

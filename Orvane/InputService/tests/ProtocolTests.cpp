@@ -1,5 +1,6 @@
 #include "Orvane/InputService/Protocol.h"
 
+#include "HotkeyKit/CarbonHotkeyMonitor.h"
 #include "Orvane/Configuration/RemapConfiguration.h"
 #include "Platform/HotkeyBinder.h"
 
@@ -133,7 +134,7 @@ TEST(ProtocolTest, OnlyHotKeysThatCannotSpellTextAreWatched) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(watchableHotkey(c.key, c.modifiers), c.watchable);
+        EXPECT_EQ(hotkeykit::watchableHotkey(c.key, c.modifiers), c.watchable);
         auto decoded = decodePayload(R"({"type":"hotkeys","hotkeys":[{"id":1,"keyCode":)" + std::to_string(c.key) +
                                      R"(,"modifiers":)" + std::to_string(c.modifiers) + R"(}],"rightAltIsAlt":false})");
         EXPECT_EQ(decoded.message.has_value(), c.watchable) << decoded.error;

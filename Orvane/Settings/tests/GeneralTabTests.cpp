@@ -85,26 +85,39 @@ TEST_F(GeneralTabTest, RecordingStoresTheShortcutAndClearRemovesIt) {
     EXPECT_FALSE(tab->clearButton()->isVisibleTo(&root));
 }
 
-TEST_F(GeneralTabTest, AShortcutThatWouldNotReadBackIsRefusedWithTheModelsReason) {
-    record(KeyCode::k, platform::eventflags::control | platform::eventflags::option);
-    const std::string stored = *defaults.string("toggleOrvaneHotkey");
-    const std::string shown = tab->recorder()->displayText();
+TEST_F(GeneralTabTest, ARefusedShortcutIsNotSavedAndSaysTheModelsReason) {
+    struct Case {
+        const char* why;
+        KeyCode key;
+        platform::EventFlags flags;
+        const char* reasonContains;
+    };
+    const Case cases[] = {
+        {"would not read back", KeyCode::pageUp, platform::eventflags::control | platform::eventflags::option,
+         "would not be read back"},
+        {"could spell text", KeyCode::k, platform::eventflags::shift, "could spell text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        record(KeyCode::k, platform::eventflags::control | platform::eventflags::option);
+        const std::string stored = *defaults.string("toggleOrvaneHotkey");
+        const std::string shown = tab->recorder()->displayText();
 
-    record(KeyCode::pageUp, platform::eventflags::control | platform::eventflags::option);
-    EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), stored);
-    EXPECT_EQ(registered(), (Hotkey{KeyCode::k, ModifierSet{ModifierSet::control, ModifierSet::option}}));
-    ASSERT_TRUE(tab->shortcutErrorLabel()->isVisibleTo(&root));
-    const std::string reason = tab->shortcutErrorLabel()->text().toStdString();
-    EXPECT_EQ(model->setToggleHotkey(Hotkey{KeyCode::pageUp, ModifierSet{ModifierSet::control, ModifierSet::option}})
-                  ->localizedDescription,
-              reason);
-    // The recorder shows the shortcut that is stored, not the refused one.
-    EXPECT_EQ(tab->recorder()->displayText(), shown);
+        record(c.key, c.flags);
+        EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), stored);
+        EXPECT_EQ(registered(), (Hotkey{KeyCode::k, ModifierSet{ModifierSet::control, ModifierSet::option}}));
+        ASSERT_TRUE(tab->shortcutErrorLabel()->isVisibleTo(&root));
+        const std::string reason = tab->shortcutErrorLabel()->text().toStdString();
+        EXPECT_NE(reason.find(c.reasonContains), std::string::npos) << reason;
+        EXPECT_EQ(model->toggleHotkeyRegistrationError().get(), std::nullopt) << "nothing reached the service";
+        // The recorder shows the shortcut that is stored, not the refused one.
+        EXPECT_EQ(tab->recorder()->displayText(), shown);
 
-    // The next shortcut that is stored takes the message away.
-    record(KeyCode::j, platform::eventflags::command | platform::eventflags::shift);
-    EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), "Shift+Cmd+J");
-    EXPECT_FALSE(tab->shortcutErrorLabel()->isVisibleTo(&root));
+        // The next shortcut that is stored takes the message away.
+        record(KeyCode::j, platform::eventflags::command | platform::eventflags::shift);
+        EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), "Shift+Cmd+J");
+        EXPECT_FALSE(tab->shortcutErrorLabel()->isVisibleTo(&root));
+    }
 }
 
 TEST_F(GeneralTabTest, AShortcutThatCannotBeRegisteredShowsWhyWhereItIsSet) {
