@@ -107,6 +107,58 @@ Color mix(const Color& from, const Color& to, double amount, const ColorContext&
     return Color::rgb(lerp(a.red, b.red), lerp(a.green, b.green), lerp(a.blue, b.blue), lerp(a.alpha, b.alpha));
 }
 
+Rgba composite(const Rgba& top, const Rgba& bottom) {
+    const double a = unitOrZero(top.alpha);
+    const double under = unitOrZero(bottom.alpha) * (1 - a);
+    const double alpha = a + under;
+    if (alpha <= 0) return {};
+    auto blend = [&](double t, double b) { return (t * a + b * under) / alpha; };
+    return {blend(top.red, bottom.red), blend(top.green, bottom.green), blend(top.blue, bottom.blue), alpha};
+}
+
+double relativeLuminance(const Rgba& color) {
+    auto linear = [](double c) {
+        c = unitOrZero(c);
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+double contrastRatio(const Rgba& a, const Rgba& b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Color legibilityBackdrop(platform::ColorScheme scheme) {
+    return scheme == platform::ColorScheme::dark ? Color::grey(0.24) : Color::grey(0.9);
+}
+
+namespace {
+
+Rgba backgroundOf(const Color& underlay, const ColorContext& context) {
+    return composite(rgbaComponents(underlay, context), rgbaComponents(legibilityBackdrop(context.scheme), context));
+}
+
+}  // namespace
+
+double contrastOnBackdrop(const Color& text, const Color& underlay, const ColorContext& context) {
+    const Rgba background = backgroundOf(underlay, context);
+    return contrastRatio(composite(rgbaComponents(text, context), background), background);
+}
+
+Color legibleText(const Color& text, const Color& underlay, const ColorContext& context) {
+    if (contrastOnBackdrop(text, underlay, context) >= kLegibleContrast) return text;
+    const Color toward = context.scheme == platform::ColorScheme::dark ? Color::white() : Color::black();
+    // Opaque from here, as it looks: a translucent text would let the surface decide again.
+    const Rgba seen = composite(rgbaComponents(text, context), backgroundOf(underlay, context));
+    const Color opaque = Color::rgb(seen.red, seen.green, seen.blue);
+    for (int step = 1; step <= 20; ++step) {
+        Color moved = mix(opaque, toward, step / 20.0, context);
+        if (contrastOnBackdrop(moved, underlay, context) >= kLegibleContrast) return moved;
+    }
+    return toward;
+}
+
 std::size_t hashValue(const HSBColor& color) {
     std::size_t seed = 0;
     platform::hashCombine(seed, color.hue);

@@ -50,6 +50,23 @@ Hsba hsbaComponents(const Color& color, const ColorContext& context = {});
 // amount is bounded to 0..1 and NaN counts as 0.
 Color mix(const Color& from, const Color& to, double amount, const ColorContext& context = {});
 
+// `top` painted over `bottom`, as a screen blends them.
+Rgba composite(const Rgba& top, const Rgba& bottom);
+// WCAG 2's relative luminance of an opaque colour, and the contrast ratio of two (1 to 21).
+double relativeLuminance(const Rgba& color);
+double contrastRatio(const Rgba& a, const Rgba& b);
+
+// The least contrast small text needs (WCAG 2, level AA).
+inline constexpr double kLegibleContrast = 4.5;
+// The darkest surface text sits on in the light scheme and the lightest in the dark one
+// (windows, cards, the panel): text that reads there reads on each of them.
+Color legibilityBackdrop(platform::ColorScheme scheme);
+// What `text` looks like on `underlay` (a translucent fill, or clear) over the scheme's
+// backdrop: its contrast, and the text itself when that is kLegibleContrast or more, else the
+// text moved toward black (light scheme) or white (dark) by the least step that gets there.
+double contrastOnBackdrop(const Color& text, const Color& underlay, const ColorContext& context);
+Color legibleText(const Color& text, const Color& underlay, const ColorContext& context);
+
 inline Font systemFont(double size, FontWeight weight) { return Font::system(size, weight); }
 inline Font monospacedFont(double size, FontWeight weight) {
     return Font::system(size, weight, FontDesign::monospaced);

@@ -1,5 +1,6 @@
 #include "ComponentKit/Feedback/ControlStatusBadge.h"
 
+#include "ComponentKit/ColorUtilities.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/Tokens.h"
@@ -45,21 +46,24 @@ int points(double value) { return std::isfinite(value) ? int(std::ceil(std::max(
 }  // namespace
 
 StatusBadgeTokens StatusBadgeTokens::read(EnvReader& env) {
-    return {env(env::borderWidth), env(env::fillOpacity), env(env::borderOpacity), env(env::spacing)};
+    return {env(env::borderWidth), env(env::fillOpacity), env(env::borderOpacity), env(env::spacing),
+            ColorContext::read(env)};
 }
 
 StatusBadgeLook statusBadgeLook(const StatusBadgeTokens& t, const std::string& label, const Color& tint,
                                 const std::optional<std::string>& icon) {
     StatusBadgeLook look;
-    look.capsule.fill = ShapeStyle(tint.opacity(t.fillOpacity * 3));
+    const Color fill = tint.opacity(t.fillOpacity * 3);
+    look.capsule.fill = ShapeStyle(fill);
     look.capsule.stroke = StrokeLook{tint.opacity(t.borderOpacity * 3), t.borderWidth, StrokePlacement::inside};
     look.paddingH = t.spacing.sm;
     look.paddingV = t.spacing.xs;
     look.gap = t.spacing.xs;
     look.symbol = icon;
     look.symbolFont = kSymbolFont;
-    look.symbolColor = tint;
-    look.label = TextLook{label, kLabelFont, tint};
+    const Color text = legibleText(tint, fill, t.colors);
+    look.symbolColor = text;
+    look.label = TextLook{label, kLabelFont, text};
     return look;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // A small capsule that shows a short status in a tint colour, with an optional symbol before
-// the text. It has no state and takes no input.
+// the text. It has no state and takes no input. Its text keeps the tint where the tint reads
+// on the capsule, and is darkened (or, in the dark scheme, lightened) just enough where not.
 
 #include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
+#include "ComponentKit/Painting.h"
 #include "ComponentKit/SpacingScale.h"
 
 #include <QWidget>
@@ -20,6 +22,8 @@ struct StatusBadgeTokens {
     double fillOpacity = 0.05;
     double borderOpacity = 0.08;
     SpacingScale spacing = SpacingScale::standard();
+    // The scheme the text must read in.
+    ColorContext colors;
 
     static StatusBadgeTokens read(EnvReader& env);
 };

@@ -150,3 +150,53 @@ TEST(ColorUtil, ApplyIfCallsOnlyTheBranchTaken) {
     EXPECT_EQ(applyIf(5, false, twice, [](int v) { return v - 1; }), 4);
     EXPECT_EQ(calls, 1);
 }
+
+TEST(ColorUtil, ContrastIsWcagsRatioOfRelativeLuminances) {
+    struct Case {
+        Color a, b;
+        double ratio;
+    };
+    const Case cases[] = {
+        {Color::black(), Color::white(), 21.0},
+        {Color::white(), Color::white(), 1.0},
+        {*colorFromHex("777777"), Color::white(), 4.48},  // the grey that just fails small text
+        {*colorFromHex("767676"), Color::white(), 4.54},  // and the one that just passes
+        {*colorFromHex("FF9500"), Color::white(), 2.20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toHex(c.a) + " on " + toHex(c.b));
+        EXPECT_NEAR(contrastRatio(rgbaComponents(c.a), rgbaComponents(c.b)), c.ratio, 0.01);
+        EXPECT_NEAR(contrastRatio(rgbaComponents(c.b), rgbaComponents(c.a)), c.ratio, 0.01);
+    }
+    // Half-transparent black over white is mid grey; nothing over nothing stays nothing.
+    const Rgba grey = composite({0, 0, 0, 0.5}, {1, 1, 1, 1});
+    EXPECT_DOUBLE_EQ(grey.red, 0.5);
+    EXPECT_DOUBLE_EQ(grey.alpha, 1);
+    EXPECT_EQ(composite({}, {}), Rgba{});
+}
+
+TEST(ColorUtil, LegibleTextKeepsAReadableColourAndMovesAnotherByTheLeastStep) {
+    for (auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+        const ColorContext colors{scheme};
+        SCOPED_TRACE(scheme == platform::ColorScheme::dark ? "dark" : "light");
+        for (const Color& text : {Color::systemOrange(), Color::systemGreen(), Color::systemRed(), Color::systemBlue(),
+                                  Color::accent(), Color::primary(), Color::secondary(), Color::grey(0.5)}) {
+            SCOPED_TRACE(toHex(text, colors));
+            for (const Color& underlay : {Color::clear(), text.opacity(0.15)}) {
+                const Color legible = legibleText(text, underlay, colors);
+                EXPECT_GE(contrastOnBackdrop(legible, underlay, colors), kLegibleContrast);
+                if (contrastOnBackdrop(text, underlay, colors) >= kLegibleContrast) {
+                    EXPECT_EQ(legible, text);
+                    continue;
+                }
+                // Darker in the light scheme, lighter in the dark one, and no further than needed.
+                if (rgbaComponents(text, colors).alpha == 1) {
+                    const double moved = relativeLuminance(rgbaComponents(legible, colors));
+                    const double before = relativeLuminance(rgbaComponents(text, colors));
+                    EXPECT_EQ(scheme == platform::ColorScheme::light, moved < before);
+                }
+                EXPECT_LT(contrastOnBackdrop(legible, underlay, colors), kLegibleContrast + 1);
+            }
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "ComponentKit/ColorUtilities.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Feedback/ControlStatusBadge.h"
 #include "ComponentKit/TokenWrites.h"
@@ -47,8 +48,36 @@ TEST(StatusBadge, FillAndBorderAreThreeTimesTheTokensUnderEachPreset) {
         EXPECT_EQ(look.paddingH, c.paddingH);
         EXPECT_EQ(look.paddingV, c.paddingV);
         EXPECT_EQ(look.gap, c.paddingV);  // the xs step, as the vertical padding
-        EXPECT_EQ(look.label, (TextLook{"Granted", Font::system(11, FontWeight::medium), kGreen}));
+        EXPECT_EQ(look.label.text, "Granted");
+        EXPECT_EQ(look.label.font, Font::system(11, FontWeight::medium));
     }
+}
+
+TEST(StatusBadge, ItsTextReadsAtFourAndAHalfToOneInBothSchemesAndKeepsATintThatReads) {
+    for (auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == platform::ColorScheme::dark ? "dark" : "light");
+        for (const Color& tint : {kGreen, Color::systemGreen(), Color::systemOrange(), Color::systemRed(),
+                                  Color::secondary(), Color::accent()}) {
+            QWidget root;
+            EnvScope::on(&root).write(env::colorScheme, scheme);
+            auto* badge = new ControlStatusBadge("Needs Access", tint, "exclamationmark.triangle.fill", &root);
+            const StatusBadgeLook look = badge->look();
+            const ColorContext colors{scheme};
+            SCOPED_TRACE(toHex(tint, colors));
+            const Color fill = *look.capsule.fill->color();
+            EXPECT_GE(contrastOnBackdrop(look.label.color, fill, colors), kLegibleContrast);
+            EXPECT_EQ(look.symbolColor, look.label.color);
+            if (contrastOnBackdrop(tint, fill, colors) >= kLegibleContrast) {
+                EXPECT_EQ(look.label.color, tint);
+            }
+        }
+    }
+    // The orange that read at about 2:1 on the light scheme's cards is darkened, not replaced.
+    QWidget root;
+    auto* orange = new ControlStatusBadge("Not Granted", Color::systemOrange(), std::nullopt, &root);
+    const Hsba hue = hsbaComponents(orange->look().label.color);
+    EXPECT_NEAR(hue.hue, hsbaComponents(Color::systemOrange()).hue, 0.02);
+    EXPECT_LT(hue.brightness, 0.8);
 }
 
 TEST(StatusBadge, ASymbolTakesRoomBeforeTheTextAndTokenChangesResizeTheBadge) {

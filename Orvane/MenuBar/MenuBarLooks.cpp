@@ -1,5 +1,8 @@
 #include "Orvane/MenuBar/MenuBarLooks.h"
 
+#include "ComponentKit/ColorUtilities.h"
+#include "ComponentKit/Painting.h"
+
 namespace orvane::menubar {
 
 using componentkit::Font;
@@ -26,6 +29,11 @@ StatusLook statusLook(const StatusInputs& in) {
     if (!in.keyboardsNotRemapped.empty() || !in.keyboardsLeftAlone.empty()) return {"Partial", secondary};
     if (in.anyBehaviorEnabled) return {"Active", Color::systemGreen()};
     return {"Partial", secondary};
+}
+
+StatusCapsuleColors statusCapsuleColors(const StatusLook& look, const componentkit::ColorContext& colors) {
+    const Color fill = look.color.opacity(0.14);
+    return {componentkit::legibleText(look.color, fill, colors), fill};
 }
 
 std::string conflictBannerText(const std::string& remapperName) { return remapperName + " is running, so Orvane is paused."; }
@@ -62,6 +70,7 @@ RowLook rowLook(const MenuBarTokens& t, bool hovered, bool enabled) {
         .iconFont = Font::system(t.typography.microSize, FontWeight::regular),
         .titleFont = Font::system(t.typography.bodySize, FontWeight::regular),
         .hintFont = Font::system(t.typography.captionSize, FontWeight::regular),
+        .hintColor = Color::secondary(),
         .opacity = enabled ? 1.0 : 0.45,
         .acceptsInput = enabled,
     };

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace componentkit {
+struct ColorContext;
+}
+
 namespace orvane::menubar {
 
 using componentkit::Color;
@@ -64,6 +68,13 @@ struct StatusLook {
 // First match wins: a conflict, the two permissions, another program in control, the master
 // switch, then the behaviours.
 StatusLook statusLook(const StatusInputs& inputs);
+// The status capsule's word and fill in a scheme: the word keeps the status colour where that
+// reads on the fill, and is moved toward the scheme's text colour just enough where not.
+struct StatusCapsuleColors {
+    Color word;
+    Color fill;
+};
+StatusCapsuleColors statusCapsuleColors(const StatusLook& look, const componentkit::ColorContext& colors);
 // The line under the status row while another remapper runs.
 std::string conflictBannerText(const std::string& remapperName);
 // The line under the status row while keyboards are not remapped.
@@ -103,6 +114,7 @@ struct RowLook {
     componentkit::Font iconFont;
     componentkit::Font titleFont;
     componentkit::Font hintFont;
+    Color hintColor;  // of the shortcut at a row's end
     double opacity = 1;
     bool acceptsInput = true;
     friend bool operator==(const RowLook&, const RowLook&) = default;

@@ -1,5 +1,6 @@
 #include "Orvane/MenuBar/MenuBarPanel.h"
 
+#include "ComponentKit/ColorUtilities.h"
 #include "ComponentKit/Painting.h"
 #include "Platform/DesktopSession.h"
 
@@ -15,6 +16,7 @@
 namespace orvane::menubar {
 
 using componentkit::ColorContext;
+using componentkit::legibleText;
 using componentkit::toQColor;
 using componentkit::toQFont;
 
@@ -213,8 +215,9 @@ void MenuBarPanel::redraw() {
 
     MenuBarTokens tokens = MenuBarTokens::read(env_);
     ColorContext colors = ColorContext::read(env_);
-    QColor word = toQColor(status_.color, colors);
-    QColor fill = toQColor(status_.color.opacity(0.14), colors);
+    const auto capsule = statusCapsuleColors(status_, colors);
+    QColor word = toQColor(capsule.word, colors);
+    QColor fill = toQColor(capsule.fill, colors);
     int padH = int(tokens.spacing.sm);
     int padV = int(tokens.spacing.nano + 2);
     statusCapsule_->setText(QString::fromStdString(status_.word));
@@ -232,7 +235,9 @@ void MenuBarPanel::redraw() {
     const auto& notRemapped = model_.keyboardsNotRemapped().get();
     const auto& leftAlone = model_.keyboardsLeftAlone().get();
     bool partialKeyboards = !conflict && status_.word == "Partial" && !(notRemapped.empty() && leftAlone.empty());
-    banner_->setStyleSheet("color: " + css(toQColor(conflict ? Color::systemOrange() : Color::secondary(), colors)));
+    banner_->setStyleSheet(
+        "color: " + css(toQColor(legibleText(conflict ? Color::systemOrange() : Color::secondary(), Color::clear(), colors),
+                                 colors)));
     banner_->setVisible(conflict.has_value() || partialKeyboards);
     if (conflict)
         banner_->setText(QString::fromStdString(conflictBannerText(*conflict)));
@@ -240,7 +245,8 @@ void MenuBarPanel::redraw() {
         banner_->setText(QString::fromStdString(keyboardsBannerText(notRemapped, leftAlone)));
     desktopNotice_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
     const auto& saveError = model_.settingsSaveError().get();
-    saveFailure_->setStyleSheet("color: " + css(toQColor(componentkit::Color::systemRed(), colors)));
+    saveFailure_->setStyleSheet(
+        "color: " + css(toQColor(legibleText(componentkit::Color::systemRed(), Color::clear(), colors), colors)));
     saveFailure_->setVisible(saveError.has_value());
     saveFailure_->setText(QString::fromStdString(saveError.value_or("")));
     saveFailure_->setAccessibleName(saveFailure_->text());

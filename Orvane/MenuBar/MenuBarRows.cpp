@@ -263,7 +263,7 @@ void MenuBarButtonRow::paintContent(QPainter& painter, const RowLook& l, const Q
     const QColor tint = toQColor(tint_, colors);
     QRectF trailing = paintIconAndTitle(painter, l, content, tint, tint);
     if (shortcut_) {
-        drawText(painter, trailing, *shortcut_, l.hintFont, toQColor(Color::foreground(Color::Level::tertiary), colors),
+        drawText(painter, trailing, *shortcut_, l.hintFont, toQColor(l.hintColor, colors),
                  Qt::AlignRight | Qt::AlignVCenter);
     }
 }

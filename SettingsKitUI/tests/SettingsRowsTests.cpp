@@ -181,7 +181,7 @@ TEST(SettingsStatusBadge, IsTheComponentBadgeWithoutASymbol) {
         const StatusBadgeLook look = badge->badge()->look();
         EXPECT_FALSE(look.symbol.has_value());
         EXPECT_EQ(look.label.text, "Granted");
-        EXPECT_EQ(look.label.color, SemanticPalette::successGreen());
+        EXPECT_EQ(look.capsule.fill->color()->green(), SemanticPalette::successGreen().green());
         EXPECT_DOUBLE_EQ(look.capsule.fill->color()->alpha(), c.fill);
         EXPECT_DOUBLE_EQ(look.capsule.stroke->color.alpha(), 0.24);
         EXPECT_EQ(badge->sizeHint(), badge->badge()->sizeHint());

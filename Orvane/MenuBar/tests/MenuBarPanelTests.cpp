@@ -1,4 +1,5 @@
 #include "ComponentKit/AppTheme.h"
+#include "ComponentKit/ColorUtilities.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/RenderToPng.h"
 #include "Orvane/Application/tests/ModelFixture.h"
@@ -69,6 +70,32 @@ TEST(MenuBarStatus, FirstMatchWinsAndAStoppedEngineIsNeverActive) {
          {"Paused", orange, "Another program"}},
     };
     for (const auto& c : cases) EXPECT_EQ(statusLook(c.in), c.expected) << c.label;
+}
+
+TEST(MenuBarLooks, StatusWordsAndRowTextReadAtFourAndAHalfToOneInBothSchemes) {
+    using componentkit::contrastOnBackdrop;
+    using componentkit::kLegibleContrast;
+    const RowLook row = rowLook(MenuBarTokens{}, false, true);
+    for (auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == platform::ColorScheme::dark ? "dark" : "light");
+        const componentkit::ColorContext colors{scheme};
+        for (const StatusInputs& in : {StatusInputs{.hasAccessibility = false}, allGood(),
+                                       with([](auto& in) { in.remapperEnabled = false; })}) {
+            const StatusLook status = statusLook(in);
+            SCOPED_TRACE(status.word);
+            const auto capsule = statusCapsuleColors(status, colors);
+            EXPECT_EQ(capsule.fill, status.color.opacity(0.14));
+            EXPECT_GE(contrastOnBackdrop(capsule.word, capsule.fill, colors), kLegibleContrast);
+        }
+        // Titles are primary, or secondary as Quit's is; the shortcut at a row's end is hinted.
+        for (const Color& text : {Color::primary(), Color::secondary(), row.hintColor})
+            EXPECT_GE(contrastOnBackdrop(text, Color::clear(), colors), kLegibleContrast);
+        // A secondary title stays well apart from a disabled row's.
+        const Color disabled = Color::primary().opacity(rowLook(MenuBarTokens{}, false, false).opacity);
+        EXPECT_GT(contrastOnBackdrop(Color::secondary(), Color::clear(), colors) -
+                      contrastOnBackdrop(disabled, Color::clear(), colors),
+                  1.5);
+    }
 }
 
 TEST(MenuBarLooks, TheKeyboardsBannerSaysWhichAreHeldAndWhichAreLeftAloneAndWhy) {

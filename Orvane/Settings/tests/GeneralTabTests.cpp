@@ -33,6 +33,11 @@ protected:
     std::string badgeText(settingskitui::SettingsStatusBadge* badge) {
         return badge ? badge->badge()->look().label.text : "(none)";
     }
+    // The colour the badge is tinted with: its fill's, whatever the fill's opacity.
+    static componentkit::Color badgeTint(settingskitui::SettingsStatusBadge* badge) {
+        const componentkit::Color fill = *badge->badge()->look().capsule.fill->color();
+        return componentkit::Color::rgb(fill.red(), fill.green(), fill.blue());
+    }
     std::optional<Hotkey> registered() { return hotkeys.hotkey(OrvaneAppModel::kToggleHotkeyIdentifier); }
 
     QWidget root;
@@ -45,7 +50,7 @@ TEST_F(GeneralTabTest, AConflictingRemapperShowsItsBadgeBesideTheSwitch) {
     tab->redraw();
     ASSERT_NE(tab->conflictBadge(), nullptr);
     EXPECT_EQ(badgeText(tab->conflictBadge()), "Karabiner Detected");
-    EXPECT_EQ(tab->conflictBadge()->badge()->look().label.color, componentkit::Color::systemOrange());
+    EXPECT_EQ(badgeTint(tab->conflictBadge()), componentkit::Color::systemOrange());
     EXPECT_TRUE(tab->conflictBadge()->isVisibleTo(&root));
     workspace.running.clear();
     tab->redraw();
@@ -150,7 +155,7 @@ TEST_F(GeneralTabTest, PermissionRowsShowWhetherEachPermissionIsHeld) {
         loop.runUntilIdle();
         EXPECT_EQ(badgeText(tab->accessibilityBadge()), c.accessibility);
         EXPECT_EQ(badgeText(tab->inputMonitoringBadge()), c.inputMonitoring);
-        EXPECT_EQ(tab->accessibilityBadge()->badge()->look().label.color, permissionBadge(c.posting).tint);
+        EXPECT_EQ(badgeTint(tab->accessibilityBadge()), permissionBadge(c.posting).tint);
     }
     EXPECT_EQ(permissionBadge(true), (PermissionBadge{"Granted", componentkit::Color::systemGreen()}));
     EXPECT_EQ(permissionBadge(false), (PermissionBadge{"Not Granted", componentkit::Color::systemOrange()}));
