@@ -3,6 +3,7 @@
 #include "ComponentKit/Accessibility/FocusRing.h"
 
 #include "ComponentKit/Painting.h"
+#include "ComponentKit/Pickers/FramedMenu.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
 #include "ComponentKit/SymbolRegistry.h"
 #include "ComponentKit/Tokens.h"
@@ -231,7 +232,7 @@ QSize SettingsMenuSelector::sizeHint() const {
 
 QMenu* SettingsMenuSelector::menu() {
     if (menu_) menu_->deleteLater();
-    auto* menu = new QMenu(this);
+    auto* menu = new componentkit::FramedMenu(this);
     menu_ = menu;
     // The entries draw in the scheme's colours, so the menu takes the scheme's background.
     const QColor background = menuBackground(env_->read(env::colorScheme));

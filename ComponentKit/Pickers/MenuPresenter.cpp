@@ -1,5 +1,6 @@
 #include "ComponentKit/Pickers/MenuPresenter.h"
 
+#include "ComponentKit/Pickers/FramedMenu.h"
 #include "ComponentKit/SymbolRegistry.h"
 
 #include <QAction>
@@ -8,7 +9,7 @@
 namespace componentkit {
 
 void QtMenuPresenter::present(QWidget* anchor, const std::vector<MenuItem>& items, PickHandler onPick) {
-    auto* menu = new QMenu(anchor);
+    auto* menu = new FramedMenu(anchor);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (std::size_t index = 0; index < items.size(); ++index) {
         const MenuItem& item = items[index];

@@ -1,6 +1,7 @@
 #include "Orvane/App/OrvaneApp.h"
 
 #include "ComponentKit/Accessibility/AccessibleControl.h"
+#include "ComponentKit/Pickers/FramedMenu.h"
 #include "ComponentKit/SchemePalette.h"
 #include "Orvane/MenuBar/MenuBarPanel.h"
 
@@ -119,7 +120,7 @@ OrvaneApp::OrvaneApp(OrvaneAppModel& model, platform::SystemAppearance& appearan
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         panelJustDismissed_ = makeTrayPanel(*panel_);
-        trayMenu_ = std::make_unique<QMenu>();
+        trayMenu_ = std::make_unique<componentkit::FramedMenu>();
         trayMenu_->addAction("Show Orvane", [this] { showPanelFromTray(); });
         trayMenu_->addAction("Settings…", [this] { router_.open(scenes::kSettingsId); });
         trayMenu_->addSeparator();
