@@ -243,6 +243,8 @@ void MenuBarPanel::redraw() {
         banner_->setText(QString::fromStdString(conflictBannerText(*conflict)));
     else if (partialKeyboards)
         banner_->setText(QString::fromStdString(keyboardsBannerText(notRemapped, leftAlone)));
+    else
+        banner_->clear();  // hidden, it says nothing to a screen reader either
     desktopNotice_->setStyleSheet("color: " + css(toQColor(Color::secondary(), colors)));
     const auto& saveError = model_.settingsSaveError().get();
     saveFailure_->setStyleSheet(
@@ -306,6 +308,7 @@ void MenuBarPanel::redrawActions() {
     bool available = state.kind() == updatekit::UpdateState::Kind::updateAvailable;
     updateCard_->setVisible(available);
     if (available) updateCard_->setUpdate(state.manifest()->version, state.manifest()->critical);
+    else updateCard_->setUpdate("", false);
     UpdateRowLook row = updateRowLook(state.kind(), updates.isInitialized().get(),
                                       [&updates] { return updates.updater().canCheckForUpdates(); });
     updateRow_->setTitle(row.title);

@@ -284,10 +284,15 @@ MenuBarUpdateActionCard::MenuBarUpdateActionCard(std::string version, bool isCri
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    UpdateCardLook l = look();
-    setAccessibleName(QString::fromStdString(l.title));
-    setAccessibleDescription(QString::fromStdString(l.subtitle));
+    describe();
     componentkit::adoptAccessibility(this);
+}
+
+void MenuBarUpdateActionCard::describe() {
+    // Without an update the card is hidden and says nothing, not " is ready to install".
+    UpdateCardLook l = look();
+    setAccessibleName(version_.empty() ? QString() : QString::fromStdString(l.title));
+    setAccessibleDescription(version_.empty() ? QString() : QString::fromStdString(l.subtitle));
 }
 
 void MenuBarUpdateActionCard::keyPressEvent(QKeyEvent* event) {
@@ -297,9 +302,7 @@ void MenuBarUpdateActionCard::keyPressEvent(QKeyEvent* event) {
 void MenuBarUpdateActionCard::setUpdate(std::string version, bool isCritical) {
     version_ = std::move(version);
     critical_ = isCritical;
-    UpdateCardLook l = look();
-    setAccessibleName(QString::fromStdString(l.title));
-    setAccessibleDescription(QString::fromStdString(l.subtitle));
+    describe();
     updateGeometry();
     update();
 }

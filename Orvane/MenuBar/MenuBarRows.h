@@ -150,6 +150,8 @@ protected:
     QSize sizeHint() const override;
 
 private:
+    void describe();
+
     componentkit::EnvReader env_{this};
     std::string version_;
     bool critical_;

@@ -272,6 +272,12 @@ TEST_F(MenuBarPanelTest, ActionRowsFollowPermissionsUpdatesAndTheConflict) {
     EXPECT_EQ(titlesOf(), (std::vector<std::string>{"Settings\u2026", "Onboarding", "Check for Updates\u2026",
                                                      "How to Grant Accessibility", "How to Grant Input Monitoring",
                                                      "Quit Orvane"}));
+    // Hidden, the card and the banner say nothing to a screen reader.
+    auto saysNothing = [](QWidget* hidden) {
+        return hidden->accessibleName().isEmpty() && hidden->accessibleDescription().isEmpty();
+    };
+    EXPECT_TRUE(saysNothing(panel->updateCard()));
+    EXPECT_TRUE(panel->conflictBanner()->text().isEmpty());
     grantPermissions();
     panel->refreshState();
     updater.reportFoundUpdate({.displayVersion = "2.0", .internalVersion = "200", .critical = true});
@@ -279,10 +285,12 @@ TEST_F(MenuBarPanelTest, ActionRowsFollowPermissionsUpdatesAndTheConflict) {
     EXPECT_EQ(titlesOf(), (std::vector<std::string>{"Settings\u2026", "Onboarding", "[update card]", "Check for Updates\u2026",
                                                      "Quit Orvane"}));
     EXPECT_EQ(panel->updateCard()->look().title, "Critical Update Available");
+    EXPECT_EQ(panel->updateCard()->accessibleDescription(), "Orvane 2.0 is ready to install");
     panel->updateCard()->click();
     EXPECT_EQ(updater.userChecks, 1);
     loop.runUntilIdle();
     EXPECT_FALSE(panel->updateCard()->isVisibleTo(panel)) << "checking shows no card";
+    EXPECT_TRUE(saysNothing(panel->updateCard()));
     EXPECT_EQ(panel->updateRow()->title(), "Checking for Updates...");
     EXPECT_FALSE(panel->updateRow()->look().acceptsInput);
 
@@ -292,6 +300,10 @@ TEST_F(MenuBarPanelTest, ActionRowsFollowPermissionsUpdatesAndTheConflict) {
     EXPECT_EQ(panel->conflictBanner()->text(), "Karabiner is running, so Orvane is paused.");
     EXPECT_EQ(panel->conflictBanner()->textFormat(), Qt::PlainText);
     EXPECT_EQ(panel->status().word, "Paused");
+    workspace.running.clear();
+    panel->refreshState();
+    EXPECT_FALSE(panel->conflictBanner()->isVisibleTo(panel));
+    EXPECT_TRUE(panel->conflictBanner()->text().isEmpty());
 }
 
 TEST_F(MenuBarPanelTest, ThePopupsHeightFollowsItsContentEachTimeItOpens) {
