@@ -87,7 +87,6 @@ MenuBarPanel::MenuBarPanel(OrvaneAppModel& model, Actions actions, QWidget* pare
     desktopNotice_->setObjectName("desktopNotice");
     desktopNotice_->setWordWrap(true);
     desktopNotice_->setFont(toQFont(componentkit::Font::system(tokens.typography.captionSize, tokens.typography.captionWeight)));
-    desktopNotice_->setText(platform::kWaylandShortcutLimit);
     desktopNotice_->hide();
     header->addWidget(desktopNotice_);
     saveFailure_ = plainLabel(this);
@@ -316,7 +315,9 @@ void MenuBarPanel::redrawActions() {
     accessibilityRow_->setVisible(!model_.permissionManager().hasAccessibility().get());
     // The input service reads the toggle shortcut from the keyboards; without it the shortcut
     // is an X key grab, which under Wayland sees X11 windows only.
-    desktopNotice_->setVisible(model_.waylandSession() && !model_.permissionManager().hasAccessibility().get());
+    const bool limited = model_.waylandSession() && !model_.permissionManager().hasAccessibility().get();
+    desktopNotice_->setText(limited ? QString(platform::kWaylandShortcutLimit) : QString());
+    desktopNotice_->setVisible(limited);
     inputMonitoringRow_->setVisible(!model_.permissionManager().hasInputMonitoring().get());
 }
 

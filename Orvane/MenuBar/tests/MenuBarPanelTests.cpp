@@ -440,6 +440,7 @@ TEST_F(MenuBarPanelTest, ReviewRender) {
 
 TEST_F(MenuBarPanelTest, AWaylandSessionWithoutTheInputServiceShowsWhatTheToggleShortcutCannotDo) {
     EXPECT_TRUE(panel->desktopNotice()->isHidden());
+    EXPECT_TRUE(panel->desktopNotice()->text().isEmpty()) << "hidden, it says nothing to a screen reader";
     for (auto variables : {std::pair<std::string, std::string>{"WAYLAND_DISPLAY", "wayland-0"},
                            std::pair<std::string, std::string>{"XDG_SESSION_TYPE", "wayland"}}) {
         environment.set(variables.first, variables.second);
@@ -458,6 +459,7 @@ TEST_F(MenuBarPanelTest, AWaylandSessionWithoutTheInputServiceShowsWhatTheToggle
         launchAndSettle();
         MenuBarPanel servedPanel(*model, {}, &waylandRoot);
         EXPECT_TRUE(servedPanel.desktopNotice()->isHidden()) << variables.first;
+        EXPECT_TRUE(servedPanel.desktopNotice()->text().isEmpty()) << variables.first;
         trust.postingTrusted = false;
         environment.unset(variables.first);
     }
