@@ -18,7 +18,8 @@ Color menuFrameColor(platform::ColorScheme scheme);
 
 class FramedMenu final : public QMenu {
 public:
-    explicit FramedMenu(QWidget* parent = nullptr) : QMenu(parent) {}
+    // Entries drawn by widgets of their own sit inside the edge, not over it.
+    explicit FramedMenu(QWidget* parent = nullptr) : QMenu(parent) { setContentsMargins(1, 1, 1, 1); }
 
     platform::ColorScheme scheme() const;
 

@@ -4,6 +4,8 @@
 #include "ComponentKit/SchemePalette.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,12 @@ TEST(FramedMenu, ItsEdgeIsDrawnInTheSchemeAndStandsOutFromTheMenuAndWhatLiesBene
         FramedMenu menu;
         menu.setPalette(palette);
         menu.addAction("Hold");
-        menu.addAction("Tap");
+        // An entry that draws itself, edge to edge, as the settings' drop-downs do.
+        auto* drawn = new QWidgetAction(&menu);
+        auto* entry = new QLabel("Tap");
+        entry->setAutoFillBackground(true);
+        drawn->setDefaultWidget(entry);
+        menu.addAction(drawn);
         EXPECT_EQ(menu.scheme(), scheme);
         menu.resize(menu.sizeHint());
         const QImage shot = menu.grab().toImage();
