@@ -954,7 +954,6 @@ void EvdevInput::runWatchdog() {
     }
 }
 
-
 bool EvdevInput::checkWatchdog() {
     std::lock_guard lock(devicesMutex_);
     bool grabbed = false;

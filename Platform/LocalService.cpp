@@ -1,5 +1,7 @@
 #include "Platform/LocalService.h"
 
+#include "Platform/ProcessIdentity.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -76,15 +79,9 @@ bool reapChild(pid_t pid) {
 }
 
 std::optional<std::string> processName(pid_t pid) {
-    if (pid <= 0) return std::nullopt;
-    std::string path = "/proc/" + std::to_string(pid) + "/comm";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    char buffer[64];
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    if (got <= 0) return std::nullopt;
-    std::string name(buffer, std::size_t(got));
+    auto read = readProcessEntry(pid, "comm");
+    if (!read) return std::nullopt;
+    std::string name = std::move(*read);
     while (!name.empty() && name.back() == '\n') name.pop_back();
     for (auto& c : name)
         if (std::uint8_t(c) < 0x20 || c == 0x7F) c = '?';

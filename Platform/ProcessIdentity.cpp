@@ -7,9 +7,9 @@
 
 namespace platform {
 
-namespace {
-
-std::optional<std::string> readSmallFile(const std::string& path) {
+std::optional<std::string> readProcessEntry(pid_t pid, const char* entry, const std::string& proc) {
+    if (pid <= 0) return std::nullopt;
+    const std::string path = proc + "/" + std::to_string(pid) + "/" + entry;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     char buffer[1024];
@@ -19,11 +19,8 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     return std::string(buffer, std::size_t(got));
 }
 
-}  // namespace
-
 std::optional<std::uint64_t> processStartTime(pid_t pid, const std::string& proc) {
-    if (pid <= 0) return std::nullopt;
-    auto stat = readSmallFile(proc + "/" + std::to_string(pid) + "/stat");
+    auto stat = readProcessEntry(pid, "stat", proc);
     if (!stat) return std::nullopt;
     // The name in parentheses may hold spaces and parentheses of its own: fields count from the
     // last ')'. The state is field 3 and the start time field 22.

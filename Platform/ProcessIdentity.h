@@ -20,6 +20,10 @@ struct ProcessIdentity {
     friend bool operator==(const ProcessIdentity&, const ProcessIdentity&) = default;
 };
 
+// The first kilobyte of /proc/<pid>/<entry>; nothing when the process is gone or the entry is
+// hidden from this process.
+std::optional<std::string> readProcessEntry(pid_t pid, const char* entry, const std::string& proc = "/proc");
+
 // When process `pid` started; nothing when it is gone or hidden from this process.
 std::optional<std::uint64_t> processStartTime(pid_t pid, const std::string& proc = "/proc");
 
