@@ -1,4 +1,6 @@
 #include "Platform/ProcessIdentity.h"
+
+#include "Platform/LocalService.h"
 #include "Platform/Testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -40,4 +42,13 @@ TEST(ProcessIdentity, TheExecutableIsNamedOnlyWhileTheIdStillNamesTheSameProcess
     EXPECT_EQ(processExecutable({self, ::getuid(), *started}), std::filesystem::read_symlink("/proc/self/exe").string());
     EXPECT_EQ(processExecutable({self, ::getuid(), *started + 1}), std::nullopt) << "a later process at that id";
     EXPECT_EQ(processExecutable({self, ::getuid(), 0}), std::nullopt) << "no start time, no name";
+}
+
+TEST(ProcessIdentity, AProcessIsNamedByItsCommandWithoutTheLineEnd) {
+    std::ifstream comm("/proc/self/comm");
+    std::string expected;
+    std::getline(comm, expected);
+    EXPECT_EQ(platform::processName(::getpid()), expected);
+    EXPECT_EQ(platform::processName(0), std::nullopt);
+    EXPECT_EQ(platform::readProcessEntry(::getpid(), "no-such-entry"), std::nullopt);
 }
