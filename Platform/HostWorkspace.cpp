@@ -73,17 +73,23 @@ struct VisibleEntry {
 };
 
 // The visible application entries; an earlier folder's entry hides a later one with the same ID.
+// Within a folder they come in the order of their IDs, not the file system's: where two match a
+// window alike (one class in two cases), the same one wins on every machine.
 std::vector<VisibleEntry> visibleEntries(const std::vector<std::string>& directories) {
     std::vector<VisibleEntry> result;
     std::set<std::string> seen;
     for (const auto& directory : directories) {
         std::error_code error;
+        std::map<std::string, fs::path> files;
         fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied, error);
         for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             const auto& path = it->path();
             if (path.extension() != ".desktop" || !it->is_regular_file(error)) continue;
             std::string id = fs::relative(path, directory, error).replace_extension().string();
             std::replace(id.begin(), id.end(), '/', '-');
+            files.emplace(std::move(id), path);
+        }
+        for (const auto& [id, path] : files) {
             if (!seen.insert(id).second) continue;
             DesktopEntry entry = parseDesktopEntry(readFile(path));
             if (entry.type != "Application" || entry.hidden || entry.noDisplay || entry.name.empty()) continue;

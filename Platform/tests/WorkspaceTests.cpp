@@ -94,6 +94,9 @@ TEST(HostWorkspace, AWindowsApplicationIdNamesTheInstalledApplication) {
     write("code.desktop", "Exec=/usr/share/code/code\nStartupWMClass=Code\n");
     write("probe-gamma.desktop", "Exec=probegamma\nStartupWMClass=ProbeGamma\n");
     write("probegamma-help.desktop", "Exec=probegamma-help\nStartupWMClass=probegamma\n");
+    // Written in the other order: which of two alike wins must not follow the file system's.
+    write("zeta-b.desktop", "Exec=zeta-b\nStartupWMClass=Zeta\n");
+    write("zeta-a.desktop", "Exec=zeta-a\nStartupWMClass=ZETA\n");
     write("foot.desktop", "Exec=foot\n");
     write("Footclient.desktop", "Exec=footclient\n");
     auto ownProgram = fs::read_symlink("/proc/self/exe");
@@ -116,6 +119,7 @@ TEST(HostWorkspace, AWindowsApplicationIdNamesTheInstalledApplication) {
         {"the class in lower case, as KWin gives an X11 window's", {.className = "code"}, "code"},
         {"an exact startup class before one in another case", {.className = "probegamma"}, "probegamma-help"},
         {"the startup class in another case", {.instanceName = "x", .className = "PROBEGAMMA"}, "probe-gamma"},
+        {"of two alike in another case, the first by ID", {.className = "zeta"}, "zeta-a"},
         {"unknown app id, the window's program", {.processIdentifier = int(::getpid()), .applicationId = "x"}, "tests"},
         {"nothing matches", {.processIdentifier = 0, .applicationId = "org.example.Missing"}, std::nullopt},
         {"only .desktop", {.applicationId = ".desktop"}, std::nullopt},
@@ -124,6 +128,10 @@ TEST(HostWorkspace, AWindowsApplicationIdNamesTheInstalledApplication) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(workspace.applicationIdentifier(c.window), c.expected);
     }
+    // Which wins among alike is the same on every machine: a folder is read in the order of IDs.
+    std::vector<std::string> read;
+    for (const auto& application : workspace.installedApplications()) read.push_back(application.bundleIdentifier);
+    EXPECT_TRUE(std::is_sorted(read.begin(), read.end())) << ::testing::PrintToString(read);
     fs::remove_all(apps);
 }
 
