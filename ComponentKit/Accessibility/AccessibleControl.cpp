@@ -14,6 +14,12 @@ namespace {
 
 AccessibleControl* controlOf(QWidget* widget) { return dynamic_cast<AccessibleControl*>(widget); }
 
+// A control that has not been adopted is still being built.
+AccessibleControl* wholeControlOf(QWidget* widget) {
+    AccessibleControl* control = controlOf(widget);
+    return control && control->accessibilityAdopted() ? control : nullptr;
+}
+
 // One part of a control: lives in the accessibility cache, owned by the control's interface.
 class ControlItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -219,7 +225,7 @@ private:
 
 QAccessibleInterface* controlFactory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget && controlOf(widget)) return new ControlAccessible(widget);
+    if (widget && wholeControlOf(widget)) return new ControlAccessible(widget);
     return nullptr;
 }
 
@@ -280,6 +286,7 @@ void installWindowAccessibility() {
 void adoptAccessibility(QWidget* control) {
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(controlFactory); });
+    if (AccessibleControl* accessible = controlOf(control)) accessible->adopted_ = true;
     QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(control);
     if (cached && !dynamic_cast<ControlAccessible*>(cached)) {
         // Made while the object was still a bare QWidget: drop it so the next query makes ours.
@@ -288,11 +295,12 @@ void adoptAccessibility(QWidget* control) {
 }
 
 void notifyAccessibleValue(QWidget* control) {
-    AccessibleControl* accessible = controlOf(control);
+    AccessibleControl* accessible = wholeControlOf(control);
     if (!accessible) return;
     QVariant value;
     if (std::optional<AccessibleRange> range = accessible->accessibleRange()) value = range->value;
-    else value = accessible->accessibleValueText();
+    else if (accessible->accessibleRole() == QAccessible::ComboBox) value = accessible->accessibleValueText();
+    else return;  // the bridge carries a value change only as a number or a drop-down's choice
     QAccessibleValueChangeEvent event(control, value);
     QAccessible::updateAccessibility(&event);
 }

@@ -61,6 +61,13 @@ public:
 
     virtual std::optional<AccessibleRange> accessibleRange() { return std::nullopt; }
     virtual void setAccessibleCurrentValue(double value) { (void)value; }
+
+    // Whether the control is whole: until then its answers above may not be called.
+    bool accessibilityAdopted() const { return adopted_; }
+
+private:
+    friend void adoptAccessibility(QWidget* control);
+    bool adopted_ = false;
 };
 
 // Top-level windows of plain widgets say they are frames (or dialogs) instead of fillers.
@@ -68,10 +75,14 @@ public:
 void installWindowAccessibility();
 
 // Makes `control` (an AccessibleControl) answer through the shared interface; call it at the
-// end of the constructor, so that nothing cached while the object was half built stays.
+// end of the most derived class's constructor. Until then a reader's questions (a name set in
+// a base's constructor sends one) get the plain widget's answers: the control's own are
+// virtual, and some are pure while a base is still being built. What was cached then is
+// dropped here.
 void adoptAccessibility(QWidget* control);
 
-// Tell screen readers what changed.
+// Tell screen readers what changed. A value is told for a control with a range, or a
+// drop-down; a control whose value is other text says it in its name or description.
 void notifyAccessibleValue(QWidget* control);
 void notifyAccessibleState(QWidget* control, QAccessible::State changed);
 // Part `index` was checked (the others unchecked); it also takes the reader's focus when the

@@ -5,12 +5,18 @@
 #include "ComponentKit/Feedback/ControlStatusBadge.h"
 #include "HotkeyKit/Views/HotkeyRecorder.h"
 #include "Orvane/App/OrvaneApp.h"
+#include "Orvane/App/UpdateWindow.h"
 #include "Orvane/App/tests/AppShellFixture.h"
+#include "Orvane/Onboarding/OnboardingButtons.h"
+#include "Orvane/Onboarding/OnboardingFlow.h"
 #include "Orvane/Settings/SettingsWindow.h"
 #include "SettingsKitUI/SettingsMenuSelector.h"
 #include "SettingsKitUI/SettingsValueLabel.h"
 
 #include <QAccessible>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +230,76 @@ TEST_F(ScreenReaderTest, NoFocusStopIsNameless) {
         }
         router.dismiss(id);
     }
+}
+
+// A reader hears of every change (a name set, a child added) and asks the changed object at
+// once what it is, as the desktop's bridge does, also while that object is still being built.
+struct EveryEventAsked {
+    static inline int asked = 0;
+    static void handle(QAccessibleEvent* event) {
+        QAccessibleInterface* reader = event->accessibleInterface();
+        if (!reader || !reader->isValid()) return;
+        ++asked;
+        (void)reader->role();
+        (void)reader->state();
+        for (auto kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) (void)reader->text(kind);
+        if (QAccessibleInterface* parent = reader->parent()) (void)parent->role();
+    }
+};
+
+class ReaderListeningTest : public ScreenReaderTest {
+protected:
+    void SetUp() override {
+        ScreenReaderTest::SetUp();
+        previous = QAccessible::installUpdateHandler(&EveryEventAsked::handle);
+        bridge()->setActive(true);
+        EveryEventAsked::asked = 0;
+    }
+    void TearDown() override {
+        ScreenReaderTest::TearDown();
+        bridge()->setActive(false);
+        QAccessible::installUpdateHandler(previous);
+    }
+    // What a desktop's bridge switches on when a screen reader starts.
+    static QPlatformAccessibility* bridge() {
+        return QGuiApplicationPrivate::platformIntegration()->accessibility();
+    }
+    QAccessible::UpdateHandler previous = nullptr;
+};
+
+// Onboarding walked to its end (its preset step rebuilds the tray panel's rows), and every
+// window opened, with a reader asking about each change.
+TEST_F(ReaderListeningTest, NoWindowAbortsWhileAReaderAsksAboutEveryChange) {
+    ASSERT_TRUE(QAccessible::isActive());
+    grantPermissions();
+    model->permissionManager().refresh();
+    auto panel = scenes::makeMenuBarPanel(*model, router, appearance, [] {});
+    makeTrayPanel(*panel);
+    panel->show();
+    QApplication::processEvents();
+    EXPECT_GT(EveryEventAsked::asked, 0);
+
+    auto* flow = router.open("onboarding")->findChild<onboarding::OnboardingFlowView*>();
+    ASSERT_TRUE(flow);
+    std::set<onboarding::OnboardingStep> seen{flow->step()};
+    for (int press = 0; press < 10 && flow->step() != onboarding::OnboardingStep::ready; ++press) {
+        QTest::mouseClick(flow->primaryButton(), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        loop.runUntilIdle();
+        seen.insert(flow->step());
+    }
+    EXPECT_EQ(seen.size(), onboarding::kOnboardingSteps.size()) << "every step was shown";
+    router.dismiss("onboarding");
+
+    for (const char* id : {"settings", "input-access", "onboarding"}) {
+        ASSERT_TRUE(router.open(id)) << id;
+        QApplication::processEvents();
+        router.dismiss(id);
+    }
+    UpdateWindow update;
+    update.showUpdateFound(UpdateOffer{"1.1", "1.0.0", "Notes", false}, [](UpdateChoice) {});
+    QApplication::processEvents();
+    EXPECT_GT(EveryEventAsked::asked, 100) << "the reader heard the windows being built";
 }
 
 }  // namespace
