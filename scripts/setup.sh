@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev  # qt6-base-dev carries Qt Network too
+  qt6-base-private-dev  # tests only: a screen reader's bridge switched on without a desktop
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth adwaita-icon-theme
@@ -34,6 +35,15 @@ if ((${#missing[@]})); then
   if fuser /var/lib/dpkg/lock-frontend /var/lib/apt/lists/lock >/dev/null 2>&1; then
     echo "Another package manager is at work; waiting for it (at most ten minutes)."
   fi
-  $sudo apt-get "${wait[@]}" update -qq
+  # The lock timeout covers installing; the package lists have a lock of their own, which
+  # update does not wait for: it is tried again while another apt holds it.
+  for ((tries = 1; ; tries++)); do
+    err=$($sudo apt-get "${wait[@]}" update -qq 2>&1 >/dev/null) && break
+    if ((tries >= 120)) || ! grep -q "Could not get lock" <<<"$err"; then
+      echo "$err" >&2
+      exit 1
+    fi
+    sleep 5
+  done
   DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
