@@ -2,7 +2,7 @@
 
 #include "ComponentKit/Accessibility/ControlKeys.h"
 #include "ComponentKit/Accessibility/FocusRing.h"
-#include "ComponentKit/Forms/ShortcutText.h"
+#include "Platform/ShortcutText.h"
 #include "ComponentKit/Forms/QtKeyTranslation.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/SymbolRegistry.h"
@@ -31,6 +31,8 @@ constexpr platform::EventFlags kModifierMask = 0x1E0000;
 constexpr Animation kHoverAnimation = Animation::easeInOut(0.25);
 constexpr double kWaveformSize = 12;
 const char* const kPressKeys = "Press keys...";
+// A key alone could spell text; only function keys may stand alone.
+const char* const kAddModifier = "Hold Ctrl, Alt or Super with the key";
 
 // The flag a modifier key's press sets.
 platform::EventFlags flagOfModifierKey(std::uint16_t keyCode) {
@@ -50,7 +52,7 @@ platform::EventFlags flagOfModifierKey(std::uint16_t keyCode) {
 }
 
 std::string spacedOrPlaceholder(const std::optional<Hotkey>& hotkey, const QString& placeholder) {
-    return hotkey ? desktopShortcutText(*hotkey) : placeholder.toStdString();
+    return hotkey ? hotkey->desktopString() : placeholder.toStdString();
 }
 
 class SymbolItem final : public QWidget {
@@ -76,14 +78,8 @@ private:
 }  // namespace
 
 std::string liveModifierText(platform::EventFlags modifiers) {
-    const std::string names = modifierText(modifiers);
+    const std::string names = platform::modifierText(modifiers);
     return names.empty() ? names : names + "+";
-}
-
-std::string desktopShortcutText(const Hotkey& hotkey) {
-    std::string text = modifierText(hotkey.modifiers.modifierFlags());
-    if (!text.empty()) text += '+';
-    return text + std::string(displayName(hotkey.key));
 }
 
 HotkeyRecorderLook hotkeyRecorderLook(platform::ColorScheme scheme, HotkeyDisplayMode mode, bool isRecording,
@@ -217,8 +213,13 @@ void HotkeyRecorder::handleKeyEvent(const HotkeyKeyEvent& event) {
             const std::optional<KeyCode> key = keyCodeFromRaw(event.keyCode);
             if (!key) return;
             const ModifierSet modifiers = ModifierSet::fromModifierFlags(event.flags & kModifierMask);
-            if (modifiers.isEmpty() && !mayStandAlone(*key)) return;
-            accept(*key, modifiers, desktopShortcutText(Hotkey(*key, modifiers)));
+            if (modifiers.isEmpty() && !mayStandAlone(*key)) {
+                // Still recording; the field says what it waits for.
+                displayText_ = kAddModifier;
+                sync();
+                return;
+            }
+            accept(*key, modifiers, Hotkey(*key, modifiers).desktopString());
             return;
         }
         case HotkeyKeyEvent::Type::keyUp: return;
@@ -226,25 +227,33 @@ void HotkeyRecorder::handleKeyEvent(const HotkeyKeyEvent& event) {
 }
 
 void HotkeyRecorder::accept(KeyCode key, ModifierSet modifiers, std::string compactText) {
+    problem_.clear();
     hotkey_.set(Hotkey(key, modifiers, HotkeyBehavior::tap()));
     displayText_ = std::move(compactText);
     isRecording_ = false;
     recordingModifiers_ = 0;
     sync();
-    // The change of value shows on a later turn, as the glyph form.
+    // What was stored shows on a later turn: the shortcut, or the one kept if it was refused.
     std::weak_ptr<int> alive = lifetime_;
     loop_.post([this, alive] {
-        if (!alive.expired()) takeBindingValue();
+        if (!alive.expired() && !isRecording_) showBindingValue();
     });
 }
 
 void HotkeyRecorder::refresh() { takeBindingValue(); }
 
+void HotkeyRecorder::setProblem(std::string problem) {
+    problem_ = std::move(problem);
+    sync();
+}
+
 void HotkeyRecorder::takeBindingValue() {
-    std::optional<Hotkey> value = hotkey_.get();
-    if (value == seen_) return;
-    seen_ = value;
-    displayText_ = spacedOrPlaceholder(value, placeholder_);
+    if (hotkey_.get() != seen_) showBindingValue();
+}
+
+void HotkeyRecorder::showBindingValue() {
+    seen_ = hotkey_.get();
+    displayText_ = spacedOrPlaceholder(seen_, placeholder_);
     sync();
 }
 
@@ -266,11 +275,12 @@ void HotkeyRecorder::sync() {
     if (waveform_) waveform_->setVisible(current.waveform.has_value());
     if (announced_ != displayText_) {
         announced_ = displayText_;
-        // A reader says a button's name and description, not its value: the shortcut (or that
-        // none is set) is said as the description too.
-        setAccessibleDescription(QString::fromStdString(displayText_));
         componentkit::notifyAccessibleValue(this);
     }
+    // A reader says a button's name and description, not its value: the shortcut (or that none
+    // is set) is said as the description too, unless there is a refusal to say.
+    const QString description = QString::fromStdString(problem_.empty() ? displayText_ : problem_);
+    if (accessibleDescription() != description) setAccessibleDescription(description);
     updateGeometry();
     update();
 }

@@ -52,8 +52,6 @@ struct HotkeyKeyEvent {
 // The held modifiers by name in the order Ctrl, Alt, Shift, Super, joined by "+", then "+"
 // ("Ctrl+Alt+"); empty when none is held.
 std::string liveModifierText(platform::EventFlags modifiers);
-// A hotkey as the desktop writes it: "Ctrl+Alt+K", "Esc". The stored form is not this.
-std::string desktopShortcutText(const Hotkey& hotkey);
 
 struct HotkeyRecorderLook {
     componentkit::ShapeLook field;  // background and border, one rounded rectangle
@@ -101,6 +99,11 @@ public:
     void handleKeyEvent(const HotkeyKeyEvent& event);
     // Takes up a value written to the binding by someone else.
     void refresh();
+    // Why the last recording was not taken, in a sentence: a screen reader hears it as the
+    // field's description, in place of the shortcut, until a recording is taken or it is
+    // cleared with an empty text.
+    void setProblem(std::string problem);
+    const std::string& problem() const { return problem_; }
 
     HotkeyRecorderLook look();
     // The caps display of the physicalKeys and text modes; null in the symbols mode.
@@ -133,6 +136,8 @@ private:
     void setHovering(bool hovering);
     // The binding's value moved from the last one seen: show it.
     void takeBindingValue();
+    // Shows what the binding holds, also when a refused recording left it as it was.
+    void showBindingValue();
     void sync();
 
     componentkit::Binding<std::optional<Hotkey>> hotkey_;
@@ -162,6 +167,7 @@ private:
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     componentkit::FocusRing* ring_ = nullptr;
     std::string announced_;
+    std::string problem_;
 };
 
 }  // namespace hotkeykit

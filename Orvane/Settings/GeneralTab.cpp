@@ -101,22 +101,13 @@ GeneralTab::GeneralTab(const SettingsServices& services, QWidget* parent)
 }
 
 void GeneralTab::makeRecorder() {
-    auto* recorder = new hotkeykit::HotkeyRecorder(toggleHotkeyBinding(), "Click to set", true,
-                                                   hotkeykit::HotkeyDisplayMode::physicalKeys, model_.loop());
-    recorder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    recorder_ = new hotkeykit::HotkeyRecorder(toggleHotkeyBinding(), "Click to set", true,
+                                              hotkeykit::HotkeyDisplayMode::physicalKeys, model_.loop());
+    recorder_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     // It sits in a stack beside the row's other parts, so the row's title does not reach it.
-    recorder->setAccessibleName(QStringLiteral("Toggle Shortcut"));
-    componentkit::EnvScope::on(recorder).write(componentkit::env::tintColor, Color::white());
-    if (recorder_) {
-        // Replaced after a refusal, so that it shows the stored shortcut again; the old one
-        // may still be on the stack that wrote its binding.
-        delete shortcutStack_->replaceWidget(recorder_, recorder);  // the old layout item is ours
-        recorder_->hide();
-        recorder_->deleteLater();
-    } else {
-        shortcutStack_->insertWidget(0, recorder, 0, Qt::AlignVCenter);
-    }
-    recorder_ = recorder;
+    recorder_->setAccessibleName(QStringLiteral("Toggle Shortcut"));
+    componentkit::EnvScope::on(recorder_).write(componentkit::env::tintColor, Color::white());
+    shortcutStack_->insertWidget(0, recorder_, 0, Qt::AlignVCenter);
 }
 
 Binding<bool> GeneralTab::remapperEnabledBinding() {
@@ -130,12 +121,9 @@ Binding<std::optional<Hotkey>> GeneralTab::toggleHotkeyBinding() {
                                               auto error = model_.setToggleHotkey(hotkey);
                                               refusedShortcut_ = error ? std::optional(error->localizedDescription)
                                                                        : std::nullopt;
-                                              if (error) {
-                                                  std::weak_ptr<bool> alive = alive_;
-                                                  model_.loop().post([this, alive] {
-                                                      if (!alive.expired()) makeRecorder();
-                                                  });
-                                              }
+                                              // The recorder shows the stored shortcut again by
+                                              // itself; a reader on it hears why.
+                                              if (recorder_) recorder_->setProblem(refusedShortcut_.value_or(""));
                                               scheduleRedraw();
                                           });
 }
@@ -145,7 +133,11 @@ Binding<bool> GeneralTab::launchAtLoginBinding() {
                          [this](const bool& on) { setLaunchAtLogin(on); });
 }
 
-void GeneralTab::clearToggleHotkey() { toggleHotkeyBinding().set(std::nullopt); }
+void GeneralTab::clearToggleHotkey() {
+    // Clear hides itself: the focus goes back to the field it cleared, not down the page.
+    if (clear_->hasFocus() && recorder_) recorder_->setFocus(Qt::OtherFocusReason);
+    toggleHotkeyBinding().set(std::nullopt);
+}
 
 void GeneralTab::setLaunchAtLogin(bool enabled) {
     // The switch then shows what the service reports, not what was asked for.

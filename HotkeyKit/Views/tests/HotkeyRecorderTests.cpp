@@ -110,9 +110,9 @@ TEST_F(RecorderTest, KeysAloneNeedToBeAllowedAlone) {
         const char* text;
     };
     const Case cases[] = {
-        {"K alone", 40, 0, std::nullopt, "Press keys..."},
-        {"Caps Lock is no modifier", 40, flags::capsLock, std::nullopt, "Press keys..."},
-        {"Return alone", 36, 0, std::nullopt, "Press keys..."},
+        {"K alone", 40, 0, std::nullopt, "Hold Ctrl, Alt or Super with the key"},
+        {"Caps Lock is no modifier", 40, flags::capsLock, std::nullopt, "Hold Ctrl, Alt or Super with the key"},
+        {"Return alone", 36, 0, std::nullopt, "Hold Ctrl, Alt or Super with the key"},
         {"code that names no key", 52, flags::command, std::nullopt, "Press keys..."},
         {"F5", 96, 0, Hotkey(KeyCode::f5, ModifierSet::empty), "F5"},
         {"Delete", 51, 0, Hotkey(KeyCode::deleteKey, ModifierSet::empty), "Delete"},
