@@ -8,6 +8,8 @@ namespace {
 
 const ModifierSet cmd = ModifierSet::command;
 const ModifierSet cmdShift = ModifierSet::commandShift;
+const ModifierSet ctrl = ModifierSet::control;
+const ModifierSet ctrlShift{ModifierSet::control, ModifierSet::shift};
 
 }  // namespace
 
@@ -45,29 +47,30 @@ const std::unordered_map<Hotkey, std::string>& systemReservedShortcuts() {
     return table;
 }
 
+// Linux applications take these with Ctrl (Super belongs to the desktop).
 const std::unordered_map<Hotkey, AppHotKeys::AppHotkey>& AppHotKeys::commonApplicationShortcuts() {
     using S = ConflictSeverity;
     static const std::unordered_map<Hotkey, AppHotkey> table{
-        {Hotkey(KeyCode::z, cmd), {"Most Apps", "Undo", S::warning}},
-        {Hotkey(KeyCode::z, cmdShift), {"Most Apps", "Redo", S::warning}},
-        {Hotkey(KeyCode::x, cmd), {"Most Apps", "Cut", S::warning}},
-        {Hotkey(KeyCode::c, cmd), {"Most Apps", "Copy", S::warning}},
-        {Hotkey(KeyCode::v, cmd), {"Most Apps", "Paste", S::warning}},
-        {Hotkey(KeyCode::a, cmd), {"Most Apps", "Select All", S::warning}},
-        {Hotkey(KeyCode::s, cmd), {"Most Apps", "Save", S::warning}},
-        {Hotkey(KeyCode::s, cmdShift), {"Most Apps", "Save As", S::informational}},
-        {Hotkey(KeyCode::o, cmd), {"Most Apps", "Open", S::warning}},
-        {Hotkey(KeyCode::n, cmd), {"Most Apps", "New", S::warning}},
-        {Hotkey(KeyCode::p, cmd), {"Most Apps", "Print", S::informational}},
-        {Hotkey(KeyCode::f, cmd), {"Most Apps", "Find", S::warning}},
-        {Hotkey(KeyCode::g, cmd), {"Most Apps", "Find Next", S::informational}},
-        {Hotkey(KeyCode::g, cmdShift), {"Most Apps", "Find Previous", S::informational}},
-        {Hotkey(KeyCode::t, cmd), {"Web Browsers", "New Tab", S::informational}},
-        {Hotkey(KeyCode::r, cmd), {"Web Browsers", "Reload", S::informational}},
-        {Hotkey(KeyCode::l, cmd), {"Web Browsers", "Location Bar", S::informational}},
-        {Hotkey(KeyCode::b, cmd), {"Xcode/IDEs", "Build", S::informational}},
-        {Hotkey(KeyCode::slash, cmd), {"Xcode/IDEs", "Comment", S::informational}},
-        {Hotkey(KeyCode::k, cmd), {"Slack/Teams", "Quick Switcher", S::informational}},
+        {Hotkey(KeyCode::z, ctrl), {"Most Apps", "Undo", S::warning}},
+        {Hotkey(KeyCode::z, ctrlShift), {"Most Apps", "Redo", S::warning}},
+        {Hotkey(KeyCode::x, ctrl), {"Most Apps", "Cut", S::warning}},
+        {Hotkey(KeyCode::c, ctrl), {"Most Apps", "Copy", S::warning}},
+        {Hotkey(KeyCode::v, ctrl), {"Most Apps", "Paste", S::warning}},
+        {Hotkey(KeyCode::a, ctrl), {"Most Apps", "Select All", S::warning}},
+        {Hotkey(KeyCode::s, ctrl), {"Most Apps", "Save", S::warning}},
+        {Hotkey(KeyCode::s, ctrlShift), {"Most Apps", "Save As", S::informational}},
+        {Hotkey(KeyCode::o, ctrl), {"Most Apps", "Open", S::warning}},
+        {Hotkey(KeyCode::n, ctrl), {"Most Apps", "New", S::warning}},
+        {Hotkey(KeyCode::p, ctrl), {"Most Apps", "Print", S::informational}},
+        {Hotkey(KeyCode::f, ctrl), {"Most Apps", "Find", S::warning}},
+        {Hotkey(KeyCode::g, ctrl), {"Most Apps", "Find Next", S::informational}},
+        {Hotkey(KeyCode::g, ctrlShift), {"Most Apps", "Find Previous", S::informational}},
+        {Hotkey(KeyCode::t, ctrl), {"Web Browsers", "New Tab", S::informational}},
+        {Hotkey(KeyCode::r, ctrl), {"Web Browsers", "Reload", S::informational}},
+        {Hotkey(KeyCode::l, ctrl), {"Web Browsers", "Location Bar", S::informational}},
+        {Hotkey(KeyCode::b, ctrl), {"Xcode/IDEs", "Build", S::informational}},
+        {Hotkey(KeyCode::slash, ctrl), {"Xcode/IDEs", "Comment", S::informational}},
+        {Hotkey(KeyCode::k, ctrl), {"Slack/Teams", "Quick Switcher", S::informational}},
     };
     return table;
 }

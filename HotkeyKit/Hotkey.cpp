@@ -1,5 +1,7 @@
 #include "HotkeyKit/Hotkey.h"
 
+#include "Platform/ShortcutText.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -75,6 +77,10 @@ bool Hotkey::isValid() const { return !modifiers.isEmpty() || mayStandAlone(key)
 std::string Hotkey::symbolString() const { return joinForm(modifiers.symbols(), glyph(key), " "); }
 
 std::string Hotkey::displayString() const { return joinForm(modifiers.words(), displayName(key), "+"); }
+
+std::string Hotkey::desktopString() const {
+    return joinForm(platform::modifierText(modifiers.modifierFlags()), hotkeykit::displayName(key), "+");
+}
 
 std::string Hotkey::canonicalString() const {
     std::string text;

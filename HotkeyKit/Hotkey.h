@@ -64,6 +64,8 @@ struct Hotkey {
     std::string displayString() const;
     // Canonical form: "control+alt+k"; the function modifier is never written.
     std::string canonicalString() const;
+    // As the Linux desktop writes it, "Ctrl+Alt+K", for the user to read; never stored.
+    std::string desktopString() const;
     // Modifier glyphs immediately followed by the key glyph: "⌃⌥K".
     std::string description() const;
     std::string debugDescription() const;

@@ -1,11 +1,11 @@
-#include "ComponentKit/Forms/ShortcutText.h"
+#include "Platform/ShortcutText.h"
 
 #include "Platform/Text.h"
 
 #include <array>
 #include <utility>
 
-namespace componentkit {
+namespace platform {
 
 std::vector<std::string_view> modifierNames(platform::EventFlags modifiers) {
     namespace flags = platform::eventflags;
@@ -39,4 +39,4 @@ std::string shortcutDisplayString(std::string_view key, platform::EventFlags mod
     return text;
 }
 
-}  // namespace componentkit
+}  // namespace platform

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace componentkit {
+namespace platform {
 
 // The names of the four modifiers held in `modifiers`, in the desktop's order; every other
 // flag is ignored.
@@ -21,4 +21,4 @@ std::string modifierText(platform::EventFlags modifiers);
 // command with an empty key is "Super+". Never fails.
 std::string shortcutDisplayString(std::string_view key, platform::EventFlags modifiers);
 
-}  // namespace componentkit
+}  // namespace platform

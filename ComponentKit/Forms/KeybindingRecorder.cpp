@@ -1,7 +1,7 @@
 #include "ComponentKit/Forms/KeybindingRecorder.h"
 
 #include "ComponentKit/Forms/FormSupport.h"
-#include "ComponentKit/Forms/ShortcutText.h"
+#include "Platform/ShortcutText.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Tokens.h"
 #include "Platform/Text.h"
@@ -26,7 +26,7 @@ constexpr double kBodySize = 13;
 
 std::string formatKeybinding(platform::EventFlags modifiers, std::string_view characters) {
     const bool noKey = platform::text::uppercased(characters).empty();
-    return shortcutDisplayString(noKey ? std::string_view("?") : characters, modifiers & kRecordedModifiers);
+    return platform::shortcutDisplayString(noKey ? std::string_view("?") : characters, modifiers & kRecordedModifiers);
 }
 
 KeybindingRecorderTokens KeybindingRecorderTokens::read(EnvReader& env) {

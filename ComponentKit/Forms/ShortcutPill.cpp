@@ -1,7 +1,7 @@
 #include "ComponentKit/Forms/ShortcutPill.h"
 
 #include "ComponentKit/Forms/FormSupport.h"
-#include "ComponentKit/Forms/ShortcutText.h"
+#include "Platform/ShortcutText.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Tokens.h"
 
@@ -34,7 +34,7 @@ ShortcutPill::ShortcutPill(std::string shortcut, QWidget* parent)
 }
 
 ShortcutPill::ShortcutPill(platform::EventFlags modifiers, std::string_view key, QWidget* parent)
-    : ShortcutPill(shortcutDisplayString(key, modifiers), parent) {}
+    : ShortcutPill(platform::shortcutDisplayString(key, modifiers), parent) {}
 
 ShortcutPillLook ShortcutPill::look() { return shortcutPillLook(ShortcutPillTokens::read(*env_), shortcut_); }
 

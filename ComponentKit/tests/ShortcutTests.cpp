@@ -1,5 +1,5 @@
 #include "ComponentKit/Forms/ShortcutPill.h"
-#include "ComponentKit/Forms/ShortcutText.h"
+#include "Platform/ShortcutText.h"
 #include "ComponentKit/Tokens.h"
 #include "Platform/EventFlags.h"
 
@@ -8,6 +8,7 @@
 #include <QWidget>
 
 using namespace componentkit;
+using platform::shortcutDisplayString;
 namespace flags = platform::eventflags;
 
 TEST(Shortcut, TextListsModifierGlyphsInFixedOrderThenTheUpperCasedKey) {

@@ -13,12 +13,13 @@ struct ResolverFixture : ::testing::Test {
 };
 
 const ModifierSet cmd = ModifierSet::command;
+const ModifierSet ctrl = ModifierSet::control;
 
 }  // namespace
 
 TEST_F(ResolverFixture, RegisteredElsewhereComesFirstThenTheInformationalOne) {
-    registry.insert({"x", Hotkey(KeyCode::k, cmd), HotkeyAction::tap([] {}), {}});
-    auto conflicts = resolver.checkConflicts(Hotkey(KeyCode::k, cmd, HotkeyBehavior::repeat(1)));
+    registry.insert({"x", Hotkey(KeyCode::k, ctrl), HotkeyAction::tap([] {}), {}});
+    auto conflicts = resolver.checkConflicts(Hotkey(KeyCode::k, ctrl, HotkeyBehavior::repeat(1)));
     ASSERT_EQ(conflicts.size(), 2u);
     EXPECT_EQ(conflicts[0].type, ConflictType::application("x"));
     EXPECT_EQ(conflicts[0].severity, ConflictSeverity::blocking);
@@ -33,14 +34,18 @@ TEST_F(ResolverFixture, TableMatchesByKeyAndModifiersOnly) {
         Hotkey hotkey;
         std::vector<HotkeyConflict> expected;
     };
-    const Hotkey altF4(KeyCode::f4, ModifierSet::option), cmdZ(KeyCode::z, cmd),
-        cmdShiftS(KeyCode::s, ModifierSet::commandShift);
+    // Linux applications copy, save and undo with Ctrl; Super belongs to the desktop.
+    const Hotkey altF4(KeyCode::f4, ModifierSet::option), ctrlZ(KeyCode::z, ctrl), ctrlC(KeyCode::c, ctrl),
+        ctrlShiftS(KeyCode::s, ModifierSet{ModifierSet::control, ModifierSet::shift});
     const Case cases[] = {
         {altF4, {HotkeyConflict(altF4, ConflictType::system(), ConflictSeverity::blocking, "Close Window")}},
         {Hotkey(KeyCode::f4, ModifierSet::optionShift), {}},
-        {cmdZ, {HotkeyConflict(cmdZ, ConflictType::commonApplication("Most Apps"), ConflictSeverity::warning, "Undo")}},
-        {cmdShiftS,
-         {HotkeyConflict(cmdShiftS, ConflictType::commonApplication("Most Apps"), ConflictSeverity::informational, "Save As")}},
+        {ctrlZ, {HotkeyConflict(ctrlZ, ConflictType::commonApplication("Most Apps"), ConflictSeverity::warning, "Undo")}},
+        {ctrlC, {HotkeyConflict(ctrlC, ConflictType::commonApplication("Most Apps"), ConflictSeverity::warning, "Copy")}},
+        {Hotkey(KeyCode::c, cmd), {}},
+        {Hotkey(KeyCode::z, cmd), {}},
+        {ctrlShiftS,
+         {HotkeyConflict(ctrlShiftS, ConflictType::commonApplication("Most Apps"), ConflictSeverity::informational, "Save As")}},
         {Hotkey(KeyCode::k, ModifierSet::commandOption), {}},
     };
     for (const auto& c : cases) EXPECT_EQ(resolver.checkConflicts(c.hotkey), c.expected) << c.hotkey.canonicalString();
@@ -105,10 +110,10 @@ TEST_F(ResolverFixture, BlockingSortsBeforeWarningKeepingStepOrder) {
     ASSERT_EQ(conflicts.size(), 2u);
     EXPECT_EQ(conflicts[0].type.kind, ConflictType::Kind::application);
     EXPECT_EQ(conflicts[1].type.kind, ConflictType::Kind::system);
-    // ⌘C registered: the blocking application conflict sorts ahead of the warning.
-    Hotkey cmdC(KeyCode::c, cmd);
-    registry.insert({"copy", cmdC, HotkeyAction::tap([] {}), {}});
-    conflicts = resolver.checkConflicts(cmdC);
+    // Ctrl+C registered: the blocking application conflict sorts ahead of the warning.
+    Hotkey ctrlC(KeyCode::c, ctrl);
+    registry.insert({"copy", ctrlC, HotkeyAction::tap([] {}), {}});
+    conflicts = resolver.checkConflicts(ctrlC);
     ASSERT_EQ(conflicts.size(), 2u);
     EXPECT_EQ(conflicts[0].severity, ConflictSeverity::blocking);
     EXPECT_EQ(conflicts[1].severity, ConflictSeverity::warning);
@@ -117,9 +122,8 @@ TEST_F(ResolverFixture, BlockingSortsBeforeWarningKeepingStepOrder) {
 TEST(ConflictTables, SizesAndNoOverlap) {
     EXPECT_EQ(systemReservedShortcuts().size(), 24u);
     EXPECT_EQ(AppHotKeys::commonApplicationShortcuts().size(), 20u);
-    // Only Super+L, the desktops' screen lock, is also a browser's location bar.
+    // Applications take Ctrl, the desktop Super and Alt: no shortcut is in both tables.
     for (const auto& [hotkey, text] : systemReservedShortcuts()) {
-        if (hotkey == Hotkey(KeyCode::l, cmd)) continue;
         EXPECT_EQ(AppHotKeys::commonApplicationShortcuts().count(hotkey), 0u) << text;
     }
 }

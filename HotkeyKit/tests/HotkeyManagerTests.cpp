@@ -134,7 +134,7 @@ TEST_F(RegistrationErrors, FrontDoorRefusals) {
 TEST_F(ManagerTest, NonBlockingConflictsReachTheDelegateAfterTheBinding) {
     std::vector<std::string> journal;
     delegate->journal = &journal;
-    manager.registerHotkey("k", Hotkey(KeyCode::k, ModifierSet::command), counter());
+    manager.registerHotkey("k", Hotkey(KeyCode::k, ModifierSet::control), counter());
     ASSERT_EQ(delegate->conflicts.size(), 1u);
     EXPECT_EQ(delegate->conflicts[0].description, "Quick Switcher");
     EXPECT_EQ(journal, (std::vector<std::string>{"conflict after bind"}));

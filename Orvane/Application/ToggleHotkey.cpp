@@ -2,6 +2,7 @@
 #include "Orvane/Application/OrvaneAppModel.h"
 
 #include "HotkeyKit/CarbonHotkeyMonitor.h"
+#include "HotkeyKit/ConflictDetection.h"
 #include "HotkeyKit/HotkeyError.h"
 #include "HotkeyKit/ShortcutParser.h"
 #include "Platform/Text.h"
@@ -16,6 +17,21 @@ namespace {
 std::string oneLine(std::string text) {
     std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
+}
+
+// Why `hotkey` cannot switch the remapper: the desktop keeps it, so it never reaches us, or
+// most applications use it, so each use would also switch the remapper.
+std::optional<std::string> toggleConflictReason(const hotkeykit::Hotkey& hotkey) {
+    const auto& system = hotkeykit::systemReservedShortcuts();
+    if (auto it = system.find(hotkey); it != system.end()) return "the desktop keeps it for " + it->second;
+    const auto& common = hotkeykit::AppHotKeys::commonApplicationShortcuts();
+    if (auto it = common.find(hotkey); it != common.end() && it->second.severity <= hotkeykit::ConflictSeverity::warning) {
+        std::string apps = it->second.appName;  // "Most Apps"
+        std::transform(apps.begin(), apps.end(), apps.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        return apps + " use it for " + it->second.description;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -40,11 +56,17 @@ std::optional<ToggleHotkeyError> OrvaneAppModel::setToggleHotkey(const std::opti
             return ToggleHotkeyError{"The shortcut " + text + " cannot be saved as the toggle shortcut: " + reason +
                                      ". Choose another combination."};
         }
-        // Refused before it is saved, rather than saved and then refused by the service.
+        // Refused before it is saved, rather than saved and then refused by the service, in
+        // the names the desktop gives the keys.
+        const std::string shown = hotkey->desktopString();
         if (!hotkeykit::watchableHotkey(*hotkey)) {
             std::string reason(hotkeykit::kUnwatchableHotkeyReason);
             reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
-            return ToggleHotkeyError{"The shortcut " + text + " cannot be the toggle shortcut: " + reason};
+            return ToggleHotkeyError{"The shortcut " + shown + " cannot be the toggle shortcut: " + reason};
+        }
+        if (auto reason = toggleConflictReason(*hotkey)) {
+            return ToggleHotkeyError{"The shortcut " + shown + " cannot be the toggle shortcut: " + *reason +
+                                     ". Choose another combination."};
         }
     }
     toggleHotkeyText_.set(text);
@@ -85,7 +107,7 @@ void OrvaneAppModel::registerToggleHotkey() {
         failure = oneLine(error.what());
     }
     services_.standardOutput.printLine(kToggleHotkeyFailurePrefix + failure);
-    toggleHotkeyRegistrationError_.set("The shortcut " + hotkey->displayString() +
+    toggleHotkeyRegistrationError_.set("The shortcut " + hotkey->desktopString() +
                                        " is saved but does not work: " + failure + ". Choose another combination.");
 }
 

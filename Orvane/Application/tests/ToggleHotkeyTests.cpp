@@ -144,12 +144,8 @@ TEST_F(ToggleHotkeyTest, AShortcutThatCannotBeRegisteredSaysWhyUntilOneCan) {
         const char* error;
     } cases[] = {
         {"held by another program", [&] { binder.refuseBinds = platform::kHotkeyExistsStatus; }, kControlOptionK,
-         "The shortcut Ctrl+Option+K is saved but does not work: System error (0): Failed to register hotkey. "
+         "The shortcut Ctrl+Alt+K is saved but does not work: System error (0): Failed to register hotkey. "
          "Status: -9878: The combination is taken by another application. Choose another combination."},
-        {"reserved by the desktop", [&] { binder.refuseBinds.reset(); },
-         hotkeykit::Hotkey(hotkeykit::KeyCode::tab, hotkeykit::ModifierSet::option, hotkeykit::HotkeyBehavior::tap()),
-         "The shortcut Option+Tab is saved but does not work: Hotkey conflict: Switch Applications. Choose another "
-         "combination."},
         {"registered", [&] { binder.refuseBinds.reset(); }, kControlOptionK, ""},
         {"held again", [&] { binder.refuseBinds = platform::kHotkeyExistsStatus; }, kCommandShiftT, "held"},
         {"cleared", [] {}, std::nullopt, ""},
@@ -169,6 +165,52 @@ TEST_F(ToggleHotkeyTest, AShortcutThatCannotBeRegisteredSaysWhyUntilOneCan) {
             EXPECT_EQ(error, c.error);
         }
     }
+}
+
+// One the desktop keeps never reaches us, and one most applications use would switch the
+// remapper at each use: both are refused before they are saved, in the desktop's key names.
+TEST_F(ToggleHotkeyTest, AShortcutTheDesktopKeepsOrMostAppsUseIsRefusedBeforeItIsSaved) {
+    auto& m = launchAndSettle();
+    ASSERT_FALSE(m.setToggleHotkey(kControlOptionK));
+    using hotkeykit::Hotkey;
+    using hotkeykit::KeyCode;
+    using hotkeykit::ModifierSet;
+    const ModifierSet controlAlt{ModifierSet::control, ModifierSet::option};
+    const struct {
+        Hotkey hotkey;
+        const char* refusal;  // empty: stored
+    } cases[] = {
+        {Hotkey(KeyCode::t, controlAlt),
+         "The shortcut Ctrl+Alt+T cannot be the toggle shortcut: the desktop keeps it for Launch Terminal. Choose "
+         "another combination."},
+        {Hotkey(KeyCode::c, ModifierSet::control),
+         "The shortcut Ctrl+C cannot be the toggle shortcut: most apps use it for Copy. Choose another combination."},
+        {Hotkey(KeyCode::v, ModifierSet::control), "Paste"},
+        {Hotkey(KeyCode::c, ModifierSet::command), ""},
+        {Hotkey(KeyCode::t, ModifierSet::control), ""},  // only browsers, and only a hint there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hotkey.desktopString());
+        const std::string before = *defaults.string("toggleOrvaneHotkey");
+        auto error = m.setToggleHotkey(c.hotkey);
+        loop.runUntilIdle();
+        if (std::string_view(c.refusal).empty()) {
+            EXPECT_FALSE(error);
+            EXPECT_EQ(registered(), c.hotkey);
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->localizedDescription.find(c.refusal), std::string::npos) << error->localizedDescription;
+        EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), before);
+        EXPECT_EQ(m.toggleHotkeyRegistrationError().get(), std::nullopt);
+    }
+
+    // One stored before such shortcuts were refused still says why it does not work.
+    defaults.set("toggleOrvaneHotkey", std::string("Option+Tab"));
+    launchAndSettle();
+    EXPECT_EQ(model->toggleHotkeyRegistrationError().get(),
+              "The shortcut Alt+Tab is saved but does not work: Hotkey conflict: Switch Applications. Choose another "
+              "combination.");
 }
 
 TEST_F(ToggleHotkeyTest, QueuedRegistrationOfAModelThatIsGoneDoesNothing) {

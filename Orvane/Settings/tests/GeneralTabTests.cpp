@@ -3,6 +3,9 @@
 #include "Orvane/Settings/GeneralTab.h"
 #include "Platform/EventFlags.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -82,12 +85,28 @@ TEST_F(GeneralTabTest, RecordingStoresTheShortcutAndClearRemovesIt) {
     EXPECT_TRUE(tab->clearButton()->isVisibleTo(&root));
     EXPECT_FALSE(tab->shortcutErrorLabel()->isVisibleTo(&root));
 
-    tab->clearButton()->click();
+    // Cleared from the keyboard, the focus stays on the field, not on what follows Clear.
+    QApplication::setActiveWindow(&root);
+    tab->clearButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tab->clearButton(), Qt::Key_Space);
     loop.runUntilIdle();
+    QApplication::processEvents();
     EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), "");
     EXPECT_FALSE(registered());
     EXPECT_EQ(tab->recorder()->displayText(), "Click to set");
     EXPECT_FALSE(tab->clearButton()->isVisibleTo(&root));
+    EXPECT_EQ(QApplication::focusWidget(), tab->recorder());
+}
+
+// A key alone is not taken, and the field says what it waits for while it keeps recording.
+TEST_F(GeneralTabTest, APlainLetterIsNotTakenAndTheFieldSaysWhy) {
+    tab->recorder()->startRecording();
+    tab->recorder()->handleKeyEvent({hotkeykit::HotkeyKeyEvent::Type::keyDown, hotkeykit::rawValue(KeyCode::k), 0});
+    loop.runUntilIdle();
+    EXPECT_TRUE(tab->recorder()->isRecording());
+    EXPECT_EQ(tab->recorder()->displayText(), "Hold Ctrl, Alt or Super with the key");
+    EXPECT_EQ(tab->recorder()->accessibleDescription(), "Hold Ctrl, Alt or Super with the key");
+    EXPECT_EQ(defaults.string("toggleOrvaneHotkey").value_or(""), "");
 }
 
 TEST_F(GeneralTabTest, ARefusedShortcutIsNotSavedAndSaysTheModelsReason) {
@@ -101,14 +120,24 @@ TEST_F(GeneralTabTest, ARefusedShortcutIsNotSavedAndSaysTheModelsReason) {
         {"would not read back", KeyCode::pageUp, platform::eventflags::control | platform::eventflags::option,
          "would not be read back"},
         {"could spell text", KeyCode::k, platform::eventflags::shift, "could spell text"},
+        {"kept by the desktop", KeyCode::t, platform::eventflags::control | platform::eventflags::option,
+         "The shortcut Ctrl+Alt+T cannot be the toggle shortcut: the desktop keeps it for Launch Terminal."},
     };
+    QApplication::setActiveWindow(&root);
+    auto* recorder = tab->recorder();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         record(KeyCode::k, platform::eventflags::control | platform::eventflags::option);
         const std::string stored = *defaults.string("toggleOrvaneHotkey");
         const std::string shown = tab->recorder()->displayText();
 
+        recorder->setFocus(Qt::TabFocusReason);
         record(c.key, c.flags);
+        QApplication::processEvents();
+        // The same field keeps the focus and its place, and a reader on it hears why.
+        EXPECT_EQ(tab->recorder(), recorder);
+        EXPECT_EQ(QApplication::focusWidget(), recorder);
+        EXPECT_EQ(recorder->accessibleDescription(), tab->shortcutErrorLabel()->text());
         EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), stored);
         EXPECT_EQ(registered(), (Hotkey{KeyCode::k, ModifierSet{ModifierSet::control, ModifierSet::option}}));
         ASSERT_TRUE(tab->shortcutErrorLabel()->isVisibleTo(&root));
@@ -122,6 +151,7 @@ TEST_F(GeneralTabTest, ARefusedShortcutIsNotSavedAndSaysTheModelsReason) {
         record(KeyCode::j, platform::eventflags::command | platform::eventflags::shift);
         EXPECT_EQ(defaults.string("toggleOrvaneHotkey"), "Shift+Cmd+J");
         EXPECT_FALSE(tab->shortcutErrorLabel()->isVisibleTo(&root));
+        EXPECT_EQ(recorder->accessibleDescription().toStdString(), recorder->displayText());
     }
 }
 
