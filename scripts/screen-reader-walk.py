@@ -1,5 +1,6 @@
-# Walks the Advanced tab's Trigger Key drop-down the way a screen reader user does, over the
-# real AT-SPI bus, and counts what a reader hears at each step. Run by screen-reader-check.sh.
+# Walks onboarding's five steps and the Advanced tab's Trigger Key drop-down the way a screen
+# reader user does, over the real AT-SPI bus, and counts what a reader hears at each step. Run
+# by screen-reader-check.sh.
 import subprocess
 import sys
 import warnings
@@ -47,10 +48,41 @@ def require(parent, role, name, deadline_s=10):
     return found
 
 
+def walk_onboarding(app):
+    """Onboarding's five steps with Continue, as a reader that follows every name change hears
+    them; the fourth applies a preset, which rebuilds the panel's rows. True when all went."""
+    names_heard = []
+    listener = Atspi.EventListener.new(lambda event: names_heard.append(event.source))
+    listener.register('object:property-change:accessible-name')
+    press(require(app, 'push button', 'Onboarding'))
+    window = require(app, 'frame', 'Welcome to Orvane')
+    ok = True
+    for step in range(2, 6):
+        press(require(window, 'push button', 'Continue'))
+        # Continue puts the focus on the new step's heading, which says the step.
+        heading = find(window, lambda n: (n.get_name() or '').startswith(f'Step {step} of 5'), 10)
+        print(f'onboarding: {heading.get_name() if heading else f"no heading for step {step}"}')
+        if not heading:
+            ok = False
+            break
+    # Let the reader's questions about the last changes reach the app before it is judged.
+    pump(SETTLE_MS)
+    listener.deregister('object:property-change:accessible-name')
+    print(f'onboarding: {len(names_heard)} name change(s) heard')
+    return ok
+
+
+def pump(ms):
+    GLib.timeout_add(ms, lambda: Atspi.event_quit() or False)
+    Atspi.event_main()
+
+
 def main():
     Atspi.init()
     desktop = Atspi.get_desktop(0)
     app = require(desktop, 'application', 'Orvane', 30)
+    onboarded = walk_onboarding(app)
+    app = require(desktop, 'application', 'Orvane', 5)
     press(require(app, 'push button', 'Settings…'))
     settings = require(app, 'frame', 'Orvane Settings')
     press(require(settings, 'page tab', 'Advanced'))
@@ -98,7 +130,7 @@ def main():
     print(f'{name}: {len(events)} focus event(s); the drop-down has the focus: {"yes" if focused else "no"}')
     if len(events) > 1 or not focused:
         failed = True
-    sys.exit(1 if failed else 0)
+    sys.exit(1 if failed or not onboarded else 0)
 
 
 main()
