@@ -35,7 +35,7 @@ constexpr std::uint32_t kAllowUserInteraction = 1;
 
 }  // namespace
 
-std::unique_ptr<KeyRecordingConsent::Request> OwnProcessConsent::ask(const ProcessIdentity&,
+std::unique_ptr<KeyRecordingConsent::Request> OwnProcessConsent::ask(const ProcessIdentity&, const std::string&,
                                                                      std::function<void(Answer)> reply) {
     return postAnswer(loop_, Answer::granted, std::move(reply));
 }
@@ -53,7 +53,7 @@ public:
         bus_.serve();
     }
 
-    bool send(const ProcessIdentity& who) {
+    bool send(const ProcessIdentity& who, const std::string& program) {
         sd_bus_message* call = nullptr;
         int r = sd_bus_message_new_method_call(bus_.handle(), &call, kPolkitName, kPolkitPath, kPolkitInterface,
                                                "CheckAuthorization");
@@ -66,7 +66,7 @@ public:
                                       who.startTime, "uid", "i", std::int32_t(who.uid));
         if (r >= 0) r = sd_bus_message_close_container(call);
         if (r >= 0) r = sd_bus_message_append(call, "s", kAction);
-        if (r >= 0) r = sd_bus_message_append(call, "a{ss}", 0);
+        if (r >= 0) r = sd_bus_message_append(call, "a{ss}", 1, kProgramDetail, program.c_str());
         if (r >= 0) r = sd_bus_message_append(call, "us", kAllowUserInteraction, cancellationId_.c_str());
         auto timeout = std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(kAnswerTimeout).count());
         if (r >= 0) r = sd_bus_call_async(bus_.handle(), &slot_, call, &Question::answered, this, timeout);
@@ -109,11 +109,11 @@ PolkitConsent::PolkitConsent(MainLoop& loop, UnifiedLog& log, std::string addres
 
 PolkitConsent::~PolkitConsent() = default;
 
-std::unique_ptr<KeyRecordingConsent::Request> PolkitConsent::ask(const ProcessIdentity& who,
+std::unique_ptr<KeyRecordingConsent::Request> PolkitConsent::ask(const ProcessIdentity& who, const std::string& program,
                                                                   std::function<void(Answer)> reply) {
     if (!bus_) bus_ = address_.empty() ? DesktopBus::openSystem(loop_) : DesktopBus::open(loop_, address_);
     auto question = bus_ ? std::make_unique<Question>(*bus_, log_, "orvane-" + std::to_string(++asked_), reply) : nullptr;
-    if (question && question->send(who)) return question;
+    if (question && question->send(who, program)) return question;
     question.reset();
     log_.write("com.plexwyn.Orvane", "InputService", LogLevel::error,
                "polkit cannot be asked whether typed keys may be recorded: the system bus is not reachable");

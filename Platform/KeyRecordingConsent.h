@@ -26,16 +26,21 @@ public:
     };
 
     virtual ~KeyRecordingConsent() = default;
-    // Asks whether `who` may hear typed keys; `reply` runs once, on the loop, never inside
-    // this call.
-    virtual std::unique_ptr<Request> ask(const ProcessIdentity& who, std::function<void(Answer)> reply) = 0;
+    // Asks whether `who`, the program `program` (its executable, or failing that the name it
+    // gives itself), may hear typed keys; `reply` runs once, on the loop, never inside this call.
+    virtual std::unique_ptr<Request> ask(const ProcessIdentity& who, const std::string& program,
+                                         std::function<void(Answer)> reply) = 0;
+    // True where the answer is yes without asking: the user's own app started this service.
+    virtual bool grantsWithoutAsking() const { return false; }
 };
 
 // The service is the app's own process (the user started it to hear their keys): yes at once.
 class OwnProcessConsent final : public KeyRecordingConsent {
 public:
     explicit OwnProcessConsent(MainLoop& loop) : loop_(loop) {}
-    std::unique_ptr<Request> ask(const ProcessIdentity& who, std::function<void(Answer)> reply) override;
+    std::unique_ptr<Request> ask(const ProcessIdentity& who, const std::string& program,
+                                 std::function<void(Answer)> reply) override;
+    bool grantsWithoutAsking() const override { return true; }
 
 private:
     MainLoop& loop_;
@@ -47,13 +52,17 @@ private:
 class PolkitConsent final : public KeyRecordingConsent {
 public:
     static constexpr const char* kAction = "com.plexwyn.Orvane.record-keys";
+    // The detail the action's message names the asking program by; polkit takes details only
+    // from the action's owner, the service's user.
+    static constexpr const char* kProgramDetail = "program";
     // The longest a question may wait for the user.
     static constexpr Nanoseconds kAnswerTimeout = std::chrono::minutes(5);
 
     // `address` empty: the system bus.
     PolkitConsent(MainLoop& loop, UnifiedLog& log, std::string address = {});
     ~PolkitConsent() override;
-    std::unique_ptr<Request> ask(const ProcessIdentity& who, std::function<void(Answer)> reply) override;
+    std::unique_ptr<Request> ask(const ProcessIdentity& who, const std::string& program,
+                                 std::function<void(Answer)> reply) override;
 
 private:
     class Question;

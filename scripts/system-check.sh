@@ -4,7 +4,7 @@
 # (systemd-nspawn), and there the package is installed, its socket starts the service under its
 # sandbox, a connection is answered, the watchdog ends a stopped service and systemd starts it
 # again, polkit answers the service's user (and no other) about a user's process as its rules
-# say, and remove, purge and install again leave what the README says. Needs root, and the
+# say, reading the program the question names, and remove, purge and install again leave what the README says. Needs root, and the
 # build's build/Orvane/InputService/orvane-consent-probe (scripts/build.sh makes it).
 # Usage: scripts/system-check.sh [package.deb, default: the newest build/orvane_*_amd64.deb]
 set -euo pipefail
@@ -79,15 +79,22 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ -n "$subject" ] || fail "no process of the probe user to ask about"
-ask() { inside runuser -u "$1" -- "$probe" "$subject" ${2:+"$2"}; }
+# The program each question names: the action's message says it, and polkit takes it only
+# from the action's owner.
+program=/usr/bin/orvane-check-program
+start=$(inside awk '{ sub(/.*\) /, ""); split($0, f, " "); print f[20] }' "/proc/$subject/stat")
+ask() { inside runuser -u "$1" -- "$probe" "$subject" "$start" "${2:-$program}"; }
 answer=$(ask orvane-input)
 [ "$answer" = refused ] || fail "polkit allowed recording typed keys without the user's password: $answer"
 answer=$(ask nobody)
 case "$answer" in refused*polkit*) ;; *) fail "polkit answered someone other than the service's user: $answer" ;; esac
 inside mkdir -p /etc/polkit-1/rules.d
-echo 'polkit.addRule(function (action, subject) {
-  if (action.id == "com.plexwyn.Orvane.record-keys" && subject.user == "probe") return polkit.Result.YES;
-});' | inside tee /etc/polkit-1/rules.d/10-orvane-check.rules >/dev/null
+# Yes only for the probe user's process, and only when the question names the program: what a
+# rule reads of the details is what the message shows the user.
+echo "polkit.addRule(function (action, subject) {
+  if (action.id == 'com.plexwyn.Orvane.record-keys' && subject.user == 'probe' &&
+      action.lookup('program') == '$program') return polkit.Result.YES;
+});" | inside tee /etc/polkit-1/rules.d/10-orvane-check.rules >/dev/null
 answer=""
 for _ in $(seq 1 50); do
   answer=$(ask orvane-input)
@@ -95,8 +102,12 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 [ "$answer" = granted ] || fail "polkit's yes for the probe user did not reach the service's user: $answer"
+answer=$(ask orvane-input /usr/bin/another-program)
+[ "${answer%%$'\n'*}" = refused ] || fail "polkit did not read which program the question names: $answer"
+answer=$(ask nobody)
+case "$answer" in refused*polkit*) ;; *) fail "polkit took a question from someone other than the service's user: $answer" ;; esac
 # Under the service's own sandbox too: a copy of its unit that runs the probe reaches polkit.
-inside sh -c "sed -e 's|^ExecStart=.*|ExecStart=$probe $subject|' -e 's|^Type=.*|Type=oneshot|' \
+inside sh -c "sed -e 's|^ExecStart=.*|ExecStart=$probe $subject $start $program|' -e 's|^Type=.*|Type=oneshot|' \
   -e '/^NotifyAccess=/d' -e '/^WatchdogSec=/d' -e '/^Restart=/d' -e '/^Requires=/d' -e '/^After=/d' \
   /lib/systemd/system/orvane-input.service > /etc/systemd/system/orvane-consent-check.service"
 inside systemctl daemon-reload
@@ -104,7 +115,7 @@ inside systemctl start orvane-consent-check.service || true
 answer=$(inside journalctl -u orvane-consent-check.service -o cat --no-pager | grep -E '^(granted|refused)' | tail -n 1)
 [ "$answer" = granted ] ||
   fail "the service's sandbox keeps it from polkit: $(inside journalctl -u orvane-consent-check.service -o cat --no-pager | tail -n 5)"
-answer=$(ask orvane-input 1)
+answer=$(inside runuser -u orvane-input -- "$probe" "$subject" 1 "$program")
 [ "${answer%%$'\n'*}" = refused ] || fail "polkit answered for a process that started at another time: $answer"
 inside pkill -u probe sleep || true
 

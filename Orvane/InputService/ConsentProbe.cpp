@@ -1,6 +1,6 @@
 // A check of the machine's polkit, not part of the service: asks polkit, as the service does,
-// whether process PID may hear typed keys, and prints the answer ("granted" or "refused") with
-// anything polkit said against the question. scripts/system-check.sh runs it as the service's
+// whether process PID may hear typed keys, naming PROGRAM in the question, and prints the
+// answer ("granted" or "refused") with anything polkit said against the question. scripts/system-check.sh runs it as the service's
 // user inside its container.
 #include "Platform/KeyRecordingConsent.h"
 #include "Platform/PollMainLoop.h"
@@ -14,8 +14,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fputs("usage: orvane-consent-probe PID [START-TIME]\n", stderr);
+    if (argc < 2 || argc > 4) {
+        std::fputs("usage: orvane-consent-probe PID [START-TIME [PROGRAM]]\n", stderr);
         return 2;
     }
     pid_t pid = std::atoi(argv[1]);
@@ -25,12 +25,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::ProcessIdentity who{pid, info.st_uid, platform::processStartTime(pid).value_or(0)};
-    if (argc == 3) who.startTime = std::strtoull(argv[2], nullptr, 10);
+    if (argc >= 3) who.startTime = std::strtoull(argv[2], nullptr, 10);
+    const std::string program = argc == 4 ? argv[3] : "orvane-consent-probe";
     platform::PollMainLoop loop(platform::SystemClock::shared());
     platform::CapturingUnifiedLog log;
     platform::PolkitConsent consent(loop, log);
     std::optional<platform::KeyRecordingConsent::Answer> answer;
-    auto question = consent.ask(who, [&](platform::KeyRecordingConsent::Answer a) { answer = a; });
+    auto question = consent.ask(who, program, [&](platform::KeyRecordingConsent::Answer a) { answer = a; });
     for (int turn = 0; turn < 600 && !answer; ++turn) loop.runOnce(std::chrono::milliseconds(50));
     if (!answer) {
         std::puts("no answer");

@@ -17,11 +17,14 @@ public:
 
     // The answer every question gets on the next turn; nothing: questions wait for answer().
     std::optional<Answer> standing = Answer::refused;
-    // Everyone asked about, in order.
+    // Everyone asked about, in order, and the program each question named.
     std::vector<platform::ProcessIdentity> asked;
+    std::vector<std::string> programs;
 
-    std::unique_ptr<Request> ask(const platform::ProcessIdentity& who, std::function<void(Answer)> reply) override {
+    std::unique_ptr<Request> ask(const platform::ProcessIdentity& who, const std::string& program,
+                                 std::function<void(Answer)> reply) override {
         asked.push_back(who);
+        programs.push_back(program);
         auto question = std::make_shared<Waiting>(Waiting{std::move(reply), true});
         waiting_.push_back(question);
         if (standing) {

@@ -27,6 +27,7 @@ struct PolkitStandIn {
     std::uint64_t startTime = 0;
     std::int32_t uid = -1;
     std::string action;
+    std::vector<std::pair<std::string, std::string>> details;
     std::uint32_t flags = 0;
     std::string cancellationId;
     std::vector<std::string> cancelled;
@@ -55,7 +56,12 @@ struct PolkitStandIn {
         const char* action = nullptr;
         sd_bus_message_read(m, "s", &action);
         self->action = action;
-        sd_bus_message_skip(m, "a{ss}");
+        self->details.clear();
+        sd_bus_message_enter_container(m, 'a', "{ss}");
+        const char* detailKey = nullptr;
+        const char* detailValue = nullptr;
+        while (sd_bus_message_read(m, "{ss}", &detailKey, &detailValue) > 0) self->details.emplace_back(detailKey, detailValue);
+        sd_bus_message_exit_container(m);
         const char* cancellation = nullptr;
         sd_bus_message_read(m, "us", &self->flags, &cancellation);
         self->cancellationId = cancellation;
@@ -119,7 +125,7 @@ TEST_F(PolkitConsentTest, AsksAboutTheProcessByIdStartTimeAndUserAndObeysTheAnsw
         polkit.answer = yes;
         PolkitConsent consent(loop, log, bus.address());
         std::optional<KeyRecordingConsent::Answer> answer;
-        auto question = consent.ask(who, [&](KeyRecordingConsent::Answer a) { answer = a; });
+        auto question = consent.ask(who, "/usr/bin/keylogger", [&](KeyRecordingConsent::Answer a) { answer = a; });
         EXPECT_FALSE(answer) << "never inside the call";
         ASSERT_TRUE(turnUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(*answer, yes ? KeyRecordingConsent::Answer::granted : KeyRecordingConsent::Answer::refused);
@@ -129,13 +135,15 @@ TEST_F(PolkitConsentTest, AsksAboutTheProcessByIdStartTimeAndUserAndObeysTheAnsw
         EXPECT_EQ(polkit.uid, 1000);
         EXPECT_EQ(polkit.action, "com.plexwyn.Orvane.record-keys");
         EXPECT_EQ(polkit.flags, 1u) << "the agent may ask the user";
+        // The action's message names the program that asks.
+        EXPECT_EQ(polkit.details, (std::vector<std::pair<std::string, std::string>>{{"program", "/usr/bin/keylogger"}}));
     }
 }
 
 TEST_F(PolkitConsentTest, AWithdrawnQuestionIsCancelledAtPolkitAndNeverAnswered) {
     PolkitConsent consent(loop, log, bus.address());
     bool answered = false;
-    auto question = consent.ask(who, [&](KeyRecordingConsent::Answer) { answered = true; });
+    auto question = consent.ask(who, "/usr/bin/keylogger", [&](KeyRecordingConsent::Answer) { answered = true; });
     ASSERT_TRUE(turnUntil([&] { return polkit.waiting != nullptr; }));
     question.reset();
     ASSERT_TRUE(turnUntil([&] { return !polkit.cancelled.empty(); }));
@@ -150,13 +158,13 @@ TEST_F(PolkitConsentTest, WithoutPolkitOnTheBusTheAnswerIsNo) {
     polkitBus->serve();
     PolkitConsent consent(loop, log, bus.address());
     std::optional<KeyRecordingConsent::Answer> answer;
-    auto question = consent.ask(who, [&](KeyRecordingConsent::Answer a) { answer = a; });
+    auto question = consent.ask(who, "/usr/bin/keylogger", [&](KeyRecordingConsent::Answer a) { answer = a; });
     ASSERT_TRUE(turnUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, KeyRecordingConsent::Answer::refused);
 
     PolkitConsent unreachable(loop, log, "unix:path=/nonexistent/bus");
     answer.reset();
-    auto again = unreachable.ask(who, [&](KeyRecordingConsent::Answer a) { answer = a; });
+    auto again = unreachable.ask(who, "/usr/bin/keylogger", [&](KeyRecordingConsent::Answer a) { answer = a; });
     ASSERT_TRUE(turnUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, KeyRecordingConsent::Answer::refused);
 }
