@@ -3,6 +3,8 @@
 #include "Platform/EvdevModifierLockService.h"
 #include "Platform/HotkeyBinder.h"
 #include "Platform/LinuxKeyTable.h"
+#include "Platform/LocalService.h"
+#include "Platform/ProcessIdentity.h"
 
 #include <linux/input.h>
 #include <sys/socket.h>
@@ -49,6 +51,14 @@ namespace {
 
 std::string describe(const PeerCredentials& peer) {
     return "user " + std::to_string(peer.user) + " (pid " + std::to_string(peer.pid) + ")";
+}
+
+// The program the user is asked about: its executable where this service may read it, else the
+// name the process gives itself, marked as such.
+std::string programOf(const PeerCredentials& peer) {
+    if (auto executable = platform::processExecutable({peer.pid, peer.user, peer.startTime})) return *executable;
+    auto name = platform::processName(peer.pid).value_or("?");
+    return "the program that calls itself \"" + name + "\" (pid " + std::to_string(peer.pid) + ")";
 }
 
 }  // namespace
@@ -272,7 +282,10 @@ void InputService::apply(Connection& connection, Message message) {
         return;
     } else if (auto* m = std::get_if<WatchFlagsMessage>(&message)) {
         watchFlags_ = m->watch;
-        if (m->watch) send(connection, FlagsMessage{modifierFlags_ & platform::eventflags::function});
+        if (m->watch) {
+            toldFunctionFlag_ = altGrHeldPrivately() ? 0 : modifierFlags_ & platform::eventflags::function;
+            send(connection, FlagsMessage{toldFunctionFlag_});
+        }
         return;
     } else {
         refuse(connection, "the service does not take this message");
@@ -286,16 +299,35 @@ void InputService::apply(Connection& connection, Message message) {
 
 void InputService::wantKeyNames(bool wanted) {
     if (!wanted) {
-        consentRequest_.reset();
-        // A yes holds for this controller's life; a no is asked again when it is wanted again.
-        if (keyNames_ != KeyNames::allowed) keyNames_ = KeyNames::off;
+        if (consentRequest_) {
+            consentRequest_.reset();
+            nextQuestionAt_ = hosts_.loop.clock().monotonicNanos() + std::chrono::nanoseconds(kConsentPause).count();
+            if (controller_) logConsent("question for " + describe(controller_->peer) + " withdrawn");
+        }
+        // A yes lasts as long as polkit keeps it: the next switch-on asks again, and polkit
+        // answers from its keep without a prompt while that lasts.
+        keyNames_ = KeyNames::off;
         return;
     }
     if (keyNames_ != KeyNames::off || !controller_) return;
+    // A process whose start time could not be read cannot be named to polkit without the risk
+    // of naming another that took its id: its answer is no, unasked.
+    if (controller_->peer.startTime == 0) {
+        keyNames_ = KeyNames::refused;
+        logConsent("typed keys may not be recorded for " + describe(controller_->peer) +
+                   ": its process could not be identified, so the user is not asked");
+        return;
+    }
+    if (hosts_.loop.clock().monotonicNanos() < nextQuestionAt_) {
+        keyNames_ = KeyNames::refused;
+        return;
+    }
     keyNames_ = KeyNames::asking;
     platform::ProcessIdentity who{controller_->peer.pid, controller_->peer.user, controller_->peer.startTime};
-    logConnection("asking the user whether " + describe(controller_->peer) + " may record typed keys");
-    consentRequest_ = hosts_.consent.ask(who, [this](platform::KeyRecordingConsent::Answer answer) { onConsent(answer); });
+    const std::string program = programOf(controller_->peer);
+    logConsent("asking the user whether " + describe(controller_->peer) + ", " + program + ", may record typed keys");
+    consentRequest_ = hosts_.consent.ask(who, program,
+                                         [this](platform::KeyRecordingConsent::Answer answer) { onConsent(answer); });
 }
 
 void InputService::onConsent(platform::KeyRecordingConsent::Answer answer) {
@@ -303,8 +335,10 @@ void InputService::onConsent(platform::KeyRecordingConsent::Answer answer) {
     if (!controller_ || keyNames_ != KeyNames::asking) return;
     bool granted = answer == platform::KeyRecordingConsent::Answer::granted;
     keyNames_ = granted ? KeyNames::allowed : KeyNames::refused;
-    logConnection(std::string("typed keys ") + (granted ? "may" : "may not") + " be recorded for " +
-                  describe(controller_->peer));
+    if (!granted)
+        nextQuestionAt_ = hosts_.loop.clock().monotonicNanos() + std::chrono::nanoseconds(kConsentPause).count();
+    logConsent(std::string("typed keys ") + (granted ? "may" : "may not") + " be recorded for " +
+               describe(controller_->peer));
     // The controller hears that the user said yes before the first line that names a key.
     broadcastStatus();
     if (granted) {
@@ -313,6 +347,14 @@ void InputService::onConsent(platform::KeyRecordingConsent::Answer answer) {
         engine_->update(std::move(configuration));
         broadcastStatus();
     }
+}
+
+void InputService::logConsent(const std::string& line) {
+    hosts_.log.write("com.plexwyn.Orvane", "InputService", platform::LogLevel::info, line);
+}
+
+bool InputService::rightAltMayBeAlt() const {
+    return rightAltIsAlt_ && (keyNames_ == KeyNames::allowed || hosts_.consent.grantsWithoutAsking());
 }
 
 void InputService::send(Connection& connection, const Message& message, bool droppable) {
@@ -448,6 +490,7 @@ void InputService::reconcile() {
         if (hidManager_->open([this](const platform::HidValue& value) { onHidValue(value); }) != platform::kHidSuccess)
             hidManager_.reset();
         modifierFlags_ = 0;
+        toldFunctionFlag_ = 0;
         heldModifierCount_ = 0;
     } else if (!controller_ && hidManager_) {
         hidManager_.reset();
@@ -512,6 +555,11 @@ void InputService::forwardDebugLine(std::string line) {
     if (controller_ && keyNames_ == KeyNames::allowed) send(*controller_, DebugLineMessage{std::move(line)}, true);
 }
 
+bool InputService::altGrHeldPrivately() const {
+    auto held = std::span<const std::uint16_t>(heldModifiers_.data(), heldModifierCount_);
+    return !rightAltMayBeAlt() && std::find(held.begin(), held.end(), std::uint16_t(KEY_RIGHTALT)) != held.end();
+}
+
 void InputService::onHidValue(const platform::HidValue& value) {
     std::uint16_t linuxKey = 0;
     if (value.usagePage == platform::kHidKeyboardUsagePage && value.usage < linuxKeyOfUsage_.size())
@@ -530,11 +578,14 @@ void InputService::onHidValue(const platform::HidValue& value) {
         else if (!pressed && found != end) {
             *found = heldModifiers_[--heldModifierCount_];
         }
-        auto flags = linuxinput::flagsForHeldKeys(
-            std::span<const std::uint16_t>(heldModifiers_.data(), heldModifierCount_), false);
-        bool fnChanged = ((flags ^ modifierFlags_) & platform::eventflags::function) != 0;
-        modifierFlags_ = flags;
-        if (fnChanged && controller_ && watchFlags_) send(*controller_, FlagsMessage{flags & platform::eventflags::function});
+        auto held = std::span<const std::uint16_t>(heldModifiers_.data(), heldModifierCount_);
+        modifierFlags_ = linuxinput::flagsForHeldKeys(held, false);
+        // Nothing is told while AltGr may be typing text; what changed meanwhile is told after.
+        const std::uint64_t fn = modifierFlags_ & platform::eventflags::function;
+        if (fn != toldFunctionFlag_ && controller_ && watchFlags_ && !altGrHeldPrivately()) {
+            toldFunctionFlag_ = fn;
+            send(*controller_, FlagsMessage{fn});
+        }
         return;
     }
     auto virtualKey = linuxinput::virtualKeyForLinux(linuxKey);
@@ -553,8 +604,7 @@ void InputService::onHidValue(const platform::HidValue& value) {
         return;
     }
     // AltGr types text (AltGr+Q is "@" on a German layout): no hot key fires while it is held.
-    auto held = std::span<const std::uint16_t>(heldModifiers_.data(), heldModifierCount_);
-    if (!rightAltIsAlt_ && std::find(held.begin(), held.end(), std::uint16_t(KEY_RIGHTALT)) != held.end()) return;
+    if (altGrHeldPrivately()) return;
     for (const auto& hotkey : hotkeys_) {
         if (hotkey.keyCode != *virtualKey || hotkey.modifiers != modifiers) continue;
         pressedHotkey_ = hotkey;

@@ -13,7 +13,9 @@
 //   controller may change anything, and only it hears hot keys, the Fn key and debug lines;
 //   the others hear the status. Debug lines name typed keys, so they come only once the user
 //   has said yes for that very process to the desktop's authority (polkit): no program of
-//   theirs can say it for them, the controller included. When the controller goes, or the active session changes,
+//   theirs can say it for them, the controller included. Nor can a controller widen what it
+//   hears by what it says: Right Alt counts as Alt (whose hot keys would report AltGr text)
+//   only with that yes. When the controller goes, or the active session changes,
 //   the engine stops (every key released, every keyboard let go) and forgets its configuration.
 // Each connection is served one frame per wake-up, and a frame must arrive whole in time.
 
@@ -77,6 +79,9 @@ public:
     // Connection lines written per window; the rest are counted and said in one line.
     static constexpr std::size_t kConnectionLinesPerWindow = 10;
     static constexpr platform::Nanoseconds kConnectionLineWindow = std::chrono::seconds(10);
+    // After a no, or a question withdrawn, the user is not asked again for this long: a program
+    // in control cannot put question after question in front of them.
+    static constexpr platform::Nanoseconds kConsentPause = std::chrono::seconds(30);
 
     explicit InputService(InputServiceHosts hosts);
     ~InputService();
@@ -120,6 +125,12 @@ private:
     void forwardDebugLine(std::string line);
     void wantKeyNames(bool wanted);
     void onConsent(platform::KeyRecordingConsent::Answer answer);
+    // Lines of the user's consent (asked, allowed, refused, withdrawn): never left out.
+    void logConsent(const std::string& line);
+    // Whether Right Alt held may count as Alt for the controller: AltGr types text, which only
+    // a controller the user lets hear typed keys may hear of.
+    bool rightAltMayBeAlt() const;
+    bool altGrHeldPrivately() const;
     void turnAwayWithStatus(int fd, PeerCredentials peer);
     void takeControllersWaitingFrame();
 
@@ -146,6 +157,8 @@ private:
     // when the controller goes or stops wanting them.
     KeyNames keyNames_ = KeyNames::off;
     std::unique_ptr<platform::KeyRecordingConsent::Request> consentRequest_;
+    // No question before this time (monotonic nanoseconds), whoever controls.
+    std::int64_t nextQuestionAt_ = 0;
     // Connection lines of the current window.
     std::int64_t lineWindowStart_ = 0;  // monotonic nanoseconds
     std::size_t linesInWindow_ = 0;
@@ -156,6 +169,8 @@ private:
     std::array<std::uint16_t, 256> linuxKeyOfUsage_{};  // keyboard usage page; 0 when none
     std::uint16_t fnLinuxKey_ = 0;
     std::uint64_t modifierFlags_ = 0;
+    // The Fn state last told to the controller.
+    std::uint64_t toldFunctionFlag_ = 0;
     std::array<std::uint16_t, 16> heldModifiers_{};  // Linux keys of the modifiers held, Fn aside
     std::size_t heldModifierCount_ = 0;
 };

@@ -69,7 +69,8 @@ std::optional<std::string> debugLogNotice(bool debugLoggingEnabled, KeyRecording
                "Until you allow it, no key is recorded.";
     case KeyRecording::refused:
         return "Debug logging is on but records no key: recording the keys you type was not allowed. "
-               "To allow it, choose Allow and enter your password when your desktop asks.";
+               "To allow it, choose Allow and enter your password when your desktop asks. After a no, "
+               "your desktop asks again no sooner than 30 seconds later.";
     case KeyRecording::off:
     case KeyRecording::allowed: return std::nullopt;
     }

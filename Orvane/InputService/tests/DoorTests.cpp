@@ -165,29 +165,50 @@ TEST_F(DoorTest, TheModifierWatchTellsTheFnKeyAndNothingOfShiftOrAlt) {
 
 // AltGr+Q types "@" on a German layout, AltGr+A "ą" on a Polish one: an Alt hot key must not
 // hear them unless the layout's Right Alt is Alt.
-TEST_F(DoorTest, RightAltIsAltToHotKeysOnlyWhereTheAppSaysTheLayoutMakesItAlt) {
-    constexpr std::uint16_t kVirtualQ = 12;
+// AltGr types text (German "@", Polish "ą ż ó ł ć"). Whether Right Alt is Alt is the
+// controller's word about the layout, so it counts only for a controller the user lets hear
+// typed keys: any other hears no hot key, and no Fn change, while Right Alt is held.
+TEST_F(DoorTest, RightAltIsAltToHotKeysOnlyForAControllerTheUserLetsHearTypedKeys) {
     constexpr std::uint32_t kAlt = platform::hotkeymods::option;
+    // Virtual keys of A, Z, O, L and C, and their Linux keys.
+    const std::pair<std::uint16_t, std::uint16_t> letters[] = {{0, KEY_A}, {6, KEY_Z}, {31, KEY_O}, {37, KEY_L}, {8, KEY_C}};
+    std::vector<WatchedHotkey> altLetters;
+    for (const auto& [virtualKey, linuxKey] : letters) altLetters.push_back({std::uint32_t(altLetters.size() + 1), virtualKey, kAlt});
     struct Case {
-        const char* layout;
+        const char* who;
         bool rightAltIsAlt;
         std::uint16_t alt;
+        std::optional<platform::KeyRecordingConsent::Answer> consent;  // nothing: debug logging off
         std::size_t reports;
     };
+    using Answer = platform::KeyRecordingConsent::Answer;
     const Case cases[] = {
-        {"AltGr layout, Right Alt", false, KEY_RIGHTALT, 0},
-        {"AltGr layout, Left Alt", false, KEY_LEFTALT, 2},
-        {"US layout, Right Alt", true, KEY_RIGHTALT, 2},
+        {"AltGr layout, Right Alt", false, KEY_RIGHTALT, std::nullopt, 0},
+        {"AltGr layout, Left Alt", false, KEY_LEFTALT, std::nullopt, 10},
+        {"says Right Alt is Alt, not asked", true, KEY_RIGHTALT, std::nullopt, 0},
+        {"says Right Alt is Alt, refused", true, KEY_RIGHTALT, Answer::refused, 0},
+        {"says Right Alt is Alt, Left Alt", true, KEY_LEFTALT, std::nullopt, 10},
+        {"says Right Alt is Alt, allowed", true, KEY_RIGHTALT, Answer::granted, 10},
+        {"AltGr layout, allowed", false, KEY_RIGHTALT, Answer::granted, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        consent.standing = c.consent.value_or(Answer::refused);
         auto& app = connect(kAlice);
-        startRemapping(app);
-        send(app, HotkeysMessage{{WatchedHotkey{1, kVirtualQ, kAlt}}, c.rightAltIsAlt});
+        startRemapping(app, /*debugLogging=*/c.consent.has_value());
+        send(app, HotkeysMessage{altLetters, c.rightAltIsAlt});
+        send(app, WatchFlagsMessage{true});
+        const auto flagsBefore = app.all<FlagsMessage>().size();
         press(c.alt);
-        tap(KEY_Q);
+        for (const auto& [virtualKey, linuxKey] : letters) tap(linuxKey);
+        press(KEY_FN);
+        release(KEY_FN);
         release(c.alt);
-        EXPECT_EQ(app.all<HotkeyMessage>().size(), c.reports) << c.layout;
+        EXPECT_EQ(app.all<HotkeyMessage>().size(), c.reports);
+        // Fn pressed and released while AltGr held: nothing, and nothing owed once it is up.
+        EXPECT_EQ(app.all<FlagsMessage>().size() - flagsBefore, c.reports ? 2u : 0u);
         hangUp(app);
+        loop.advanceBy(InputService::kConsentPause);
     }
 }
 

@@ -26,7 +26,8 @@ protected:
         if (!service || refuse) return -1;
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
-        service->addConnection(pair[0], PeerCredentials{user, nextPid++});
+        const pid_t pid = nextPid++;
+        service->addConnection(pair[0], PeerCredentials{user, pid, std::uint64_t(pid) * 7});
         otherEnds.push_back(pair[0]);
         otherEnds.push_back(pair[1]);
         return pair[1];
@@ -244,6 +245,8 @@ TEST_F(ClientTest, TheAppSaysWhetherTypedKeysMayBeRecordedAndCanAskAgainAfterANo
     consent.answer(platform::KeyRecordingConsent::Answer::refused);
     pump();
     EXPECT_EQ(client.keyRecording(), KeyRecording::refused);
+    // Asked again once the pause after a no is over.
+    loop.advanceBy(InputService::kConsentPause);
     client.askToRecordKeysAgain();
     pump();
     EXPECT_EQ(client.keyRecording(), KeyRecording::asking);
@@ -308,7 +311,7 @@ TEST_F(ClientTest, AStalledAppDelaysNoKey) {
                            [&] {
                                int pair[2];
                                ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-                               service->addConnection(pair[0], PeerCredentials{kAlice, 4999});
+                               service->addConnection(pair[0], PeerCredentials{kAlice, 4999, 4999 * 7});
                                serviceEnd = pair[0];
                                appEnd = pair[1];
                                return pair[1];
