@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 namespace platform {
 
 SimulatedInputKernel::SimulatedInputKernel(VirtualMainLoop& loop) : loop_(loop) {}
+
+SimulatedInputKernel::~SimulatedInputKernel() {
+    for (auto& [name, node] : nodes_) loop_.cancel(node.repeatTimer);
+}
 
 void SimulatedInputKernel::plug(const std::string& node, bool keyboard) {
     plug(node, keyboard ? DeviceProperties::keyboard() : mouse());
@@ -15,6 +20,7 @@ void SimulatedInputKernel::plug(const std::string& node, bool keyboard) {
 
 void SimulatedInputKernel::plug(const std::string& node, const DeviceProperties& properties) {
     auto& entry = nodes_[node];
+    loop_.cancel(entry.repeatTimer);
     entry = Node{};
     entry.properties = properties;
     entry.queue.reserve(256);
@@ -39,6 +45,7 @@ void SimulatedInputKernel::unplug(const std::string& node) {
     auto found = nodes_.find(node);
     if (found == nodes_.end()) return;
     found->second.present = false;
+    found->second.repeatKey = 0;
     for (std::uint16_t code = 0; code <= KEY_MAX; ++code) toDesktop(found->second.atDesktop, code, 0);
     if (found->second.fd >= 0) loop_.signalReadable(found->second.fd);
     directoryChanged(node, true);
@@ -59,13 +66,19 @@ void SimulatedInputKernel::directoryChanged(const std::string& node, bool remove
 
 void SimulatedInputKernel::report(const std::string& name, std::initializer_list<KeyChange> changes) {
     auto& node = nodes_.at(name);
+    catchUpRepeats(node);
     for (auto [code, value] : changes) {
         if (value == 2) continue;
         if (value)
             node.keys[code / 8] |= std::uint8_t(1u << (code % 8));
         else
             node.keys[code / 8] &= std::uint8_t(~(1u << (code % 8)));
+        // As the input core: a press starts repeating that key, any release stops repeating.
+        node.repeatKey = value && node.repeat && node.repeat->delayMs > 0 && node.repeat->periodMs > 0 ? code : 0;
+        if (node.repeatKey)
+            node.nextRepeatNanos = loop_.clock().monotonicNanos() + std::int64_t(node.repeat->delayMs) * 1'000'000;
     }
+    scheduleRepeat(name, node);
     // A device another program holds speaks to that program alone.
     if (node.heldElsewhere) return;
     for (auto [code, value] : changes)
@@ -73,6 +86,67 @@ void SimulatedInputKernel::report(const std::string& name, std::initializer_list
     if (node.fd < 0) return;
     for (auto [code, value] : changes) queue(node, stamped(node, EV_KEY, code, value));
     queue(node, stamped(node, EV_SYN, SYN_REPORT, 0));
+}
+
+void SimulatedInputKernel::catchUpRepeats(Node& node) {
+    auto now = loop_.clock().monotonicNanos();
+    while (node.repeatKey != 0 && node.present && node.nextRepeatNanos <= now) {
+        auto at = node.nextRepeatNanos;
+        node.nextRepeatNanos += std::int64_t(node.repeat ? std::max(node.repeat->periodMs, 1) : 1) * 1'000'000;
+        if (node.heldElsewhere || node.fd < 0) continue;
+        for (auto [type, code, value] : {std::tuple<std::uint16_t, std::uint16_t, int>{EV_KEY, node.repeatKey, 2},
+                                         {EV_SYN, SYN_REPORT, 0}}) {
+            auto event = stamped(node, type, code, value);
+            if (!node.fixedTime) {
+                event.input_event_sec = decltype(event.input_event_sec)(at / 1'000'000'000);
+                event.input_event_usec = decltype(event.input_event_usec)(at % 1'000'000'000 / 1'000);
+            }
+            queue(node, event);
+        }
+    }
+}
+
+void SimulatedInputKernel::scheduleRepeat(const std::string& name, Node& node) {
+    loop_.cancel(node.repeatTimer);
+    node.repeatTimer = {};
+    if (node.repeatKey == 0) return;
+    auto wait = std::max<std::int64_t>(0, node.nextRepeatNanos - loop_.clock().monotonicNanos());
+    node.repeatTimer = loop_.postAfter(Nanoseconds(wait), [this, name] {
+        auto found = nodes_.find(name);
+        if (found == nodes_.end()) return;
+        found->second.repeatTimer = {};
+        catchUpRepeats(found->second);
+        scheduleRepeat(name, found->second);
+    });
+}
+
+SimulatedInputKernel::Node* SimulatedInputKernel::nodeOfFdCaughtUp(int fd) {
+    auto* node = nodeOfFd(fd);
+    if (node != nullptr) catchUpRepeats(*node);
+    return node;
+}
+
+std::optional<InputKernel::Repeat> SimulatedInputKernel::repeatOf(const std::string& name) const {
+    const auto* node = find(name);
+    return node != nullptr ? node->repeat : std::nullopt;
+}
+
+std::optional<InputKernel::Repeat> SimulatedInputKernel::repeat(int fd) {
+    ++calls_;
+    auto* node = nodeOfFdCaughtUp(fd);
+    if (node == nullptr || !node->present) return std::nullopt;
+    return node->repeat;
+}
+
+bool SimulatedInputKernel::setRepeat(int fd, Repeat repeat) {
+    ++calls_;
+    auto* node = nodeOfFdCaughtUp(fd);
+    if (node == nullptr || !node->present || !node->repeat) return false;
+    // As the input core: the repeat under way fires once more as scheduled, then keeps the new
+    // period.
+    node->repeat = repeat;
+    if (repeat.delayMs <= 0 || repeat.periodMs <= 0) node->repeatKey = 0;
+    return true;
 }
 
 void SimulatedInputKernel::dropEvents(const std::string& name) {
@@ -107,6 +181,15 @@ input_event SimulatedInputKernel::stamped(std::uint16_t type, std::uint16_t code
 
 void SimulatedInputKernel::queue(Node& node, input_event event) {
     bool wasEmpty = node.queue.empty();
+    if (node.queue.size() >= kReaderBuffer) {
+        // The reader fell behind: everything it had not read goes, SYN_DROPPED says so.
+        while (!node.queue.empty()) node.queue.pop();
+        auto dropped = event;
+        dropped.type = EV_SYN;
+        dropped.code = SYN_DROPPED;
+        dropped.value = 0;
+        node.queue.push(dropped);
+    }
     node.queue.push(event);
     if (wasEmpty) loop_.signalReadable(node.fd);
 }
@@ -252,7 +335,7 @@ std::string SimulatedInputKernel::deviceName(int fd) {
 
 int SimulatedInputKernel::readEvents(int fd, input_event* events, int capacity) {
     ++calls_;
-    auto* node = nodeOfFd(fd);
+    auto* node = nodeOfFdCaughtUp(fd);
     if (node == nullptr || !node->present) return -1;
     int count = 0;
     while (count < capacity) {
@@ -317,7 +400,7 @@ InputKernel::GrabResult SimulatedInputKernel::grab(int fd, bool exclusive) {
 
 bool SimulatedInputKernel::keyState(int fd, KeyBits& keys) {
     ++calls_;
-    auto* node = nodeOfFd(fd);
+    auto* node = nodeOfFdCaughtUp(fd);
     if (node == nullptr || !node->present) return false;
     keys = node->keys;
     // As the kernel's EVIOCGKEY does: the key events this reader has not read yet are dropped

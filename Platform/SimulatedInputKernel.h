@@ -5,7 +5,10 @@
 // program holds the device, and leaving what was queued before them to be read), dropped events
 // with their SYN_DROPPED and the key-state catch-up that follows it, key state and a virtual
 // keyboard whose writes are recorded, with the loop told when a descriptor has something to
-// read. It also plays the desktop: what an ungrabbed keyboard does and what the virtual
+// read. As the kernel's evdev does, a reader's buffer holds 63 events (a keyboard's 64 slots,
+// one kept free): the next one drops them all, leaving SYN_DROPPED and that newest event. A held
+// key is repeated by the kernel itself (250 ms, then every 33 ms, until any key is let go; the
+// last key pressed), stamped when the kernel's timer fires, whether or not anyone reads. It also plays the desktop: what an ungrabbed keyboard does and what the virtual
 // keyboard writes both reach it, and a Caps Lock press there switches its lock and makes it
 // write the light to every keyboard, as a desktop does. The kernel drops a light written to a
 // device that another client has grabbed.
@@ -32,8 +35,11 @@ public:
     // on the same loop never share a number with them.
     static constexpr int kDirectoryFd = (1 << 24) - 2;
     static constexpr int kVirtualKeyboardFd = (1 << 24) - 1;
+    static constexpr std::size_t kReaderBuffer = 63;
+    static constexpr Repeat kDefaultRepeat{250, 33};
 
     explicit SimulatedInputKernel(VirtualMainLoop& loop);
+    ~SimulatedInputKernel() override;
 
     // ---- Devices ----
     // A node appears (reported to a watch of the directory): a plain keyboard, or a mouse.
@@ -128,6 +134,11 @@ public:
     bool hasPendingInput(int fd) override;
     GrabResult grab(int fd, bool exclusive) override;
     bool keyState(int fd, KeyBits& keys) override;
+    std::optional<Repeat> repeat(int fd) override;
+    bool setRepeat(int fd, Repeat repeat) override;
+    // The device's repeat as set now; nothing for a node that does not repeat.
+    std::optional<Repeat> repeatOf(const std::string& node) const;
+    void setRepeatOf(const std::string& node, std::optional<Repeat> repeat) { nodes_[node].repeat = repeat; }
     bool writeDevice(int fd, const input_event* events, std::size_t count) override;
     bool createVirtualKeyboard(const VirtualKeyboardDescription& description) override;
     bool writeVirtual(const input_event* events, std::size_t count) override;
@@ -154,10 +165,19 @@ private:
         RingQueue<input_event> queue;
         std::vector<input_event> catchUp;
         std::optional<Nanoseconds> fixedTime;  // a broken clock's one time
+        std::optional<Repeat> repeat = kDefaultRepeat;
+        // The key the kernel repeats (0: none), and when it next does.
+        std::uint16_t repeatKey = 0;
+        std::int64_t nextRepeatNanos = 0;
+        MainLoop::Token repeatTimer;
     };
     Node* nodeOfFd(int fd);
     const Node* find(const std::string& node) const;
     void queue(Node& node, input_event event);
+    // The repeats the kernel's timer made up to now, queued with their own times.
+    void catchUpRepeats(Node& node);
+    void scheduleRepeat(const std::string& name, Node& node);
+    Node* nodeOfFdCaughtUp(int fd);
     input_event stamped(std::uint16_t type, std::uint16_t code, int value) const;
     input_event stamped(const Node& node, std::uint16_t type, std::uint16_t code, int value) const;
     void toDesktop(KeyBits& source, std::uint16_t code, int value);
