@@ -177,7 +177,10 @@ EvdevInput::~EvdevInput() {
     releaseVirtualKeys();
     for (auto& device : devices_) {
         loop_.cancel(device->watch);
-        if (device->grabbed) kernel_.grab(device->fd, false);
+        if (device->grabbed) {
+            kernel_.grab(device->fd, false);
+            giveBackRepeat(*device);
+        }
         kernel_.closeDevice(device->fd);
     }
 }
@@ -217,6 +220,8 @@ InputKernel::OpenResult EvdevInput::openNode(const std::string& node) {
     device->fd = fd;
     device->node = node;
     device->name = kernel_.deviceName(fd);
+    // A reader's buffer starts empty: nothing honest it reads is stamped much before now.
+    device->emptiedAt = loop_.clock().monotonicNanos();
     Device* raw = device.get();
     device->watch = loop_.watchReadableFirst(fd, [this, raw] { drain(*raw); });
     {
@@ -306,18 +311,20 @@ void EvdevInput::onDirectoryChanged() {
     }
     // The watchdog let the keyboards go and the keyboard whose input it found waiting is gone:
     // no key may come to bring the others back, so they are taken back now.
-    if (timedOut_.load()) recoverFromTimeout();
+    if (timedOut_.load()) recoverFromTimeout(lastDrainNanos_.load());
 }
 
 // ---- Reading ----
 
 void EvdevInput::drain(Device& device) {
     drains_.fetch_add(1, std::memory_order_relaxed);
+    const auto previousDrain = lastDrainNanos_.exchange(loop_.clock().monotonicNanos());
+    std::lock_guard reading(readMutex_);
     if (beforeKeys_) beforeKeys_();
     if (timedOut_.load()) {
         // Recovery reads this device too, and may find it gone.
         int fd = device.fd;
-        recoverFromTimeout();
+        recoverFromTimeout(previousDrain);
         bool present = std::any_of(devices_.begin(), devices_.end(), [&](const auto& d) { return d->fd == fd; });
         if (!present) return;
     }
@@ -350,22 +357,34 @@ void EvdevInput::settleGrab(Device& device) {
     if (device.grabPending && !device.refused && device.keysDown == 0 && wantsGrab()) tryGrab(device);
 }
 
-void EvdevInput::trustTimes(Device& device, input_event* events, int count, bool live) {
+int EvdevInput::readDevice(Device& device, input_event* buffer, int capacity, bool trust) {
+    const auto before = loop_.clock().monotonicNanos();
+    int count = kernel_.readEvents(device.fd, buffer, capacity);
+    if (count < 0) return count;
+    if (trust) trustTimes(device, buffer, count);
+    if (count < capacity) device.emptiedAt = before;
+    return count;
+}
+
+void EvdevInput::trustTimes(Device& device, input_event* events, int count) {
     if (count <= 0) return;
     auto read = loop_.clock().monotonicNanos();
+    // Anything stamped before the last read that found the keyboard empty would have been read
+    // then: such a time lags. However late this read comes (a stopped or swapped-out loop),
+    // what was typed meanwhile keeps its own times, and with them its holds and its order.
+    const auto earliestHonest = device.emptiedAt - kStampSlack.count();
     for (int i = 0; i < count; ++i) {
         auto& event = events[i];
         auto nanos = eventNanos(event);
-        bool wrong = nanos == 0 || nanos < device.lastEventNanos || nanos > read ||
-                     (live && read - nanos > kWatchdogLimit.count());
+        bool wrong = nanos == 0 || nanos < device.lastEventNanos || nanos > read || nanos < earliestHonest;
         if (wrong) {
             nanos = read;
             event.input_event_sec = decltype(event.input_event_sec)(read / 1'000'000'000);
             event.input_event_usec = decltype(event.input_event_usec)(read % 1'000'000'000 / 1'000);
             if (!device.clockDistrusted && options_.log != nullptr)
                 options_.log->write("com.plexwyn.Orvane", "Input", LogLevel::info,
-                                    device.name + ": its event times are not to be trusted (zero, going back, or far "
-                                                  "from when they are read), so its keys are timed as they are read");
+                                    device.name + ": its event times are not to be trusted (zero, going back, or "
+                                                  "before it could be read), so its keys are timed as they are read");
             device.clockDistrusted = true;
         }
         device.lastEventNanos = nanos;
@@ -373,10 +392,10 @@ void EvdevInput::trustTimes(Device& device, input_event* events, int count, bool
 }
 
 bool EvdevInput::readAll(Device& device, Origin origin) {
+    std::lock_guard reading(readMutex_);
     for (;;) {
-        int count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
+        int count = readDevice(device, readBuffer_.data(), int(readBuffer_.size()), true);
         if (count < 0) return false;
-        trustTimes(device, readBuffer_.data(), count, true);
         for (int i = 0; i < count; ++i) handleInput(device, readBuffer_[std::size_t(i)], origin);
         if (count < int(readBuffer_.size())) return true;
     }
@@ -384,11 +403,11 @@ bool EvdevInput::readAll(Device& device, Origin origin) {
 
 void EvdevInput::readQueued(Device& device, Origin origin) {
     // Its own buffer: grabs change while another device's events are being handled.
+    std::lock_guard reading(readMutex_);
     bool wasDraining = draining_;
     draining_ = true;
     for (;;) {
-        int count = kernel_.readEvents(device.fd, grabBuffer_.data(), int(grabBuffer_.size()));
-        trustTimes(device, grabBuffer_.data(), count, true);
+        int count = readDevice(device, grabBuffer_.data(), int(grabBuffer_.size()), true);
         for (int i = 0; i < count; ++i) handleInput(device, grabBuffer_[std::size_t(i)], origin);
         if (count < int(grabBuffer_.size())) break;
     }
@@ -402,33 +421,31 @@ void EvdevInput::handleQueuedInTimeOrder(bool grabbedOnly) {
 void EvdevInput::handleInTimeOrder(Which which, Device* ready, std::vector<StallEvent>& events) {
     // Read one keyboard after another, what waited would be handed on in the order of reading;
     // merged by the events' own times, keys typed on two keyboards keep their order.
+    std::lock_guard reading(readMutex_);
     events.clear();
-    for (std::size_t i = 0; i < devices_.size();) {
-        auto& device = *devices_[i];
+    // Keyboards found gone: let go of once the others' keys of this turn are handed on.
+    Device* gone[8];
+    std::size_t goneCount = 0;
+    for (auto& each : devices_) {
+        auto& device = *each;
         bool wanted = which == Which::all || (which == Which::grabbed && device.grabbed) ||
                       (which == Which::readyThisTurn && (&device == ready || loop_.takeReadableThisTurn(device.fd)));
-        if (!wanted) {
-            ++i;
-            continue;
+        if (!wanted) continue;
+        // What the watchdog read as it let go comes first: it waited in front of the rest.
+        if (device.stashed.load()) {
+            for (const auto& event : device.stash) events.push_back({&device, event, Origin::stalled});
+            device.stash.clear();
         }
         int count;
         do {
-            count = kernel_.readEvents(device.fd, readBuffer_.data(), int(readBuffer_.size()));
             // What waited through a stall keeps the keyboard's own times: they say which keys
             // were ours alone before the watchdog let go, and it is read late on purpose.
-            if (!timedOutRecovery_) trustTimes(device, readBuffer_.data(), count, true);
-            for (int k = 0; k < count; ++k) events.push_back({&device, readBuffer_[std::size_t(k)]});
+            count = readDevice(device, readBuffer_.data(), int(readBuffer_.size()), !timedOutRecovery_);
+            for (int k = 0; k < count; ++k) events.push_back({&device, readBuffer_[std::size_t(k)], Origin::live});
         } while (count == int(readBuffer_.size()));
         // A change of the grabs may come in the middle of reading a keyboard, which must stay:
         // there, its own read finds it gone later.
-        if (count >= 0 || which == Which::grabbed) {
-            ++i;
-            continue;
-        }
-        // A keyboard unplugged lets go of its keys before the others' are handed on: a key it
-        // held must not hide the same key typed on another.
-        std::erase_if(events, [&](const StallEvent& queued) { return queued.device == &device; });
-        removeDevice(device);
+        if (count < 0 && which != Which::grabbed && goneCount < std::size(gone)) gone[goneCount++] = &device;
     }
     std::stable_sort(events.begin(), events.end(), [](const StallEvent& a, const StallEvent& b) {
         return eventNanos(a.event) < eventNanos(b.event);
@@ -437,12 +454,20 @@ void EvdevInput::handleInTimeOrder(Which which, Device* ready, std::vector<Stall
     draining_ = true;
     // By index over a buffer of this call's own: handing a key on may change the grabs, which
     // reads and hands on (in the other buffer) what the taken keyboards hold after these.
-    for (std::size_t k = 0; k < events.size(); ++k) handleInput(*events[k].device, events[k].event, Origin::live);
+    for (std::size_t k = 0; k < events.size(); ++k) handleInput(*events[k].device, events[k].event, events[k].origin);
     draining_ = wasDraining;
     events.clear();
+    // A keyboard unplugged (or a Bluetooth one that dropped) lets go of its keys after the keys
+    // typed on the others in the same turn: what it held still counted when they were typed.
+    for (std::size_t k = 0; k < goneCount; ++k) {
+        auto present = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.get() == gone[k]; });
+        if (present != devices_.end()) removeDevice(*gone[k]);
+    }
 }
 
-void EvdevInput::recoverFromTimeout() {
+void EvdevInput::recoverFromTimeout(std::int64_t stalledSince) {
+    // The watchdog's let-go is whole before anything is read.
+    { std::lock_guard waitForTheWatchdog(devicesMutex_); }
     // What the engine posted since goes out first, and comes up with everything else.
     flush();
     {
@@ -454,10 +479,21 @@ void EvdevInput::recoverFromTimeout() {
     // What was typed while the loop stood still was ours alone: it goes through the tap now, in
     // order. What came after the watchdog let the keyboards go reached the desktop directly.
     timedOutRecovery_ = true;
+    replayed_ = 0;
     handleQueuedInTimeOrder(false);
     timedOutRecovery_ = false;
-    for (auto& device : devices_) device->releasedAt = -1;
+    for (auto& device : devices_) {
+        device->releasedAt = -1;
+        device->stashed = false;
+    }
     flush();
+    if (options_.log != nullptr && stalledSince > 0)
+        options_.log->write("com.plexwyn.Orvane", "Input", LogLevel::info,
+                            "the input loop is back after " +
+                                std::to_string((loop_.clock().monotonicNanos() - stalledSince) / 1'000'000) +
+                                " ms: " + std::to_string(replayed_) +
+                                " keys typed while it stood still went through the remapper; keys typed after the "
+                                "keyboards were let go reached the desktop directly");
     if (tap_ != nullptr && tap_->attached()) {
         tap_->setEnabled(false);
         KeyEvent notice{KeyEventType::tapDisabledByTimeout, 0, 0, 0, false};
@@ -488,8 +524,12 @@ void EvdevInput::handleInput(Device& device, const input_event& event, Origin or
     if (down) {
         ++heldCount_[code];
         // Through the tap when the grab made it ours alone: the device is grabbed now, or was
-        // when the key went down and the watchdog let it go since.
-        bool road = origin == Origin::live && (device.grabbed || nanos < device.releasedAt.load());
+        // when the key went down and the watchdog let it go since. Where the watchdog read what
+        // waited, that is what was ours, whatever the keyboard's clock says.
+        bool road = origin == Origin::stalled ||
+                    (origin == Origin::live &&
+                     (device.grabbed || (!device.stashed.load() && nanos < device.releasedAt.load())));
+        if (road && timedOutRecovery_) ++replayed_;
         // A keyboard that speaks to the desktop directly drives nothing of ours while a tap
         // wants the keyboards: its keys are not the engine's to see.
         bool hid = road || !wantsGrab();
@@ -640,7 +680,10 @@ void EvdevInput::tryGrab(Device& device) {
     {
         std::lock_guard lock(devicesMutex_);
         result = kernel_.grab(device.fd, true);
-        if (result == InputKernel::GrabResult::done) device.grabbed = true;
+        if (result == InputKernel::GrabResult::done) {
+            device.grabbed = true;
+            takeRepeat(device);
+        }
     }
     if (result == InputKernel::GrabResult::done) wakeWatchdog();
     if (result == InputKernel::GrabResult::busy) {
@@ -667,7 +710,23 @@ void EvdevInput::ungrab(Device& device) {
     if (!device.grabbed) return;
     kernel_.grab(device.fd, false);
     device.grabbed = false;
+    giveBackRepeat(device);
     wakeWatchdog();
+}
+
+void EvdevInput::takeRepeat(Device& device) {
+    device.ownRepeat = kernel_.repeat(device.fd);
+    if (!device.ownRepeat) return;
+    // Found slowed already, by an instance that ended without giving it back: the kernel's
+    // defaults are what is given back.
+    if (*device.ownRepeat == kTakenRepeat) device.ownRepeat = InputKernel::Repeat{250, 33};
+    if (!kernel_.setRepeat(device.fd, kTakenRepeat)) device.ownRepeat.reset();
+}
+
+void EvdevInput::giveBackRepeat(Device& device) {
+    if (!device.ownRepeat) return;
+    kernel_.setRepeat(device.fd, *device.ownRepeat);
+    device.ownRepeat.reset();
 }
 
 void EvdevInput::wakeWatchdog() {
@@ -981,6 +1040,7 @@ bool EvdevInput::checkWatchdog() {
 }
 
 void EvdevInput::releaseGrabsForStall() {
+    std::size_t heldAtDesktop = 0;
     {
         // First nothing down at the desktop, then the keyboards speak to it directly: in the
         // other order a key typed in between would meet a modifier still held.
@@ -995,15 +1055,45 @@ void EvdevInput::releaseGrabsForStall() {
             releases[count].type = EV_SYN;
             releases[count++].code = SYN_REPORT;
         }
+        heldAtDesktop = count / 2;
         if (count > 0) kernel_.writeVirtual(releases.data(), count);
         writtenDown_ = {};
         timedOut_ = true;
     }
+    // What waits on a keyboard was typed under its grab: ours alone. Read now, just before the
+    // grab goes, it is typed once when the loop comes back, whatever the keyboard's clock says,
+    // and nothing read after it went through the grab. Not while the loop is in the middle of
+    // reading: then the keyboards' own times tell.
+    std::unique_lock reading(readMutex_, std::try_to_lock);
+    const auto now = loop_.clock().monotonicNanos();
+    std::size_t waited = 0;
     for (auto& device : devices_) {
         if (!device->grabbed) continue;
-        device->releasedAt = loop_.clock().monotonicNanos();
+        if (reading.owns_lock()) {
+            device->stash.clear();
+            std::array<input_event, 64> chunk{};
+            int count = 0;
+            while (device->stash.size() < kStashLimit &&
+                   (count = kernel_.readEvents(device->fd, chunk.data(), int(chunk.size()))) > 0) {
+                device->stash.insert(device->stash.end(), chunk.begin(), chunk.begin() + count);
+                if (count < int(chunk.size())) break;
+            }
+            device->stashed = true;
+            waited += device->stash.size();
+        }
+        device->releasedAt = now;
         kernel_.grab(device->fd, false);
         device->grabbed = false;
+        giveBackRepeat(*device);
+    }
+    if (options_.log != nullptr) {
+        auto stalled = (now - lastDrainNanos_.load()) / 1'000'000;
+        options_.log->write("com.plexwyn.Orvane", "Input", LogLevel::error,
+                            "the input loop has read no keyboard for " + std::to_string(stalled) +
+                                " ms: the keyboards are let go to the desktop, with " + std::to_string(heldAtDesktop) +
+                                " keys let up there; " +
+                                (reading.owns_lock() ? std::to_string(waited) + " events that waited are kept for it"
+                                                     : std::string("what waited is judged by its times")));
     }
 }
 

@@ -43,6 +43,17 @@ public:
     // How often checkWatchdog() looks while input waits, where a test drives it.
     static constexpr Nanoseconds kWatchdogPeriod = std::chrono::milliseconds(100);
 
+    // A taken keyboard's own repeat: a minute before the first and between the next (one that
+    // repeats in hardware goes as slowly as it can). Its repeats would fill its buffer in a
+    // stall and push out the keys typed behind them; desktops repeat from the virtual keyboard,
+    // and the kernel repeats that one for the text console.
+    static constexpr InputKernel::Repeat kTakenRepeat{60'000, 60'000};
+    // How much earlier than it could have been read an honest event may be stamped (a driver
+    // that stamps with the hardware's own time).
+    static constexpr Nanoseconds kStampSlack = std::chrono::milliseconds(100);
+    // At most this many events waiting on a keyboard are kept by the watchdog when it lets go.
+    static constexpr std::size_t kStashLimit = 4096;
+
     // How often a grab that another program refused is tried again.
     static constexpr Nanoseconds kGrabRetryPeriod = std::chrono::seconds(2);
     // No keyboard is taken before the desktop has opened the virtual keyboard, which it shows by
@@ -120,10 +131,19 @@ private:
         bool refused = false;        // another program holds it
         // Set by the watchdog when it let the device go: what is stamped earlier was ours alone.
         std::atomic<std::int64_t> releasedAt{-1};
+        // What waited on it when the watchdog let it go, read then: ours alone, whatever its
+        // times say; what comes after reached the desktop. Only with `stashed` set.
+        std::vector<input_event> stash;
+        std::atomic<bool> stashed{false};
+        // Its own repeat, given back when it is let go.
+        std::optional<InputKernel::Repeat> ownRepeat;
         int keysDown = 0;
         int roadKeysDown = 0;
         // The time of its last event, as trusted; whether its clock was found wrong (said once).
         std::int64_t lastEventNanos = 0;
+        // The loop's time just before the last read that left nothing waiting: every honest
+        // event of a later read is stamped after it, however late that read comes.
+        std::int64_t emptiedAt = 0;
         bool clockDistrusted = false;
         InputKernel::KeyBits down{};  // as read from the device
         InputKernel::KeyBits road{};  // pressed through the tap and the virtual keyboard
@@ -133,6 +153,7 @@ private:
     enum class Origin {
         live,        // as the device's grab says, now or when the watchdog let it go
         beforeGrab,  // queued before the grab: the desktop has them already
+        stalled,     // waited through a stall the watchdog ended: ours alone
     };
 
     struct LeftAlone {
@@ -151,10 +172,14 @@ private:
     bool readAll(Device& device, Origin origin);
     // Reads what waits when grabs change; a device found gone is left to its next drain.
     void readQueued(Device& device, Origin origin);
+    // One read of a device: the count, -1 when it is gone. `trust`: each event's time judged
+    // by trustTimes.
+    int readDevice(Device& device, input_event* buffer, int capacity, bool trust);
     // Gives each event a time to judge it by: its own, unless that is zero, earlier than the
-    // keyboard's previous event, later than the read, or (`live`) older than kWatchdogLimit at
-    // the read; then the read's. What the watchdog's recovery replays keeps its own times.
-    void trustTimes(Device& device, input_event* events, int count, bool live);
+    // keyboard's previous event, later than the read, or more than kWatchdogLimit older than the
+    // read before that left the keyboard empty (a clock that lags; a loop that comes back late
+    // is no reason); then the read's. What the watchdog's recovery replays keeps its own times.
+    void trustTimes(Device& device, input_event* events, int count);
     // Every keyboard's waiting events (or every taken one's), handed on merged by their times.
     // With every keyboard (the watchdog's recovery), one found gone is removed first.
     void handleQueuedInTimeOrder(bool grabbedOnly);
@@ -165,7 +190,8 @@ private:
     void handleInTimeOrder(Which which, Device* ready, std::vector<StallEvent>& events);
     // The grab a keyboard waited for, once its keys are up.
     void settleGrab(Device& device);
-    void recoverFromTimeout();
+    // `stalledSince`: when the loop last drained before the stall.
+    void recoverFromTimeout(std::int64_t stalledSince);
     void handleInput(Device& device, const input_event& event, Origin origin);
     void deliverKey(std::uint16_t code, int value, std::int64_t nanos);
     void reportHid(std::uint16_t code, bool pressed, std::int64_t nanos);
@@ -180,8 +206,12 @@ private:
     void retryRefusedGrabs();
     void announceNotTapped();
     void runWatchdog();
-    // Nothing down at the desktop, then every grab let go. Under devicesMutex_.
+    // Nothing down at the desktop, then every grab let go, with what waited on each keyboard
+    // read first where the loop is not reading. Under devicesMutex_.
     void releaseGrabsForStall();
+    // The taken keyboard's own repeat slowed, and given back.
+    void takeRepeat(Device& device);
+    void giveBackRepeat(Device& device);
     void wakeWatchdog();
     void desktopHasVirtualKeyboard(bool timedOut);
     EventFlags currentFlags(std::uint16_t ownKey = 0, bool ownDown = false) const;
@@ -225,6 +255,7 @@ private:
     struct StallEvent {
         Device* device;
         input_event event;
+        Origin origin;
     };
     std::vector<StallEvent> stallEvents_;
     // A loop turn's keyboards, read together.
@@ -270,6 +301,13 @@ private:
     MainLoop::Token retryToken_;
 
     std::atomic<std::uint64_t> drains_{0};
+    // When the loop last began a drain (monotonic nanoseconds), for the stall's length.
+    std::atomic<std::int64_t> lastDrainNanos_{0};
+    // Held by the loop while it reads the keyboards: the watchdog reads what waits only when it
+    // can take it, so the two never read one keyboard at once.
+    std::recursive_mutex readMutex_;
+    // Keys the watchdog's recovery handed on through the tap.
+    std::size_t replayed_ = 0;
     std::atomic<bool> timedOut_{false};
     // The watchdog's own memory, under devicesMutex_.
     std::uint64_t seenDrains_ = 0;

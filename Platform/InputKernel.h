@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ public:
     // The keys that are down on the device now. As the kernel's EVIOCGKEY, this drops the key
     // events still queued for this reader: read them first, or lose them.
     virtual bool keyState(int fd, KeyBits& keys) = 0;
+    // The kernel's own repeat of a held key (EVIOCGREP and EVIOCSREP): the delay before the
+    // first repeat and the period after it. It is the device's, for every reader; the repeated
+    // events fill each reader's buffer like typed ones. Nothing when the device does not repeat.
+    struct Repeat {
+        int delayMs = 0;
+        int periodMs = 0;
+        friend bool operator==(const Repeat&, const Repeat&) = default;
+    };
+    virtual std::optional<Repeat> repeat(int fd) = 0;
+    virtual bool setRepeat(int fd, Repeat repeat) = 0;
 
     // Events to an open device, in one write: its lights (EV_LED), with their report.
     virtual bool writeDevice(int fd, const input_event* events, std::size_t count) = 0;

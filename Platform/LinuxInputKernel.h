@@ -44,6 +44,8 @@ public:
     }
     GrabResult grab(int fd, bool exclusive) override;
     bool keyState(int fd, KeyBits& keys) override;
+    std::optional<Repeat> repeat(int fd) override;
+    bool setRepeat(int fd, Repeat repeat) override;
     bool writeDevice(int fd, const input_event* events, std::size_t count) override;
     bool createVirtualKeyboard(const VirtualKeyboardDescription& description) override;
     bool writeVirtual(const input_event* events, std::size_t count) override;

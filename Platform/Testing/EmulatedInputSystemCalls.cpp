@@ -182,12 +182,20 @@ ssize_t EmulatedInputSystemCalls::write(int fd, const void* buffer, std::size_t 
     return ssize_t(size);
 }
 
+std::pair<unsigned, unsigned> EmulatedInputSystemCalls::repeatOf(const std::string& path) const {
+    auto found = devices_.find(path);
+    return found == devices_.end() ? std::pair<unsigned, unsigned>{} : std::pair{found->second.repeat[0], found->second.repeat[1]};
+}
+
 int EmulatedInputSystemCalls::ioctl(int fd, unsigned long request, void* argument) {
     ++counts.ioctls;
     auto number = long(reinterpret_cast<std::intptr_t>(argument));
     if (fd == uinputFd_) {
         switch (request) {
             case UI_SET_EVBIT:
+                if (number < 0 || number >= EV_CNT) return fail(EINVAL);
+                eventTypes_.set(std::size_t(number));
+                return 0;
             case UI_SET_LEDBIT: return 0;
             case UI_SET_KEYBIT:
                 if (number <= 0 || number > KEY_MAX) return fail(EINVAL);
@@ -217,6 +225,14 @@ int EmulatedInputSystemCalls::ioctl(int fd, unsigned long request, void* argumen
         return 0;
     }
     if (request == EVIOCSCLOCKID) return 0;
+    if (request == EVIOCGREP) {
+        std::memcpy(argument, device->repeat, sizeof device->repeat);
+        return 0;
+    }
+    if (request == EVIOCSREP) {
+        std::memcpy(device->repeat, argument, sizeof device->repeat);
+        return 0;
+    }
     if (request == EVIOCGID) {
         input_id id{};
         id.bustype = device->properties.bus;

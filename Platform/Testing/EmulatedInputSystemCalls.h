@@ -45,6 +45,10 @@ public:
     bool virtualKeyboardMade() const { return created_; }
     const uinput_setup& virtualSetup() const { return setup_; }
     const InputKernel::KeyBits& virtualKeys() const { return announced_; }
+    // The event types the virtual keyboard was given (UI_SET_EVBIT).
+    const std::bitset<EV_CNT>& virtualEventTypes() const { return eventTypes_; }
+    // A device's repeat as EVIOCSREP left it: delay and period in milliseconds.
+    std::pair<unsigned, unsigned> repeatOf(const std::string& path) const;
     bool virtualKeyDown(std::uint16_t code) const { return keyIsSet(virtualDown_, code); }
     // "+a -a ..." as written, repeats left out; cleared on demand. A benchmark that writes
     // for a long time switches it off, so that its growth is not counted as ours.
@@ -68,6 +72,7 @@ private:
         InputKernel::KeyBits keys{};
         std::bitset<LED_CNT> leds;
         int grabber = -1;
+        unsigned repeat[2] = {250, 33};
         std::map<int, std::vector<input_event>> queues;  // one per open descriptor
     };
     void push(int fd, std::vector<input_event>& queue, const input_event& event);
@@ -81,6 +86,7 @@ private:
     bool created_ = false;
     uinput_setup setup_{};
     InputKernel::KeyBits announced_{};
+    std::bitset<EV_CNT> eventTypes_;
     InputKernel::KeyBits virtualDown_{};
     std::vector<input_event> uinputQueue_;
     std::string trace_;

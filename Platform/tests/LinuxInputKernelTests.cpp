@@ -129,6 +129,16 @@ TEST_F(LinuxInputKernelOverEvdev, TakesKeyboardsOnlyAndMakesAVirtualKeyboardOfKe
     EXPECT_EQ(calls.virtualSetup().id.vendor, platform::kVirtualKeyboardVendor);
     EXPECT_EQ(calls.virtualSetup().id.product, platform::kVirtualKeyboardProduct);
     EXPECT_GE(kernel->virtualKeyboardFd(), 0);
+    // The kernel repeats what it holds, for the text console.
+    EXPECT_TRUE(calls.virtualEventTypes().test(EV_REP));
+}
+
+TEST_F(LinuxInputKernelOverEvdev, AKeyboardsRepeatIsReadAndSet) {
+    int fd = open("event3");
+    EXPECT_EQ(kernel->repeat(fd), (InputKernel::Repeat{250, 33}));
+    ASSERT_TRUE(kernel->setRepeat(fd, {60'000, 60'000}));
+    EXPECT_EQ(calls.repeatOf("/dev/input/event3"), (std::pair<unsigned, unsigned>{60'000, 60'000}));
+    EXPECT_EQ(kernel->repeat(fd), (InputKernel::Repeat{60'000, 60'000}));
 }
 
 TEST_F(LinuxInputKernelOverEvdev, OneReadPerBatchAndDroppedEventsComeBackAsTheDevicesState) {

@@ -499,6 +499,87 @@ TEST_F(HostInputWithEngine, ARemappedKeyHeldKeepsItsOwnModifiersWhileItRepeats) 
     EXPECT_FALSE(kernel.anyVirtualKeyDown());
 }
 
+// The watchdog reads what waited as it lets go: that alone is replayed, whatever the
+// keyboard's clock says, and what came after (the desktop has it) is never typed again.
+TEST_F(HostInputWithEngine, AKeyTypedAfterTheWatchdogLetGoIsNeverTypedAgainWhateverTheClock) {
+    for (std::optional<Nanoseconds> clock : {std::optional<Nanoseconds>{}, std::optional<Nanoseconds>{0ms}}) {
+        SCOPED_TRACE(clock ? "time zero" : "honest");
+        kernel.stampAt(kKeyboard, clock);
+        kernel.clearDesktopTrace();
+        kernel.tap(kKeyboard, KEY_A);
+        stallPastTheWatchdog();
+        kernel.tap(kKeyboard, KEY_B);
+        kernel.tap(kKeyboard, KEY_C);
+        loop.runUntilIdle();
+        loop.advanceBy(1s);
+        EXPECT_EQ(kernel.desktopTrace(), "+b -b +c -c +a -a");
+        for (auto key : {KEY_A, KEY_B, KEY_C}) EXPECT_EQ(kernel.desktopPresses(key), 1) << key;
+        EXPECT_TRUE(kernel.isGrabbed(kKeyboard));
+        kernel.stampAt(kKeyboard, std::nullopt);
+    }
+}
+
+// The let-go and the recovery each leave one line, with what was let go, how long the loop
+// stood still and how much was replayed, and never a key's name.
+TEST_F(HostInputWithEngine, TheWatchdogsLetGoAndTheRecoveryEachSayOneLine) {
+    hold(KEY_LEFTSHIFT);
+    kernel.tap(kKeyboard, KEY_Q);
+    kernel.tap(kKeyboard, KEY_W);
+    inputLog.clear();
+    stallPastTheWatchdog();
+    ASSERT_EQ(inputLog.messages().size(), 1u);
+    const std::string letGo = inputLog.messages()[0];
+    EXPECT_NE(letGo.find("let go"), std::string::npos) << letGo;
+    EXPECT_NE(letGo.find("1000 ms"), std::string::npos) << letGo;
+    EXPECT_NE(letGo.find("1 keys let up"), std::string::npos) << letGo;
+    EXPECT_NE(letGo.find("8 events"), std::string::npos) << letGo;
+    loop.runUntilIdle();
+    ASSERT_EQ(inputLog.messages().size(), 2u);
+    const std::string back = inputLog.messages()[1];
+    EXPECT_NE(back.find("back after 1001 ms"), std::string::npos) << back;
+    EXPECT_NE(back.find("2 keys"), std::string::npos) << back;
+    for (const auto& line : inputLog.messages())
+        for (const char* name : {"KEY_", "shift", "Shift", " q ", " w "}) EXPECT_EQ(line.find(name), std::string::npos) << line;
+    release(KEY_LEFTSHIFT);
+}
+
+// A taken keyboard's own repeat is slowed, so a key held through a stall leaves room for the
+// keys typed behind it, and given back as it was when the keyboard is let go, however that is.
+TEST_F(HostInput, ATakenKeyboardsOwnRepeatIsSlowedAndGivenBackWhenItIsLetGo) {
+    const InputKernel::Repeat own{500, 40};
+    kernel.setRepeatOf(kKeyboard, own);
+    Recorder client;
+    auto tap = input->createTap(client);
+    client.reEnable = tap.get();
+    ASSERT_TRUE(tap->attach());
+    loop.runUntilIdle();
+    ASSERT_TRUE(kernel.isGrabbed(kKeyboard));
+    EXPECT_EQ(kernel.repeatOf(kKeyboard), EvdevInput::kTakenRepeat);
+    tap->setEnabled(false);
+    EXPECT_EQ(kernel.repeatOf(kKeyboard), own) << "let go with the tap";
+    tap->setEnabled(true);
+    EXPECT_EQ(kernel.repeatOf(kKeyboard), EvdevInput::kTakenRepeat);
+    kernel.tap(kKeyboard, KEY_A);
+    stallPastTheWatchdog();
+    EXPECT_EQ(kernel.repeatOf(kKeyboard), own) << "let go by the watchdog";
+    loop.runUntilIdle();
+    EXPECT_EQ(kernel.repeatOf(kKeyboard), EvdevInput::kTakenRepeat);
+    tap.reset();
+    input.reset();
+    EXPECT_EQ(kernel.repeatOf(kKeyboard), own) << "let go as the backend ends";
+
+    // Found slowed, by an instance that ended without giving it back: the kernel's defaults
+    // come back instead.
+    kernel.setRepeatOf(kKeyboard, EvdevInput::kTakenRepeat);
+    input = std::make_unique<EvdevInput>(kernel, loop, EvdevInput::Options{.watchdogThread = false});
+    tap = input->createTap(client);
+    client.reEnable = tap.get();
+    ASSERT_TRUE(tap->attach());
+    loop.runUntilIdle();
+    tap.reset();
+    EXPECT_EQ(kernel.repeatOf(kKeyboard), SimulatedInputKernel::kDefaultRepeat);
+}
+
 TEST_F(HostInputWithEngine, KeysTypedDuringAStallReachTheDesktopOnceInOrder) {
     kernel.tap(kKeyboard, KEY_A);
     kernel.press(kKeyboard, KEY_B);

@@ -156,5 +156,72 @@ TEST_F(KernelOrderTest, AKeyboardWhoseTimesCannotBeTrustedIsTimedAsItIsRead) {
     }
 }
 
+// A loop that comes back late (a stopped or swapped-out service) is no keyboard whose clock
+// lags: what was typed meanwhile keeps its times, its holds and its order across keyboards.
+TEST_F(KernelOrderTest, ALoopThatComesBackLateKeepsTheKeyboardsOwnTimes) {
+    constexpr const char* kOther = "event4";
+    kernel.plug(kOther);
+    pump();
+    // Q held 400 ms in a stall of 1.3 s: Shift+Q.
+    queue(KEY_Q, true);
+    stall(400ms);
+    queue(KEY_Q, false);
+    stall(900ms);
+    auto trace = typed();
+    EXPECT_TRUE(has(trace, "+leftshift") && has(trace, "+q")) << trace;
+
+    // Caps Lock held here, H tapped on the other keyboard, all in a stall of 1.3 s: Left.
+    queue(KEY_CAPSLOCK, true);
+    stall(400ms);
+    kernel.tap(kOther, KEY_H);
+    stall(400ms);
+    queue(KEY_CAPSLOCK, false);
+    stall(500ms);
+    trace = typed();
+    EXPECT_TRUE(has(trace, "+left")) << trace;
+    EXPECT_FALSE(has(trace, "+h")) << trace;
+    EXPECT_FALSE(has(trace, "+esc")) << trace;
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+}
+
+// A keyboard found gone in a turn that reads two: the other's keys typed while it held Caps
+// Lock are judged with Caps Lock held; its own keys are let go after them.
+TEST_F(KernelOrderTest, AKeyboardUnpluggedInAMergedTurnLetsGoAfterTheOthersKeys) {
+    constexpr const char* kOther = "event4";
+    kernel.plug(kOther);
+    pump();
+    queue(KEY_CAPSLOCK, true);
+    pump();
+    stall(300ms);
+    kernel.tap(kOther, KEY_H);
+    stall(10ms);
+    kernel.unplug(kKeyboard);
+    auto trace = typed();
+    EXPECT_TRUE(has(trace, "+left")) << trace;
+    EXPECT_FALSE(has(trace, "+h")) << trace;
+    EXPECT_FALSE(kernel.anyVirtualKeyDown()) << trace;
+}
+
+// Caps Lock held through a stall of 3 s, with keys typed: the keyboard's own repeats of Caps
+// Lock would fill its buffer and push out the rest. Taken, it does not repeat, and every key
+// really typed is kept (the kernel's buffer holds 63 events: 15 taps with their reports).
+TEST_F(KernelOrderTest, AKeyHeldThroughALongStallPushesOutNothingTypedBehindIt) {
+    queue(KEY_CAPSLOCK, true);
+    stall(2500ms);
+    for (int i = 0; i < 5; ++i) {
+        kernel.tap(kKeyboard, KEY_H);
+        stall(20ms);
+    }
+    stall(400ms);
+    queue(KEY_CAPSLOCK, false);
+    auto trace = typed();
+    int lefts = 0;
+    for (auto at = trace.find("+left "); at != std::string::npos; at = trace.find("+left ", at + 1)) ++lefts;
+    EXPECT_EQ(lefts, 5) << trace;
+    EXPECT_FALSE(has(trace, "+h")) << trace;
+    EXPECT_FALSE(has(trace, "+esc")) << trace;
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+}
+
 }  // namespace
 }  // namespace orvane::inputservice::testing
