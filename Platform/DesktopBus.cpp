@@ -75,15 +75,30 @@ std::optional<std::string> DesktopBus::ownerOf(const std::string& name) const {
 
 void DesktopBus::serve() {
     int result;
+    ++serving_;
     while ((result = sd_bus_process(bus_, nullptr)) > 0) {}
+    --serving_;
     if (result < 0) {
         // The bus went away: its socket would stay readable and wake the loop for nothing.
         loop_.cancel(watch_);
         watch_ = {};
-        return;
+    } else {
+        sd_bus_flush(bus_);
+        armTimeout();
     }
-    sd_bus_flush(bus_);
-    armTimeout();
+    if (serving_ > 0) return;
+    while (!afterServing_.empty()) {
+        auto tasks = std::move(afterServing_);
+        afterServing_.clear();
+        for (auto& task : tasks) task();
+    }
+}
+
+void DesktopBus::afterServing(std::function<void()> task) {
+    if (serving_ > 0)
+        afterServing_.push_back(std::move(task));
+    else
+        task();
 }
 
 void DesktopBus::armTimeout() {

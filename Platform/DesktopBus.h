@@ -6,9 +6,11 @@
 
 #include "Platform/MainLoop.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sd_bus;
 
@@ -30,6 +32,10 @@ public:
     std::optional<std::string> ownerOf(const std::string& name) const;
     // Sends what waits and handles what came; call after queuing anything outside a callback.
     void serve();
+    // Runs `task` once what came in with it has all been handled: at the end of the serve under
+    // way, or at once outside one. Several reports of one read thus make one change.
+    void afterServing(std::function<void()> task);
+    MainLoop& loop() const { return loop_; }
 
 private:
     DesktopBus(MainLoop& loop, sd_bus* bus);
@@ -41,6 +47,8 @@ private:
     MainLoop::Token watch_;
     // Wakes the bus when a call it waits on times out.
     MainLoop::Token timeout_;
+    int serving_ = 0;
+    std::vector<std::function<void()>> afterServing_;
 };
 
 }  // namespace platform

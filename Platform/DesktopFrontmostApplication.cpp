@@ -39,6 +39,12 @@ std::optional<std::string> newOwnerOf(sd_bus_message* message, std::string_view 
     return std::string(after ? after : "");
 }
 
+// The bus's own word that `name` changed hands, and no other name's: the app wakes for that one.
+std::string ownerChangeMatch(std::string_view name) {
+    return "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',interface='org.freedesktop.DBus',"
+           "member='NameOwnerChanged',arg0='" + std::string(name) + "'";
+}
+
 // The "state" entry of a Shell extension's a{sv} description: 1 is enabled.
 std::optional<double> extensionState(sd_bus_message* message) {
     std::optional<double> state;
@@ -101,7 +107,9 @@ struct DesktopBusCallbacks {
         // of ours, and what the old one said is void.
         self->kwin_ = *owner;
         self->report({});
-        if (!self->kwin_.empty()) self->load();
+        self->bus_.loop().cancel(self->retry_);
+        self->retry_ = {};
+        if (!self->kwin_.empty()) self->loadWhenReady(0);
         return 0;
     }
 
@@ -121,7 +129,13 @@ void ReportedFrontmostApplication::report(WindowIdentity window) {
     bool none = window.applicationId.empty() && window.className.empty() && window.processIdentifier == 0;
     application_ = none ? std::nullopt : resolve_(window);
     window_ = std::move(window);
-    if (observer_) observer_();
+    if (notifying_) return;
+    notifying_ = true;
+    bus_.afterServing([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        notifying_ = false;
+        if (observer_) observer_();
+    });
 }
 
 // ---- KWin ----
@@ -193,14 +207,24 @@ std::unique_ptr<KWinFrontmostApplication> KWinFrontmostApplication::open(Desktop
     source->log_ = &log;
     if (!source->load()) return nullptr;
     // A KWin that takes the name later (a restart) is given the script again.
-    sd_bus_match_signal(bus.handle(), &source->ownerMatch_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                        "org.freedesktop.DBus", "NameOwnerChanged", &DesktopBusCallbacks::kwinOwnerChanged,
-                        source.get());
+    sd_bus_add_match(bus.handle(), &source->ownerMatch_, ownerChangeMatch("org.kde.KWin").c_str(),
+                     &DesktopBusCallbacks::kwinOwnerChanged, source.get());
     bus.serve();
     return source;
 }
 
-bool KWinFrontmostApplication::load() {
+void KWinFrontmostApplication::loadWhenReady(int attempt) {
+    constexpr int kAttempts = 8;
+    const bool last = attempt + 1 >= kAttempts;
+    if (load(!last) || last) return;
+    // 100 ms, doubling: about 13 s in all.
+    retry_ = bus_.loop().postAfter(std::chrono::milliseconds(100 << attempt), [this, attempt] {
+        retry_ = {};
+        if (!kwin_.empty()) loadWhenReady(attempt + 1);
+    });
+}
+
+bool KWinFrontmostApplication::load(bool quiet) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     // One left by an earlier run that did not end cleanly would call a connection long gone.
@@ -214,7 +238,7 @@ bool KWinFrontmostApplication::load() {
     if (loaded)
         loaded = sd_bus_call_method(bus_.handle(), "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "start",
                                     &error, nullptr, "") >= 0;
-    if (!loaded)
+    if (!loaded && !quiet)
         logLine(*log_, LogLevel::error,
                 std::string("KWin did not run Orvane's script (") + (error.message ? error.message : "no answer") +
                     "): the frontmost application is unknown");
@@ -223,9 +247,10 @@ bool KWinFrontmostApplication::load() {
 }
 
 KWinFrontmostApplication::KWinFrontmostApplication(DesktopBus& bus, ResolveWindow resolve)
-    : ReportedFrontmostApplication(std::move(resolve)), bus_(bus) {}
+    : ReportedFrontmostApplication(bus, std::move(resolve)) {}
 
 KWinFrontmostApplication::~KWinFrontmostApplication() {
+    bus_.loop().cancel(retry_);
     if (!scriptPath_.empty()) {
         sd_bus_call_method(bus_.handle(), "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
                            nullptr, nullptr, "s", kPluginName);
@@ -260,9 +285,8 @@ std::unique_ptr<GnomeShellFrontmostApplication> GnomeShellFrontmostApplication::
                         "FocusChanged", &DesktopBusCallbacks::focusChanged, source.get());
     sd_bus_match_signal(bus.handle(), &source->stateMatch_, nullptr, "/org/gnome/Shell", "org.gnome.Shell.Extensions",
                         "ExtensionStateChanged", &DesktopBusCallbacks::stateChanged, source.get());
-    sd_bus_match_signal(bus.handle(), &source->ownerMatch_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                        "org.freedesktop.DBus", "NameOwnerChanged", &DesktopBusCallbacks::ownerChanged,
-                        source.get());
+    sd_bus_add_match(bus.handle(), &source->ownerMatch_, ownerChangeMatch("org.gnome.Shell").c_str(),
+                     &DesktopBusCallbacks::ownerChanged, source.get());
     // Enabled, the extension is asked for the current focus as the state is read.
     source->readExtensionState();
     bus.serve();
@@ -270,7 +294,7 @@ std::unique_ptr<GnomeShellFrontmostApplication> GnomeShellFrontmostApplication::
 }
 
 GnomeShellFrontmostApplication::GnomeShellFrontmostApplication(DesktopBus& bus, ResolveWindow resolve)
-    : ReportedFrontmostApplication(std::move(resolve)), bus_(bus) {}
+    : ReportedFrontmostApplication(bus, std::move(resolve)) {}
 
 GnomeShellFrontmostApplication::~GnomeShellFrontmostApplication() {
     for (auto* slot : {focusMatch_, stateMatch_, ownerMatch_}) sd_bus_slot_unref(slot);

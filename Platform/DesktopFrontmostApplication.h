@@ -35,14 +35,20 @@ public:
     void setChangeObserver(std::function<void()> observer) override { observer_ = std::move(observer); }
 
 protected:
-    explicit ReportedFrontmostApplication(ResolveWindow resolve) : resolve_(std::move(resolve)) {}
+    ReportedFrontmostApplication(DesktopBus& bus, ResolveWindow resolve) : bus_(bus), resolve_(std::move(resolve)) {}
+    // The observer hears of it once the bus has handled what came with it: a desktop that says
+    // "no window" and then the new one in one read makes one change.
     void report(WindowIdentity window);
+
+    DesktopBus& bus_;
 
 private:
     ResolveWindow resolve_;
     WindowIdentity window_;
     std::optional<std::string> application_;
     std::function<void()> observer_;
+    bool notifying_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // KWin (Plasma 5 and 6): a script loaded through KWin's scripting interface calls Activated on
@@ -60,13 +66,17 @@ public:
 
 private:
     KWinFrontmostApplication(DesktopBus& bus, ResolveWindow resolve);
-    // Loads and starts the script in KWin; false, and said in the log, when KWin refuses.
-    bool load();
+    // Loads and starts the script in KWin; false, and said in the log (unless `quiet`), when
+    // KWin refuses.
+    bool load(bool quiet = false);
+    // A new KWin takes its name before it serves /Scripting: the script is loaded once it can
+    // be, tried again a few times over some seconds; the log says if it never could.
+    void loadWhenReady(int attempt);
     friend struct DesktopBusCallbacks;
 
-    DesktopBus& bus_;
     UnifiedLog* log_ = nullptr;
     std::string kwin_;
+    MainLoop::Token retry_;
     std::string scriptPath_;
     sd_bus_slot* object_ = nullptr;
     sd_bus_slot* ownerMatch_ = nullptr;
@@ -109,7 +119,6 @@ private:
     static constexpr double kOutOfDate = 4;
     friend struct DesktopBusCallbacks;
 
-    DesktopBus& bus_;
     std::string shell_;
     std::string extension_;
     std::optional<double> state_;

@@ -36,6 +36,8 @@ struct WaylandFrontmostApplication::Protocol {
     zwlr_foreign_toplevel_manager_v1* manager = nullptr;
     std::vector<std::unique_ptr<Window>> windows;
     Window* active = nullptr;
+    // The focus moved in the events dispatched so far: told once they are all handled.
+    bool changed = false;
 
     explicit Protocol(WaylandFrontmostApplication& s) : source(s) {}
     ~Protocol() {
@@ -95,7 +97,9 @@ struct WaylandFrontmostApplication::Protocol {
             self->active = nullptr;
         if (self->active != window && !wasFront) return;
         if (wasFront && self->active == window && before == window->applicationId) return;
-        self->source.windowChanged();
+        // One focus change is a done for the window left and one for the window taken: told
+        // once the whole read is handled, not in between.
+        self->changed = true;
     }
     static void closed(void* data, zwlr_foreign_toplevel_handle_v1* handle) {
         auto* window = static_cast<Window*>(data);
@@ -104,7 +108,7 @@ struct WaylandFrontmostApplication::Protocol {
         if (wasFront) self->active = nullptr;
         zwlr_foreign_toplevel_handle_v1_destroy(handle);
         std::erase_if(self->windows, [&](const auto& w) { return w.get() == window; });
-        if (wasFront) self->source.windowChanged();
+        if (wasFront) self->changed = true;
     }
     static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
     static constexpr zwlr_foreign_toplevel_handle_v1_listener kWindowListener{
@@ -122,6 +126,10 @@ std::unique_ptr<WaylandFrontmostApplication> WaylandFrontmostApplication::open(M
     // The globals, then the windows the manager announces at once.
     if (wl_display_roundtrip(protocol.display) < 0 || protocol.manager == nullptr) return nullptr;
     if (wl_display_roundtrip(protocol.display) < 0) return nullptr;
+    if (protocol.changed) {
+        protocol.changed = false;
+        source->windowChanged();
+    }
     source->watch_ = loop.watchReadable(wl_display_get_fd(protocol.display), [raw = source.get()] { raw->readEvents(); });
     return source;
 }
@@ -155,6 +163,10 @@ void WaylandFrontmostApplication::readEvents() {
         return;
     }
     wl_display_flush(display);
+    if (protocol_->changed) {
+        protocol_->changed = false;
+        windowChanged();
+    }
 }
 
 void WaylandFrontmostApplication::lost(const char* why) {

@@ -257,7 +257,9 @@ int typeOnce(Keyboard& keyboard, std::string_view way) {
 
 // Types a few things and checks what reaches the desktop through the virtual keyboard: the
 // trigger's tap and hold, a plain key, a shift hold, a roll across two keyboards read in one
-// turn (the service stopped while they type), and a keyboard unplugged with keys down.
+// turn (the service stopped while they type), a hold across two keyboards while the service is
+// stopped 1.3 s, a key held through a stop of 3 s with keys typed behind it, and a keyboard
+// unplugged with keys down.
 int check(Keyboard& keyboard, pid_t service) {
     VirtualKeyboardReader desktop;
     int failures = 0;
@@ -377,6 +379,47 @@ int check(Keyboard& keyboard, pid_t service) {
                {code(KEY_LEFT, true), code(KEY_LEFT, false)});
         report(find(second, code(KEY_H, true)) == std::string::npos, "that roll types no h", second);
         report(!desktop.anyKeyDown(), "the two keyboards leave no key down", second);
+
+        // The service stopped longer than the watchdog's limit (a frozen or swapped-out
+        // process): what was typed keeps its own times and order when it comes back.
+        stopped([&] {
+            keyboard.press(kCapsLock);
+            both(400ms);
+            other.press(kArrows[0]);
+            both(30ms);
+            other.release(kArrows[0]);
+            both(400ms);
+            keyboard.release(kCapsLock);
+            both(470ms);
+        });
+        both(300ms);
+        auto late = desktop.changes();
+        expect("Caps Lock held on one keyboard and H on another, the service stopped 1.3 s, types Left", late,
+               {code(KEY_LEFT, true), code(KEY_LEFT, false)});
+        report(find(late, code(KEY_H, true)) == std::string::npos && find(late, code(KEY_ESC, true)) == std::string::npos,
+               "that stop types neither h nor Escape", late);
+
+        // A key held through a stop of 3 s: its repeats would fill the buffer and push out
+        // what is typed behind it.
+        keyboard.press(kCapsLock);
+        both(300ms);
+        stopped([&] {
+            both(2500ms);
+            for (int tap = 0; tap < 3; ++tap) {
+                keyboard.press(kArrows[0]);
+                both(30ms);
+                keyboard.release(kArrows[0]);
+                both(30ms);
+            }
+            both(320ms);
+        });
+        keyboard.release(kCapsLock);
+        both(300ms);
+        auto held = desktop.changes();
+        expect("Caps Lock held through a stop of 3 s keeps the three Lefts typed behind it", held,
+               {code(KEY_LEFT, true), code(KEY_LEFT, false), code(KEY_LEFT, true), code(KEY_LEFT, false),
+                code(KEY_LEFT, true), code(KEY_LEFT, false)});
+        report(!desktop.anyKeyDown(), "the stops leave no key down", held);
     }
 
     keyboard.press(kCapsLock);

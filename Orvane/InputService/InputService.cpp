@@ -177,9 +177,10 @@ void InputService::armDeadline(Connection& connection) {
     });
 }
 
-void InputService::onReadable(Connection& connection) {
+bool InputService::onReadable(Connection& connection) {
     // One frame's bytes at most, and at most a chunk of them: a second frame waits in the
-    // socket for a later turn, and the keyboards are served in between.
+    // socket for a later turn, and the keyboards are served in between. True when a whole
+    // frame was handled.
     char buffer[kReadChunk];
     std::size_t budget = sizeof buffer;
     while (!connection.closed && budget > 0) {
@@ -188,12 +189,12 @@ void InputService::onReadable(Connection& connection) {
         if (got == 0) {
             // A frame cut short by the peer's end was never whole: nothing of it applies.
             close(connection, "peer closed");
-            return;
+            return false;
         }
         if (got < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) close(connection, "read failed");
-            return;
+            return false;
         }
         budget -= std::size_t(got);
         bool frameBegins = connection.reader.pending() == 0;
@@ -203,29 +204,34 @@ void InputService::onReadable(Connection& connection) {
         if (result == FrameReader::Result::broken) {
             refuse(connection, connection.reader.error());
             close(connection, "broken stream");
-            return;
+            return false;
         }
         // A stranger is turned away by the header alone: nothing it sends is ever parsed.
         if (!admitted(connection) && (result == FrameReader::Result::frame || connection.reader.headerComplete())) {
             refuse(connection, "this user does not hold the seat's active session");
             close(connection, "not the active user");
-            return;
+            return false;
         }
         if (result == FrameReader::Result::frame) {
             handle(connection, payload);
             if (!connection.closed) armDeadline(connection);
-            return;
+            return true;
         }
         if (frameBegins) armDeadline(connection);
-        if (std::size_t(got) < wanted) return;  // the socket is dry
+        if (std::size_t(got) < wanted) return false;  // the socket is dry
     }
+    return false;
 }
 
 void InputService::takeControllersWaitingFrame() {
     // What the controller sent before these keys were read (the frontmost application after a
-    // focus change) applies to them, though the loop serves the keyboards before the sockets.
-    // Only the controller's: everyone else's frames keep the door's order.
-    if (controller_ && !controller_->closed && hosts_.loop.takeReadableThisTurn(controller_->fd)) onReadable(*controller_);
+    // focus change, which may be two messages) applies to them, though the loop serves the
+    // keyboards before the sockets: every whole frame waiting, up to a bound. Only the
+    // controller's: everyone else's frames keep the door's order.
+    if (!controller_ || controller_->closed || !hosts_.loop.takeReadableThisTurn(controller_->fd)) return;
+    Connection* controller = controller_;
+    for (std::size_t frame = 0; frame < kFramesBeforeKeys && controller_ == controller && !controller->closed; ++frame)
+        if (!onReadable(*controller)) break;
 }
 
 void InputService::refuse(Connection& connection, std::string_view why) {

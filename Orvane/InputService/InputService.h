@@ -76,6 +76,8 @@ public:
     static constexpr platform::Nanoseconds kFrameTimeout = std::chrono::seconds(5);
     // Bytes read from one connection per wake-up.
     static constexpr std::size_t kReadChunk = 16 * 1024;
+    // The controller's frames taken before the keys read in the same turn, at most.
+    static constexpr std::size_t kFramesBeforeKeys = 16;
     // Connection lines written per window; the rest are counted and said in one line.
     static constexpr std::size_t kConnectionLinesPerWindow = 10;
     static constexpr platform::Nanoseconds kConnectionLineWindow = std::chrono::seconds(10);
@@ -104,7 +106,7 @@ private:
     class FrontmostApplication;
 
     bool hasRoomFor(uid_t user) const;
-    void onReadable(Connection& connection);
+    bool onReadable(Connection& connection);
     void handle(Connection& connection, std::string_view payload);
     void takeControl(Connection& connection);
     void apply(Connection& connection, Message message);

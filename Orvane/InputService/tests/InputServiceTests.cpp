@@ -84,13 +84,14 @@ TEST_F(ServiceTest, AFrontmostMessageWaitingWhenAKeyIsReadDecidesThatKey) {
         behavior.setAppScope(AppScope{AppScopeMode::excludeListedApps, {"org.example.editor"}});
     send(alice, ConfigurationMessage{configuration});
     send(alice, RunMessage{true});
-    // Written, and ready in the same turn as H: the keyboard's signal comes first.
-    auto typeWith = [&](Peer& sender, const Message& message) {
+    // Written, and ready in the same turn as H: the keyboard's signal comes first. A focus
+    // change may be two messages (no application, then the new one): both apply before H.
+    auto typeWith = [&](Peer& sender, const Message& message, std::optional<Message> before = std::nullopt) {
         kernel.clearDesktopTrace();
         press(KEY_CAPSLOCK);
         loop.advanceBy(300ms);
         kernel.press(kKeyboard, KEY_H);
-        auto frame = encode(message);
+        auto frame = (before ? encode(*before) : std::string()) + encode(message);
         EXPECT_EQ(::write(sender.fd, frame.data(), frame.size()), ssize_t(frame.size()));
         loop.signalReadable(sender.serviceFd);
         pump();
@@ -103,6 +104,9 @@ TEST_F(ServiceTest, AFrontmostMessageWaitingWhenAKeyIsReadDecidesThatKey) {
     EXPECT_NE(trace.find(" +h "), std::string::npos) << trace;
     trace = typeWith(alice, FrontmostMessage{std::nullopt});
     EXPECT_NE(trace.find(" +left "), std::string::npos) << trace;
+    trace = typeWith(alice, FrontmostMessage{"org.example.editor"}, FrontmostMessage{std::nullopt});
+    EXPECT_EQ(trace.find(" +left "), std::string::npos) << "judged by the second message: " << trace;
+    trace = typeWith(alice, FrontmostMessage{std::nullopt});
     // Not the controller: its message is read in its own turn, and refused.
     trace = typeWith(other, FrontmostMessage{"org.example.editor"});
     EXPECT_NE(trace.find(" +left "), std::string::npos) << trace;
