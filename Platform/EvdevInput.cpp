@@ -426,11 +426,20 @@ void EvdevInput::handleInTimeOrder(Which which, Device* ready, std::vector<Stall
     // Keyboards found gone: let go of once the others' keys of this turn are handed on.
     Device* gone[8];
     std::size_t goneCount = 0;
+    // A loop that comes to a keyboard late (it was frozen after its wait said which were ready)
+    // reads the others that have input too: what they got meanwhile is as old as this.
+    bool late = false;
+    for (auto& each : devices_) each->merged = false;
+    for (int pass = 0; pass < 2; ++pass)
     for (auto& each : devices_) {
         auto& device = *each;
-        bool wanted = which == Which::all || (which == Which::grabbed && device.grabbed) ||
-                      (which == Which::readyThisTurn && (&device == ready || loop_.takeReadableThisTurn(device.fd)));
+        bool wanted = pass == 0 ? which == Which::all || (which == Which::grabbed && device.grabbed) ||
+                                      (which == Which::readyThisTurn &&
+                                       (&device == ready || loop_.takeReadableThisTurn(device.fd)))
+                                : !device.merged && which == Which::readyThisTurn && late &&
+                                      kernel_.hasPendingInput(device.fd);
         if (!wanted) continue;
+        device.merged = true;
         // What the watchdog read as it let go comes first: it waited in front of the rest.
         if (device.stashed.load()) {
             for (const auto& event : device.stash) events.push_back({&device, event, Origin::stalled});
@@ -442,6 +451,7 @@ void EvdevInput::handleInTimeOrder(Which which, Device* ready, std::vector<Stall
             // were ours alone before the watchdog let go, and it is read late on purpose.
             count = readDevice(device, readBuffer_.data(), int(readBuffer_.size()), !timedOutRecovery_);
             for (int k = 0; k < count; ++k) events.push_back({&device, readBuffer_[std::size_t(k)], Origin::live});
+            if (count > 0 && loop_.clock().monotonicNanos() - eventNanos(readBuffer_[0]) > kLateRead.count()) late = true;
         } while (count == int(readBuffer_.size()));
         // A change of the grabs may come in the middle of reading a keyboard, which must stay:
         // there, its own read finds it gone later.

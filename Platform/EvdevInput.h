@@ -51,6 +51,8 @@ public:
     // How much earlier than it could have been read an honest event may be stamped (a driver
     // that stamps with the hardware's own time).
     static constexpr Nanoseconds kStampSlack = std::chrono::milliseconds(100);
+    // A read whose oldest event waited longer than this comes from a late loop.
+    static constexpr Nanoseconds kLateRead = std::chrono::milliseconds(10);
     // At most this many events waiting on a keyboard are kept by the watchdog when it lets go.
     static constexpr std::size_t kStashLimit = 4096;
 
@@ -141,6 +143,8 @@ private:
         int roadKeysDown = 0;
         // The time of its last event, as trusted; whether its clock was found wrong (said once).
         std::int64_t lastEventNanos = 0;
+        // Read in the merge under way.
+        bool merged = false;
         // The loop's time just before the last read that left nothing waiting: every honest
         // event of a later read is stamped after it, however late that read comes.
         std::int64_t emptiedAt = 0;

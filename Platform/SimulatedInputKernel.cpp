@@ -191,7 +191,13 @@ void SimulatedInputKernel::queue(Node& node, input_event event) {
         node.queue.push(dropped);
     }
     node.queue.push(event);
-    if (wasEmpty) loop_.signalReadable(node.fd);
+    if (wasEmpty && !node.tellLater) loop_.signalReadable(node.fd);
+}
+
+void SimulatedInputKernel::tellLoopLater(const std::string& name, bool later) {
+    auto& node = nodes_.at(name);
+    node.tellLater = later;
+    if (!later && node.fd >= 0 && !node.queue.empty()) loop_.signalReadable(node.fd);
 }
 
 void SimulatedInputKernel::toDesktop(KeyBits& source, std::uint16_t code, int value) {

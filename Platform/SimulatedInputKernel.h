@@ -72,6 +72,9 @@ public:
     // A keyboard whose clock is wrong: its events carry this time instead of the loop's; none
     // puts it right again.
     void stampAt(const std::string& node, std::optional<Nanoseconds> time) { nodes_[node].fixedTime = time; }
+    // The loop's wait for input returned before this node's input came (the loop was frozen
+    // right after it): the loop is not told of it until `later` is false again.
+    void tellLoopLater(const std::string& node, bool later = true);
     // The reader's buffer overflowed: what waited is lost, and SYN_DROPPED is queued in its place.
     void dropEvents(const std::string& node);
     // Another program takes (or lets go of) the device: our grab is refused with EBUSY, and while
@@ -166,6 +169,7 @@ private:
         std::vector<input_event> catchUp;
         std::optional<Nanoseconds> fixedTime;  // a broken clock's one time
         std::optional<Repeat> repeat = kDefaultRepeat;
+        bool tellLater = false;
         // The key the kernel repeats (0: none), and when it next does.
         std::uint16_t repeatKey = 0;
         std::int64_t nextRepeatNanos = 0;

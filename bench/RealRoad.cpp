@@ -27,13 +27,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,14 +167,19 @@ private:
     FrameReader reader_;
 };
 
+// Reads what the desktop got so far, as a desktop reads its keyboards all the time: a reader
+// that waits lets the kernel's repeats of held keys fill its buffer.
+std::function<void()> keepReading;
+
 void pause(Keyboard& keyboard, std::chrono::milliseconds time) {
     keyboard.drain();
-    timespec span{0, long(std::chrono::nanoseconds(time).count())};
-    while (span.tv_nsec >= 1'000'000'000) {
-        ++span.tv_sec;
-        span.tv_nsec -= 1'000'000'000;
+    const auto until = std::chrono::steady_clock::now() + time;
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+        auto slice = std::min<std::chrono::nanoseconds>(until - now, 20ms);
+        timespec span{0, long(slice.count())};
+        ::nanosleep(&span, nullptr);
+        if (keepReading) keepReading();
     }
-    ::nanosleep(&span, nullptr);
 }
 
 // What the service's virtual keyboard puts out, key by key (repeats left out).
@@ -199,18 +207,24 @@ public:
             std::exit(1);
         }
     }
-    ~VirtualKeyboardReader() { ::close(fd_); }
-    // The key changes since the last call, as "+30 -30" (Linux key codes).
-    std::string changes() {
-        std::string text;
+    ~VirtualKeyboardReader() {
+        keepReading = nullptr;
+        ::close(fd_);
+    }
+    // What has come since the last look, kept until changes() takes it.
+    void collect() {
         input_event events[64];
         ssize_t got;
         while ((got = ::read(fd_, events, sizeof events)) > 0)
             for (ssize_t i = 0; i < got / ssize_t(sizeof(input_event)); ++i)
                 if (events[i].type == EV_KEY && events[i].value != 2)
-                    text += (text.empty() ? "" : " ") + std::string(events[i].value ? "+" : "-") +
-                            std::to_string(events[i].code);
-        return text;
+                    seen_ += (seen_.empty() ? "" : " ") + std::string(events[i].value ? "+" : "-") +
+                             std::to_string(events[i].code);
+    }
+    // The key changes since the last call, as "+30 -30" (Linux key codes).
+    std::string changes() {
+        collect();
+        return std::exchange(seen_, std::string());
     }
     bool anyKeyDown() const {
         std::uint8_t keys[KEY_MAX / 8 + 1] = {};
@@ -222,6 +236,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::string seen_;
 };
 
 // The three ways of typing, with the engine benchmark's timing. Returns the transitions made.
@@ -262,6 +277,7 @@ int typeOnce(Keyboard& keyboard, std::string_view way) {
 // unplugged with keys down.
 int check(Keyboard& keyboard, pid_t service) {
     VirtualKeyboardReader desktop;
+    keepReading = [&desktop] { desktop.collect(); };
     int failures = 0;
     auto code = [](int linuxKey, bool down) { return (down ? "+" : "-") + std::to_string(linuxKey); };
     // Where `change` is among the changes seen, from `from` on.

@@ -96,8 +96,13 @@ ORVANE_GNOME_SHELL=1 ORVANE_GNOME_WINDOW="WAYLAND_DISPLAY=orvane-gnome GDK_BACKE
 SESSION
 chmod +x "$scratch/session.sh"
 # The session's environment is set before its bus starts, so that the services the bus starts
-# (dconf among them) keep their files in the scratch folder, not in root's home.
-if unshare -m bash -c "mount -t tmpfs tmpfs /run/systemd && mkdir -p /run/dbus && mount -t tmpfs tmpfs /run/dbus &&
+# (dconf among them) keep their files in the scratch folder, not in root's home. The Shell's X
+# server wants /tmp/.X11-unix owned by root with mode 1777: the namespace has one of its own,
+# whatever the machine's is. Everything runs in a process namespace of its own, so nothing the
+# check started (the buses, the Shell, its X server) outlives it.
+[ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
+if unshare --mount --pid --fork --mount-proc bash -c "mount -t tmpfs tmpfs /run/systemd && mkdir -p /run/dbus &&
+    mount -t tmpfs tmpfs /run/dbus && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix &&
     dbus-daemon --session --address=unix:path=/run/dbus/system_bus_socket --fork --nopidfile >/dev/null 2>&1 &&
     export XDG_RUNTIME_DIR='$scratch' HOME='$scratch' XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME &&
     dbus-run-session -- '$scratch/session.sh'"; then

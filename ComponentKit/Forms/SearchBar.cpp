@@ -31,6 +31,8 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::ArrowCursor);
         setFixedSize(kSymbolBox, kSymbolBox);
+        // A reader's press empties the field, as a click does.
+        setAccessibleName(tr("Clear Search"));
     }
 
 protected:

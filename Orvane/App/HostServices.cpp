@@ -64,7 +64,7 @@ HostServices::HostServices()
     // Alt hot key from firing on AltGr's characters.
     input_.setRightAltIsAlt(x11_ && x11_->display().rightAltIsAlt());
     // A key typed right after a focus change is judged by the new application.
-    desktopFrontmost_.setApplicationObserver([this] { input_.frontmostChanged(); });
+    input_.followFrontmost(desktopFrontmost_);
     input_.connect();
 }
 

@@ -10,6 +10,7 @@
 #include "Orvane/Engine/RemapEngineControl.h"
 #include "Orvane/InputService/Protocol.h"
 #include "Platform/AccessTrust.h"
+#include "Platform/DesktopFrontmost.h"
 #include "Platform/HotkeyBinder.h"
 #include "Platform/MainLoop.h"
 #include "Platform/UnifiedLog.h"
@@ -47,6 +48,11 @@ public:
     // The desktop's source reported a change of the frontmost application: it goes to the
     // service now, before anything else this app sends.
     void frontmostChanged() { pollFrontmost(); }
+    // The app's wiring: every change the desktop's source reports goes to the service at once,
+    // so that the next key is judged by it.
+    void followFrontmost(platform::DesktopFrontmost& desktop) {
+        desktop.setApplicationObserver([this] { frontmostChanged(); });
+    }
     // The frontmost application last sent to the service; nothing before the first.
     const std::optional<std::string>& frontmostSent() const { return frontmostSent_; }
     // The service's last word on this app; nothing while not connected.

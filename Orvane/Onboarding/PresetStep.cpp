@@ -111,7 +111,9 @@ PresetCard::PresetCard(PresetCardTexts texts, QWidget* parent)
     setSizePolicy(policy);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QString::fromStdString(texts_.title));
-    setAccessibleDescription(QString::fromStdString(texts_.description));
+    // The drawn badge says it to the eye; a reader hears it before the description.
+    const std::string recommended = texts_.preset == kRecommendedPreset ? std::string(kRecommendedBadge) + ". " : "";
+    setAccessibleDescription(QString::fromStdString(recommended + texts_.description));
     adoptAccessibility(this);
 }
 

@@ -80,6 +80,7 @@ VersionPill::VersionPill(std::string text, QWidget* parent) : QWidget(parent), t
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QString::fromStdString(text_));
     env_ = new EnvReader(this);
+    componentkit::adoptAccessibility(this);
 }
 
 VersionPillLook VersionPill::look() { return versionPillLook(env_->read(env::spacing), env_->read(env::typography), text_); }

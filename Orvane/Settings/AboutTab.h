@@ -4,6 +4,7 @@
 // and the update settings. While the tab is shown, each new update error of the update manager
 // becomes one error toast.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Binding.h"
 #include "ComponentKit/Buttons/Button.h"
 #include "ComponentKit/Environment.h"
@@ -49,7 +50,8 @@ struct VersionPillLook {
 VersionPillLook versionPillLook(const componentkit::SpacingScale& spacing, const componentkit::TypographyScale& typography,
                                 const std::string& text);
 
-class VersionPill final : public QWidget {
+// Read by screen readers as static text, its words its name.
+class VersionPill final : public QWidget, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
@@ -57,6 +59,7 @@ public:
     VersionPillLook look();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QAccessible::Role accessibleRole() override { return QAccessible::StaticText; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

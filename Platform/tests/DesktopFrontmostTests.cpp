@@ -529,6 +529,68 @@ TEST_F(DesktopFrontmostTest, AKWinThatReplacesAnotherGetsTheScriptAgainAndAloneR
     EXPECT_EQ(call(first), -EACCES) << "the KWin that went is a stranger now";
 }
 
+// A KWin that comes back takes its name before it serves /Scripting: the script is loaded once
+// it can be.
+TEST_F(DesktopFrontmostTest, AKWinThatServesItsScriptingLateStillGetsTheScript) {
+    Peer first(bus.address());
+    KWinStandIn firstScripting;
+    ASSERT_TRUE(first.own("org.kde.KWin"));
+    sd_bus_add_object_vtable(first.bus->handle(), &first.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting,
+                             &firstScripting);
+    std::unique_ptr<KWinFrontmostApplication> source;
+    {
+        Serving serving(first);
+        source = KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log);
+    }
+    ASSERT_NE(source, nullptr);
+
+    Peer second(bus.address());
+    KWinStandIn secondScripting;
+    ASSERT_GE(sd_bus_request_name(second.bus->handle(), "org.kde.KWin", SD_BUS_NAME_QUEUE), 0);
+    {
+        Serving serving(second);
+        sd_bus_release_name(first.bus->handle(), "org.kde.KWin");
+        first.bus->serve();
+        // The new KWin has its name, but no /Scripting yet: the first loads fail.
+        auto until = std::chrono::steady_clock::now() + 300ms;
+        while (std::chrono::steady_clock::now() < until) loop.runOnce(20ms);
+        EXPECT_FALSE(secondScripting.started);
+        sd_bus_add_object_vtable(second.bus->handle(), &second.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting,
+                                 &secondScripting);
+        EXPECT_TRUE(turnUntil([&] { return secondScripting.started; })) << "loaded once /Scripting is there";
+    }
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front();
+}
+
+// KWin's script says "no window" and then the new one as focus moves, at once: one change.
+TEST_F(DesktopFrontmostTest, KWinsTwoCallsForOneFocusChangeAreOneChange) {
+    Peer kwin(bus.address());
+    KWinStandIn scripting;
+    ASSERT_TRUE(kwin.own("org.kde.KWin"));
+    sd_bus_add_object_vtable(kwin.bus->handle(), &kwin.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting, &scripting);
+    std::unique_ptr<KWinFrontmostApplication> source;
+    {
+        Serving serving(kwin);
+        source = KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log);
+    }
+    ASSERT_NE(source, nullptr);
+    std::vector<std::optional<std::string>> heard;
+    source->setChangeObserver([&] { heard.push_back(source->frontmostApplication()); });
+    // As the script's callDBus does: sent without waiting for the answers.
+    for (auto [desktopFile, resourceClass] : {std::pair{"", ""}, std::pair{"org.kde.konsole", "konsole"}}) {
+        sd_bus_message* call = nullptr;
+        sd_bus_message_new_method_call(kwin.bus->handle(), &call, app->uniqueName().c_str(), kFrontmostObjectPath,
+                                       kFrontmostInterface, "Activated");
+        sd_bus_message_append(call, "sss", desktopFile, resourceClass, "0");
+        sd_bus_send(kwin.bus->handle(), call, nullptr);
+        sd_bus_message_unref(call);
+    }
+    sd_bus_flush(kwin.bus->handle());
+    ASSERT_TRUE(turnUntil([&] { return !heard.empty(); }));
+    loop.runOnce(50ms);
+    EXPECT_EQ(heard, (std::vector<std::optional<std::string>>{"org.kde.konsole"}));
+}
+
 TEST_F(DesktopFrontmostTest, WithoutKWinThereIsNoSourceAndTheLogSaysSo) {
     EXPECT_EQ(KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log), nullptr);
     EXPECT_EQ(GnomeShellFrontmostApplication::open(*app, resolver(), log), nullptr);

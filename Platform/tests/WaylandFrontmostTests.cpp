@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -85,6 +86,31 @@ TEST_F(WaylandFrontmostTest, TheActivatedWindowNamesItsInstalledApplication) {
     ASSERT_TRUE(turnUntil([&] { return source->activeApplicationId() != "org.orvane.Second"; }));
     EXPECT_NE(workspace.frontmostApplicationBundleIdentifier(), "second");
     workspace.setFrontmostSource(nullptr);
+}
+
+// The compositor says a focus change as a done for the window left and one for the window
+// taken: the source tells it once, with the new application, never "none" in between.
+TEST_F(WaylandFrontmostTest, OneFocusChangeIsOneChange) {
+    auto source = WaylandFrontmostApplication::open(loop, sway.display(), [this](const WindowIdentity& window) {
+        return workspace.applicationIdentifier(window);
+    }, log);
+    ASSERT_NE(source, nullptr);
+    std::vector<std::string> heard;
+    source->setChangeObserver([&] { heard.push_back(source->activeApplicationId()); });
+    openWindow("org.orvane.First");
+    ASSERT_TRUE(turnUntil([&] { return source->activeApplicationId() == "org.orvane.First"; }));
+    openWindow("org.orvane.Second");
+    ASSERT_TRUE(turnUntil([&] { return source->activeApplicationId() == "org.orvane.Second"; }));
+    for (int round = 0; round < 5; ++round) {
+        for (const char* id : {"org.orvane.First", "org.orvane.Second"}) {
+            heard.clear();
+            ASSERT_TRUE(sway.command("[app_id=\"" + std::string(id) + "\"] focus"));
+            ASSERT_TRUE(turnUntil([&] { return source->activeApplicationId() == id; }));
+            // Anything more would come within the same batch: nothing waits behind it.
+            loop.runOnce(50ms);
+            EXPECT_EQ(heard, std::vector<std::string>{id}) << "round " << round;
+        }
+    }
 }
 
 TEST(WaylandFrontmost, NoCompositorNoSource) {

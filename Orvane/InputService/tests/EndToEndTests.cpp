@@ -9,7 +9,7 @@
 #include "Platform/Testing/HeadlessSway.h"
 #include "Platform/Testing/TemporaryFolder.h"
 #include "Platform/UnifiedLog.h"
-#include "Platform/WaylandFrontmostApplication.h"
+#include "Platform/ProcessEnvironment.h"
 #include "Platform/Workspace.h"
 
 #include <gtest/gtest.h>
@@ -127,10 +127,12 @@ TEST_F(EndToEndTest, AnAppExclusionFollowsTheFocusedWindowOnAWlrootsDesktop) {
         std::ofstream(apps.file(std::string(id) + ".desktop")) << "[Desktop Entry]\nType=Application\nName=" << id
                                                                 << "\nExec=" << id << "\n";
     platform::HostWorkspace desktop(platform::HostWorkspace::Locations{"/proc", {apps.path()}, "xdg-open"});
-    auto windows = platform::WaylandFrontmostApplication::open(
-        loop, sway.display(), [&](const platform::WindowIdentity& w) { return desktop.applicationIdentifier(w); }, log);
-    ASSERT_NE(windows, nullptr);
-    desktop.setFrontmostSource(windows.get());
+    // The session's source as the app finds it: sway's window list.
+    platform::SimulatedProcessEnvironment session(
+        {{"WAYLAND_DISPLAY", sway.display()}, {"XDG_CURRENT_DESKTOP", "sway"}});
+    platform::DesktopFrontmost frontmost(loop, desktop, nullptr, log, session);
+    ASSERT_EQ(frontmost.kind(), platform::FrontmostSourceKind::wlroots);
+    const auto* windows = frontmost.source();
 
     auto client = std::make_unique<InputServiceClient>(loop, [this] { return connector.connect(); }, desktop, log,
                                                        nullptr, InputServiceClient::Options{});
@@ -180,9 +182,9 @@ TEST_F(EndToEndTest, AnAppExclusionFollowsTheFocusedWindowOnAWlrootsDesktop) {
     EXPECT_FALSE(typed(excluded, "+left")) << excluded;
 
     // Keys typed as soon as the compositor has told the app of a focus change, with nothing
-    // waited for: the app passes the change on as it hears it, so the service judges them by
-    // the new application, every time.
-    windows->setChangeObserver([&] { client->frontmostChanged(); });
+    // waited for: wired as the app wires it, the change goes on as it is heard, so the service
+    // judges them by the new application, every time.
+    client->followFrontmost(frontmost);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         const std::string next = round % 2 == 0 ? "org.orvane.Second" : "org.orvane.First";
@@ -195,8 +197,7 @@ TEST_F(EndToEndTest, AnAppExclusionFollowsTheFocusedWindowOnAWlrootsDesktop) {
         auto trace = command("trace");
         EXPECT_EQ(typed(trace, "+left"), next == "org.orvane.Second") << next << ": " << trace;
     }
-    windows->setChangeObserver({});
-    desktop.setFrontmostSource(nullptr);
+    frontmost.setApplicationObserver({});
 #endif
 }
 

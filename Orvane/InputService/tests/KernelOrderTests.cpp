@@ -182,6 +182,22 @@ TEST_F(KernelOrderTest, ALoopThatComesBackLateKeepsTheKeyboardsOwnTimes) {
     EXPECT_FALSE(has(trace, "+h")) << trace;
     EXPECT_FALSE(has(trace, "+esc")) << trace;
     EXPECT_FALSE(kernel.anyVirtualKeyDown());
+
+    // Frozen right after its wait returned for this keyboard alone: the other's H, typed while
+    // it stood still, is read in the same turn all the same.
+    kernel.tellLoopLater(kOther);
+    queue(KEY_CAPSLOCK, true);
+    stall(400ms);
+    kernel.tap(kOther, KEY_H);
+    stall(400ms);
+    queue(KEY_CAPSLOCK, false);
+    stall(500ms);
+    pump();
+    kernel.tellLoopLater(kOther, false);
+    trace = typed();
+    EXPECT_TRUE(has(trace, "+left")) << trace;
+    EXPECT_FALSE(has(trace, "+h")) << trace;
+    EXPECT_FALSE(kernel.anyVirtualKeyDown());
 }
 
 // A keyboard found gone in a turn that reads two: the other's keys typed while it held Caps
