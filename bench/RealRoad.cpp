@@ -416,25 +416,22 @@ int check(Keyboard& keyboard, pid_t service) {
                "that stop types neither h nor Escape", late);
 
         // A key held through a stop of 3 s: its repeats would fill the buffer and push out
-        // what is typed behind it.
+        // what is typed behind it. (One key: each Left the layer types is twenty events to the
+        // virtual keyboard, and a reader's buffer holds 63.)
         keyboard.press(kCapsLock);
         both(300ms);
         stopped([&] {
             both(2500ms);
-            for (int tap = 0; tap < 3; ++tap) {
-                keyboard.press(kArrows[0]);
-                both(30ms);
-                keyboard.release(kArrows[0]);
-                both(30ms);
-            }
-            both(320ms);
+            keyboard.press(kArrows[0]);
+            both(30ms);
+            keyboard.release(kArrows[0]);
+            both(470ms);
         });
         keyboard.release(kCapsLock);
         both(300ms);
         auto held = desktop.changes();
-        expect("Caps Lock held through a stop of 3 s keeps the three Lefts typed behind it", held,
-               {code(KEY_LEFT, true), code(KEY_LEFT, false), code(KEY_LEFT, true), code(KEY_LEFT, false),
-                code(KEY_LEFT, true), code(KEY_LEFT, false)});
+        expect("Caps Lock held through a stop of 3 s keeps the Left typed behind it", held,
+               {code(KEY_LEFT, true), code(KEY_LEFT, false)});
         report(!desktop.anyKeyDown(), "the stops leave no key down", held);
     }
 

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string_view>
@@ -586,6 +587,9 @@ TEST_F(DesktopFrontmostTest, KWinsTwoCallsForOneFocusChangeAreOneChange) {
         sd_bus_message_unref(call);
     }
     sd_bus_flush(kwin.bus->handle());
+    // The bus has passed both on before the app reads: a call of ours answered after them.
+    sd_bus_call_method(kwin.bus->handle(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer",
+                       "Ping", nullptr, nullptr, "");
     ASSERT_TRUE(turnUntil([&] { return !heard.empty(); }));
     loop.runOnce(50ms);
     EXPECT_EQ(heard, (std::vector<std::optional<std::string>>{"org.kde.konsole"}));
@@ -658,6 +662,18 @@ TEST(KWinLive, TheScriptFollowsTheActiveWindowInARealKWin) {
         << source->reportedWindow().applicationId;
     ::kill(first, SIGTERM);
     ::waitpid(first, nullptr, 0);
+
+    // KWin ends and a new one starts (as Plasma restarts one that crashed): the new one gets
+    // the script once it serves its scripting interface, and the focus is followed again.
+    if (const char* restart = std::getenv("ORVANE_KWIN_RESTART")) {
+        ASSERT_EQ(std::system(restart), 0);
+        pid_t again = openWaylandWindow(display, "org.orvane.Second");
+        EXPECT_TRUE(turnUntil([&] { return source->frontmostApplication() == "org.orvane.Second"; }))
+            << "after the restart: " << source->reportedWindow().applicationId
+            << (log.messages().empty() ? "" : " / " + log.messages().back());
+        ::kill(again, SIGTERM);
+        ::waitpid(again, nullptr, 0);
+    }
 }
 
 // ---- Against a real GNOME Shell: scripts/gnome-check.sh starts a headless gnome-shell with
