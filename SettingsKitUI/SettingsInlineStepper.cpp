@@ -63,6 +63,13 @@ SettingsInlineStepper::SettingsInlineStepper(Model model, double valueWidth, QWi
     env_ = new EnvReader(this);
     ring_ = new FocusRing(this);
     adoptAccessibility(this);
+    describeValue();
+}
+
+void SettingsInlineStepper::describeValue() {
+    // The bridge carries the value as a bare number: the description says it with its unit.
+    const QString text = QString::fromStdString(model_.text());
+    if (accessibleDescription() != text) setAccessibleDescription(text);
 }
 
 InlineStepperLook SettingsInlineStepper::look() {
@@ -78,6 +85,7 @@ void SettingsInlineStepper::click(StepDirection direction) {
     if (!isEnabled() || !model_.canStep(direction)) return;
     model_.step(direction);
     update();
+    describeValue();
     notifyAccessibleValue(this);
 }
 
@@ -113,6 +121,7 @@ std::optional<AccessibleRange> SettingsInlineStepper::accessibleRange() {
 void SettingsInlineStepper::setAccessibleCurrentValue(double value) {
     model_.set(value);
     update();
+    describeValue();
     notifyAccessibleValue(this);
 }
 

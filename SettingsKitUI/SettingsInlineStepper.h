@@ -143,6 +143,7 @@ public:
     void setAccessibleCurrentValue(double value) override;
 
 protected:
+    void describeValue();
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,5 +1,6 @@
 #include "SettingsKitUI/SettingsView.h"
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Display/DisplayPainting.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
@@ -64,12 +65,14 @@ TransparentWindowModifier* transparentSettingsWindow(QWidget* content, WindowLoc
 
 namespace {
 
-// The shown section's icon tile and title.
-class SectionHeader final : public QWidget {
+// The shown section's icon tile and title: the page's heading to a screen reader.
+class SectionHeader final : public QWidget, public componentkit::AccessibleControl {
 public:
     explicit SectionHeader(const SettingsView& view, QWidget* parent) : QWidget(parent), view_(view) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        componentkit::adoptAccessibility(this);
     }
+    QAccessible::Role accessibleRole() override { return QAccessible::Heading; }
 
     void setSection(std::string title, std::string icon) {
         title_ = QString::fromStdString(title);

@@ -9,7 +9,10 @@
 #include "Orvane/App/tests/AppShellFixture.h"
 #include "Orvane/Onboarding/OnboardingButtons.h"
 #include "Orvane/Onboarding/OnboardingFlow.h"
+#include "Orvane/Onboarding/PresetStep.h"
+#include "Orvane/Settings/AboutTab.h"
 #include "Orvane/Settings/SettingsWindow.h"
+#include "SettingsKitUI/SettingsInlineStepper.h"
 #include "SettingsKitUI/SettingsMenuSelector.h"
 #include "SettingsKitUI/SettingsValueLabel.h"
 
@@ -229,6 +232,40 @@ TEST_F(ScreenReaderTest, NoFocusStopIsNameless) {
                 << " named \"" << stop->objectName().toStdString() << "\"";
         }
         router.dismiss(id);
+    }
+}
+
+// What the eye reads without a control to hold it: the version is static text with its words,
+// the page's title a heading, a stepper's value says its unit, and a drawn badge is heard.
+TEST_F(ScreenReaderTest, TheVersionTheTitleTheUnitAndTheBadgeAreRead) {
+    auto* settings = router.open("settings")->findChild<settings::SettingsWindow*>();
+    ASSERT_TRUE(settings);
+    QWidget* about = settings->tabContent(settings::OrvaneSettingsSection(settings::OrvaneSettingsTab::about));
+    ASSERT_TRUE(about);
+    auto* version = about->findChild<settings::VersionPill*>();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(interfaceOf(version)->role(), QAccessible::StaticText);
+    EXPECT_FALSE(interfaceOf(version)->text(QAccessible::Name).isEmpty());
+
+    bool heading = false;
+    for (QWidget* part : settings->findChildren<QWidget*>())
+        if (interfaceOf(part)->role() == QAccessible::Heading && interfaceOf(part)->text(QAccessible::Name) == "General")
+            heading = true;
+    EXPECT_TRUE(heading) << "the page's title is its heading";
+
+    QWidget* advanced = settings->tabContent(settings::OrvaneSettingsSection(settings::OrvaneSettingsTab::advanced));
+    ASSERT_TRUE(advanced);
+    auto* stepper = advanced->findChild<settingskitui::SettingsInlineStepper*>();
+    ASSERT_TRUE(stepper);
+    EXPECT_TRUE(interfaceOf(stepper)->text(QAccessible::Description).endsWith(" ms"))
+        << interfaceOf(stepper)->text(QAccessible::Description).toStdString();
+    router.dismiss("settings");
+
+    for (const auto& texts : onboarding::presetCards()) {
+        onboarding::PresetCard card(texts, nullptr);
+        EXPECT_EQ(interfaceOf(&card)->text(QAccessible::Description).startsWith("Recommended. "),
+                  texts.preset == onboarding::kRecommendedPreset)
+            << texts.title;
     }
 }
 
