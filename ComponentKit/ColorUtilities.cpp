@@ -159,6 +159,18 @@ Color legibleText(const Color& text, const Color& underlay, const ColorContext& 
     return toward;
 }
 
+Color legibleFill(const Color& fill, const Color& text, const ColorContext& context) {
+    const Rgba ink = rgbaComponents(text, context);
+    const Rgba base = rgbaComponents(fill, context);
+    const Color opaque = Color::rgb(base.red, base.green, base.blue);
+    for (int step = 0; step <= 20; ++step) {
+        Color moved = step == 0 ? opaque : mix(opaque, Color::black(), step / 20.0, context);
+        const Rgba under = rgbaComponents(moved, context);
+        if (contrastRatio(composite(ink, under), under) >= kLegibleContrast) return moved;
+    }
+    return Color::black();
+}
+
 std::size_t hashValue(const HSBColor& color) {
     std::size_t seed = 0;
     platform::hashCombine(seed, color.hue);

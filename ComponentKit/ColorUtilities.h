@@ -66,6 +66,9 @@ Color legibilityBackdrop(platform::ColorScheme scheme);
 // text moved toward black (light scheme) or white (dark) by the least step that gets there.
 double contrastOnBackdrop(const Color& text, const Color& underlay, const ColorContext& context);
 Color legibleText(const Color& text, const Color& underlay, const ColorContext& context);
+// An opaque fill (the accent, say) under `text`: itself where the text reads at
+// kLegibleContrast on it, else moved toward black by the least step that gets there.
+Color legibleFill(const Color& fill, const Color& text, const ColorContext& context);
 
 inline Font systemFont(double size, FontWeight weight) { return Font::system(size, weight); }
 inline Font monospacedFont(double size, FontWeight weight) {

@@ -1,5 +1,7 @@
 #include "ComponentKit/SchemePalette.h"
 
+#include "ComponentKit/ColorUtilities.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -14,7 +16,11 @@ QPalette schemePalette(platform::ColorScheme scheme, platform::RgbColor accent) 
     const QColor text = dark ? QColor(235, 235, 240) : QColor(28, 28, 30);
     const QColor button = dark ? QColor(58, 58, 62) : QColor(236, 236, 238);
     const QColor disabled = dark ? QColor(125, 125, 130) : QColor(150, 150, 155);
-    const QColor highlight = QColor::fromRgbF(float(accent.red), float(accent.green), float(accent.blue));
+    // A placeholder is read, unlike a disabled control's text: 4.5:1 on the field.
+    const QColor placeholder = dark ? QColor(150, 150, 156) : QColor(112, 112, 117);
+    // Selected text and entries are white on the accent: it darkens as much as 4.5:1 takes.
+    const Color legible = legibleFill(Color::rgb(accent.red, accent.green, accent.blue), Color::white(), {});
+    const QColor highlight = QColor::fromRgbF(float(legible.red()), float(legible.green()), float(legible.blue()));
 
     QPalette palette(button, window);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -28,7 +34,7 @@ QPalette schemePalette(platform::ColorScheme scheme, platform::RgbColor accent) 
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
             palette.setColor(group, role, off ? disabled : text);
         }
-        palette.setColor(group, QPalette::PlaceholderText, disabled);
+        palette.setColor(group, QPalette::PlaceholderText, placeholder);
         palette.setColor(group, QPalette::BrightText, Qt::white);
         palette.setColor(group, QPalette::Highlight, off ? disabled : highlight);
         palette.setColor(group, QPalette::HighlightedText, Qt::white);

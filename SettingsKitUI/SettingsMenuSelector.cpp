@@ -1,7 +1,7 @@
 #include "SettingsKitUI/SettingsMenuSelector.h"
 
 #include "ComponentKit/Accessibility/FocusRing.h"
-
+#include "ComponentKit/ColorUtilities.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Pickers/FramedMenu.h"
 #include "ComponentKit/Pickers/TextDrawing.h"
@@ -84,7 +84,10 @@ protected:
         // Whatever the menu's style paints below, the entry stands on the scheme's background.
         painter.fillRect(rect(), menuBackground(colors.scheme));
         const bool highlighted = menu_->activeAction() == action_;
-        if (highlighted) fillRoundedRect(painter, QRectF(rect()).adjusted(4, 1, -4, -1), 4, toQColor(Color::accent(), colors));
+        // White on the accent reads at 4.5:1: the accent darkens as much as that takes.
+        if (highlighted)
+            fillRoundedRect(painter, QRectF(rect()).adjusted(4, 1, -4, -1), 4,
+                            toQColor(legibleFill(Color::accent(), Color::white(), colors), colors));
         const QColor titleColor = highlighted ? QColor(Qt::white) : toQColor(look.title.color, colors);
         double y = kEntryPaddingV;
         const double textRight = width() - kEntryPaddingH - kEntryCheckGap - kCheckmarkSide;

@@ -1,7 +1,7 @@
 #include "ComponentKit/Buttons/Button.h"
 
 #include "ComponentKit/Accessibility/FocusRing.h"
-
+#include "ComponentKit/ColorUtilities.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
 
@@ -243,7 +243,10 @@ void Button::paintEvent(QPaintEvent*) {
     scaleAbout(painter, bounds, look.scale);
 
     painter.setOpacity(look.opacity);
-    if (look.fill) fillRoundedRect(painter, bounds, look.cornerRadius, toQColor(look.fill->opacity(look.fillOpacity), colors));
+    if (look.fill) {
+        const Color fill = look.labelOnFill ? legibleFill(*look.fill, look.labelColor, colors) : *look.fill;
+        fillRoundedRect(painter, bounds, look.cornerRadius, toQColor(fill.opacity(look.fillOpacity), colors));
+    }
     if (look.stroke) {
         strokeInside(painter, bounds, look.cornerRadius, look.stroke->width, toQColor(look.stroke->color, colors));
     }

@@ -37,6 +37,7 @@ ButtonLook filledLook(ComponentButtonStyle style, const ButtonTokens& tokens, co
     look.opacity = state.enabled ? 1.0 : 0.5;
     look.scale = state.pressed ? 0.97 : 1.0;
     look.fill = colors.fill;
+    look.labelOnFill = style == ComponentButtonStyle::primary;
     look.fillOpacity = state.pressed ? colors.pressed : state.hovered ? colors.hovered : colors.rest;
     look.stroke = StrokeLook{colors.stroke, tokens.borderWidth, StrokePlacement::inside};
     look.cornerRadius = boundedCornerRadius(tokens.cornerRadius, tokens.cornerRadiusCap);

@@ -79,6 +79,9 @@ struct ButtonLook {
     // Background, only for the filled looks: `fill` at `fillOpacity`, stroked inside.
     std::optional<Color> fill;
     double fillOpacity = 0;
+    // The label stands on the fill itself (the primary look): the fill darkens as much as the
+    // label needs to read at 4.5:1, whatever tint it is given.
+    bool labelOnFill = false;
     std::optional<StrokeLook> stroke;
     double cornerRadius = 0;
     double paddingH = 0;

@@ -1,5 +1,6 @@
 #include "ComponentKit/Forms/SearchBar.h"
 
+#include "ComponentKit/ColorUtilities.h"
 #include "ComponentKit/Forms/FormSupport.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/QtFrameClock.h"
@@ -166,7 +167,9 @@ void SearchBar::applyTokens() {
     QPalette palette = field_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, toQColor(Color::primary(), colors));
-    palette.setColor(QPalette::PlaceholderText, toQColor(Color::foreground(Color::Level::tertiary), colors));
+    // The placeholder is text a reader of the screen reads too: at 4.5:1, not a faint hint.
+    palette.setColor(QPalette::PlaceholderText,
+                     toQColor(legibleText(Color::foreground(Color::Level::tertiary), Color::clear(), colors), colors));
     field_->setPalette(palette);
     updateGeometry();
     update();

@@ -1,4 +1,5 @@
 #include "ComponentKit/ColorUtilities.h"
+#include "ComponentKit/SchemePalette.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,41 @@ TEST(ColorUtil, LegibleTextKeepsAReadableColourAndMovesAnotherByTheLeastStep) {
                 }
                 EXPECT_LT(contrastOnBackdrop(legible, underlay, colors), kLegibleContrast + 1);
             }
+        }
+    }
+}
+
+// White on a tint (the accent under a highlighted entry or a primary button, the update card's
+// ends) reads at 4.5:1: the tint darkens by the least step that gets there, and one that reads
+// already stays as it is.
+TEST(ColorUtil, ALegibleFillCarriesWhiteTextAtWcagsRatio) {
+    for (auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+        const ColorContext colors{scheme};
+        for (const Color& tint : {Color::accent(), Color::systemOrange(), Color::systemRed(), Color::systemBlue(),
+                                  Color::rgb(0.1, 0.1, 0.4)}) {
+            SCOPED_TRACE(toHex(tint, colors));
+            const Color fill = legibleFill(tint, Color::white(), colors);
+            const Rgba under = rgbaComponents(fill, colors);
+            EXPECT_GE(contrastRatio(rgbaComponents(Color::white(), colors), under), kLegibleContrast);
+            if (contrastRatio(rgbaComponents(Color::white(), colors), rgbaComponents(tint, colors)) >= kLegibleContrast)
+                EXPECT_EQ(toHex(fill, colors), toHex(tint, colors));
+            else
+                EXPECT_LT(contrastRatio(rgbaComponents(Color::white(), colors), under), kLegibleContrast + 1);
+        }
+    }
+}
+
+// The palette every Qt widget gets: selected entries (white on the accent) and placeholders read
+// at 4.5:1 in both schemes, with the default accent and a pale one.
+TEST(SchemePalette, SelectionAndPlaceholdersReadAtWcagsRatio) {
+    for (auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+        for (platform::RgbColor accent : {platform::SystemAppearance::kDefaultAccent, platform::RgbColor{1.0, 0.8, 0.3}}) {
+            const QPalette palette = schemePalette(scheme, accent);
+            auto ratio = [](const QColor& a, const QColor& b) {
+                return contrastRatio(Rgba{a.redF(), a.greenF(), a.blueF(), 1}, Rgba{b.redF(), b.greenF(), b.blueF(), 1});
+            };
+            EXPECT_GE(ratio(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)), kLegibleContrast);
+            EXPECT_GE(ratio(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Base)), kLegibleContrast);
         }
     }
 }

@@ -77,15 +77,20 @@ RowLook rowLook(const MenuBarTokens& t, bool hovered, bool enabled) {
 }
 
 UpdateCardLook updateCardLook(const MenuBarTokens& t, const std::string& version, bool critical, bool hovered) {
-    double opacity = hovered ? 0.95 : 0.9;
+    // White text on it reads at 4.5:1 from end to end: opaque, each end darkened as much as that
+    // takes, and a little more under the pointer.
+    const auto end = [hovered](const Color& tint) {
+        const Color legible = componentkit::legibleFill(tint, Color::white(), {});
+        return hovered ? componentkit::mix(legible, Color::black(), 0.1) : legible;
+    };
     return {
         .title = critical ? "Critical Update Available" : "Update Available",
         .subtitle = "Orvane " + version + " is ready to install",
         .titleFont = Font::system(t.typography.bodySize, FontWeight::semibold),
         .subtitleFont = Font::system(t.typography.captionSize, FontWeight::regular),
         .symbolFont = Font::system(t.typography.bodySize + 2, FontWeight::regular),
-        .gradientStart = Color::systemOrange().opacity(opacity),
-        .gradientEnd = Color::systemRed().opacity(opacity),
+        .gradientStart = end(Color::systemOrange()),
+        .gradientEnd = end(Color::systemRed()),
         .cornerRadius = t.cornerRadius,
         .paddingH = t.spacing.md,
         .paddingV = t.spacing.sm,

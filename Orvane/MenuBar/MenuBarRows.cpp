@@ -341,7 +341,7 @@ void MenuBarUpdateActionCard::paintEvent(QPaintEvent*) {
     double titleHeight = lineHeight(l.titleFont);
     drawText(painter, QRectF(text.left(), text.top(), text.width(), titleHeight), l.title, l.titleFont, Qt::white);
     drawText(painter, QRectF(text.left(), text.top() + titleHeight + tokens.spacing.nano, text.width(), lineHeight(l.subtitleFont)),
-             l.subtitle, l.subtitleFont, QColor::fromRgbF(1, 1, 1, 0.88));
+             l.subtitle, l.subtitleFont, Qt::white);
     ring_->paint(painter, card, l.cornerRadius);
 }
 

@@ -124,8 +124,16 @@ TEST(MenuBarLooks, RowsHighlightAtOnceAndDimWhenDisabled) {
     UpdateCardLook card = updateCardLook(tokens, "2.1", true, false);
     EXPECT_EQ(card.title, "Critical Update Available");
     EXPECT_EQ(card.subtitle, "Orvane 2.1 is ready to install");
-    EXPECT_EQ(card.gradientStart, Color::systemOrange().opacity(0.9));
-    EXPECT_EQ(updateCardLook(tokens, "2.1", false, true).gradientEnd, Color::systemRed().opacity(0.95));
+    // White text reads at 4.5:1 on either end of the card, at rest and under the pointer.
+    for (bool hovered : {false, true}) {
+        const UpdateCardLook look = updateCardLook(tokens, "2.1", false, hovered);
+        for (const Color& end : {look.gradientStart, look.gradientEnd}) {
+            const auto under = componentkit::rgbaComponents(end);
+            EXPECT_EQ(under.alpha, 1) << "opaque: the panel beneath decides nothing";
+            EXPECT_GE(componentkit::contrastRatio(componentkit::rgbaComponents(Color::white()), under),
+                      componentkit::kLegibleContrast);
+        }
+    }
     EXPECT_EQ(updateCardLook(tokens, "2.1", false, true).title, "Update Available");
 }
 
