@@ -100,12 +100,16 @@ private:
 }  // namespace
 
 
-std::string inputAccessMissingText(bool hasAccessibility, bool hasInputMonitoring) {
+std::string inputAccessMissingText(bool hasAccessibility, bool hasInputMonitoring, bool fromBuildTree) {
     // Without Accessibility nothing reaches the service, Input Monitoring included: the one
-    // thing to do is to turn the service on.
+    // thing to do is to turn the service on, or, for a build run where it is, to let this build
+    // run its own.
+    if (!hasAccessibility && fromBuildTree)
+        return "Accessibility is missing: the input service does not answer you, so let this build run its own with "
+               "the commands under \"" + std::string(kDeveloperTitle) + "\".";
     if (!hasAccessibility)
         return "Accessibility is missing: the input service does not answer you, so turn it on with the command under "
-               "\"With Orvane installed\".";
+               "\"" + std::string(kServiceTitle) + "\".";
     if (!hasInputMonitoring)
         return "Input Monitoring is missing: the input service can read no keyboard, so plug one in, or check that "
                "the service runs with the \"input\" group.";

@@ -27,7 +27,7 @@ inline constexpr const char* kDeveloperAccessCommands =
     "sudo usermod -aG input \"$USER\"";
 
 // One sentence: which of the two is missing now and what to do; empty when both are granted.
-std::string inputAccessMissingText(bool hasAccessibility, bool hasInputMonitoring);
+std::string inputAccessMissingText(bool hasAccessibility, bool hasInputMonitoring, bool fromBuildTree = false);
 
 // The clipboard must outlive the page. `missing` (inputAccessMissingText) heads the page when
 // not empty. The developers' commands show only for an app run from a build tree: an installed

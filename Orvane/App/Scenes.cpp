@@ -63,9 +63,11 @@ void registerWindows(WindowRouter& router, OrvaneAppModel& model, platform::Syst
     help.prepareWindow = [&appearance](QWidget& window) { prepareSceneRoot(window, appearance); };
     help.makeContent = [&appearance, &model, &clipboard = settingsHost.clipboard] {
         auto& permissions = model.permissionManager();
-        auto root = makeInputAccessHelp(
-            clipboard, inputAccessMissingText(permissions.hasAccessibility().get(), permissions.hasInputMonitoring().get()),
-            !buildTreeProgram().empty());
+        const bool fromBuildTree = !buildTreeProgram().empty();
+        auto root = makeInputAccessHelp(clipboard,
+                                        inputAccessMissingText(permissions.hasAccessibility().get(),
+                                                               permissions.hasInputMonitoring().get(), fromBuildTree),
+                                        fromBuildTree);
         prepareSceneRoot(*root, appearance);
         return root;
     };

@@ -123,10 +123,19 @@ void PresetCard::addAccessibleStates(QAccessible::State& state) {
 }
 
 void PresetCard::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Left     ? -1
+                     : event->key() == Qt::Key_Down || event->key() == Qt::Key_Right ? 1
+                                                                                      : 0;
+    if (plain && step != 0 && arrow_) {
+        arrow_(step);
+        return;
+    }
     if (!clickOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 void PresetCard::setSelected(bool selected) {
+    setFocusPolicy(selected ? Qt::TabFocus : Qt::ClickFocus);
     if (selected == selected_) return;
     selected_ = selected;
     update();
@@ -214,6 +223,14 @@ PresetOnboardingStepView::PresetOnboardingStepView(Binding<OnboardingPreset> sel
         connect(card, &QAbstractButton::clicked, this, [this, preset = texts.preset] {
             selectedPreset_.set(preset);
             refresh();
+        });
+        card->setArrowHandler([this, index = cards_.size() - 1](int step) {
+            // The ends wrap, as a radio group's do.
+            const std::size_t count = cards_.size();
+            PresetCard* next = cards_[(index + count + std::size_t(step + int(count))) % count];
+            selectedPreset_.set(next->preset());
+            refresh();
+            next->setFocus(Qt::OtherFocusReason);
         });
     }
     panel_ = new OnboardingPanel(list, 14, true);

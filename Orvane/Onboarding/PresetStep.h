@@ -15,8 +15,10 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace componentkit {
@@ -84,7 +86,10 @@ public:
 
     OnboardingPreset preset() const { return texts_.preset; }
     bool isSelected() const { return selected_; }
+    // Chosen, it is the group's one Tab stop; the others are reached with the arrows.
     void setSelected(bool selected);
+    // The arrows choose the previous (-1) or next (+1) card of the group, as in radio buttons.
+    void setArrowHandler(std::function<void(int)> handler) { arrow_ = std::move(handler); }
     PresetCardLook look() const;
 
     bool hasHeightForWidth() const override { return true; }
@@ -108,6 +113,7 @@ private:
 
     PresetCardTexts texts_;
     bool selected_ = false;
+    std::function<void(int)> arrow_;
     mutable componentkit::EnvReader env_{this};
     componentkit::FocusRing* ring_;
 };

@@ -3,6 +3,7 @@
 #include "ComponentKit/Tokens.h"
 #include "Orvane/App/InputAccessHelp.h"
 #include "Orvane/App/OrvaneApp.h"
+#include "Orvane/App/BuildTree.h"
 #include "Orvane/App/tests/AppShellFixture.h"
 #include "Orvane/App/QuitSignals.h"
 #include "Orvane/App/Scenes.h"
@@ -254,7 +255,7 @@ TEST_F(AppShellTest, ThePanelOpensOnboardingAfreshAndTheInputAccessHelp) {
     ASSERT_TRUE(missing) << "a permission is missing in this fixture";
     EXPECT_EQ(missing->text().toStdString(),
               inputAccessMissingText(model->permissionManager().hasAccessibility().get(),
-                                     model->permissionManager().hasInputMonitoring().get()));
+                                     model->permissionManager().hasInputMonitoring().get(), !buildTreeProgram().empty()));
 }
 
 // One plain sentence: the permission that is missing, and what to do about it. Without
@@ -278,6 +279,10 @@ TEST(InputAccessHelpText, SaysInOneSentenceWhatIsMissingAndWhatToDo) {
         EXPECT_EQ(text.find('\n'), std::string::npos);
     }
     EXPECT_TRUE(inputAccessMissingText(true, true).empty());
+    // Run from a build folder, the block that works there is the one named.
+    auto fromBuild = inputAccessMissingText(false, false, true);
+    EXPECT_NE(fromBuild.find("\"Without the service (this build)\""), std::string::npos) << fromBuild;
+    EXPECT_EQ(fromBuild.find("With Orvane installed"), std::string::npos) << fromBuild;
 }
 
 TEST(InputAccessHelp, TheWindowFitsItsTextAndShowsEachCommandWholeWithACopyButton) {

@@ -76,10 +76,23 @@ TEST_F(OnboardingKeyboardWalk, EveryStepIsWalkedAndTheFlowFinishedFromTheKeys) {
                     if (card->preset() == OnboardingPreset::symbolsOnly) chosen = card;
                 }
                 ASSERT_NE(chosen, nullptr);
-                ASSERT_TRUE(tabTo(*flow, chosen));
-                QTest::keyClick(chosen, Qt::Key_Space);
-                settle();
+                // As a radio group: the chosen card is the group's one Tab stop, and the arrows
+                // choose as they move.
+                PresetCard* current = nullptr;
+                for (PresetCard* card : presets->cards()) {
+                    if (card->isSelected()) current = card;
+                    EXPECT_EQ(std::count(reached.begin(), reached.end(), card), card->isSelected() ? 1 : 0);
+                }
+                ASSERT_NE(current, nullptr);
+                ASSERT_TRUE(tabTo(*flow, current));
+                for (std::size_t i = 0; i < presets->cards().size() && !chosen->isSelected(); ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                    settle();
+                    EXPECT_TRUE(QApplication::focusWidget() && static_cast<PresetCard*>(QApplication::focusWidget())->isSelected())
+                        << "the card the arrow moves to is chosen";
+                }
                 EXPECT_TRUE(chosen->isSelected());
+                EXPECT_EQ(QApplication::focusWidget(), chosen);
                 EXPECT_TRUE(accessible(chosen)->state().checked);
                 break;
             }
