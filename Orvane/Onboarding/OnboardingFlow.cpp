@@ -363,9 +363,9 @@ void OnboardingFlowView::setStep(OnboardingStep step) {
     if (step == step_) return;
     step_ = step;
     stepArea_->replacePage(makePage(step_, stepArea_), true);
-    updateChrome();
     // Continue and Back move the focus to the new page's heading, so that a screen reader says
-    // where the user is now: the step and its title.
+    // where the user is now: the step and its title. First, so that a Back button hidden by the
+    // chrome's update (on the first step) does not hand the focus on, and the reader speak twice.
     for (auto* text : page()->findChildren<TextBlock*>()) {
         if (!text->isHeading()) continue;
         text->setAccessibleName(QStringLiteral("Step %1 of %2: %3")
@@ -375,6 +375,7 @@ void OnboardingFlowView::setStep(OnboardingStep step) {
         text->setFocus(Qt::OtherFocusReason);
         break;
     }
+    updateChrome();
 }
 
 void OnboardingFlowView::resetToStart() {

@@ -121,9 +121,24 @@ TEST_F(OnboardingKeyboardWalk, TheBackButtonGoesBackFromTheKeyboardAndIsNoStopWh
     ASSERT_TRUE(flow->backButton()->isPresent());
     EXPECT_EQ(accessible(flow->backButton())->text(QAccessible::Name), "Back");
     ASSERT_TRUE(tabTo(*flow, flow->backButton()));
+    // The focus moves once, to the first step's heading: a reader says the step once, not
+    // first whatever follows the Back button that hides.
+    struct FocusCount : QObject {
+        std::vector<QWidget*> gained;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && event->type() == QEvent::FocusIn)
+                gained.push_back(widget);
+            return false;
+        }
+    } focus;
+    qApp->installEventFilter(&focus);
     QTest::keyClick(flow->backButton(), Qt::Key_Space);
     settle();
+    qApp->removeEventFilter(&focus);
     EXPECT_EQ(flow->step(), Step::welcome);
+    ASSERT_EQ(focus.gained.size(), 1u);
+    EXPECT_TRUE(accessible(focus.gained[0])->text(QAccessible::Name).startsWith("Step 1 of 5"))
+        << accessible(focus.gained[0])->text(QAccessible::Name).toStdString();
 }
 
 }  // namespace
