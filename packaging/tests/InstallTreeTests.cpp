@@ -235,13 +235,20 @@ TEST_F(InstalledTree, EachShellVersionHasOneExtensionInItsFormat) {
 }
 
 // An installed program knows nothing of the folder it was built in: no path of the build or the
-// source tree is in any installed file, the programs included.
+// source tree is in any installed file, the programs included. A program's debug information is
+// left out of the look, whatever the build type: a package moves it to a debug package (and a
+// build with it names the folders moc's includes climb through).
 TEST_F(InstalledTree, NoInstalledFileNamesTheBuildOrTheSourceTree) {
     const std::string build = ORVANE_BUILD_DIR;
     const std::string source = ORVANE_SOURCE_DIR;
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
         if (!entry.is_regular_file()) continue;
         std::string text = fileText(entry.path().string());
+        if (text.rfind("\x7f" "ELF", 0) == 0) {
+            const std::string stripped = scratch_->file("without-debug");
+            ASSERT_EQ(run("strip --strip-debug -o " + shellQuoted(stripped) + " " + shellQuoted(entry.path().string())).exitCode, 0);
+            text = fileText(stripped);
+        }
         EXPECT_EQ(text.find(build), std::string::npos) << entry.path() << " names " << build;
         EXPECT_EQ(text.find(source + "/"), std::string::npos) << entry.path() << " names " << source;
     }

@@ -170,34 +170,26 @@ TEST_F(KernelOrderTest, ALoopThatComesBackLateKeepsTheKeyboardsOwnTimes) {
     auto trace = typed();
     EXPECT_TRUE(has(trace, "+leftshift") && has(trace, "+q")) << trace;
 
-    // Caps Lock held here, H tapped on the other keyboard, all in a stall of 1.3 s: Left.
-    queue(KEY_CAPSLOCK, true);
-    stall(400ms);
-    kernel.tap(kOther, KEY_H);
-    stall(400ms);
-    queue(KEY_CAPSLOCK, false);
-    stall(500ms);
-    trace = typed();
-    EXPECT_TRUE(has(trace, "+left")) << trace;
-    EXPECT_FALSE(has(trace, "+h")) << trace;
-    EXPECT_FALSE(has(trace, "+esc")) << trace;
-    EXPECT_FALSE(kernel.anyVirtualKeyDown());
-
-    // Frozen right after its wait returned for this keyboard alone: the other's H, typed while
-    // it stood still, is read in the same turn all the same.
-    kernel.tellLoopLater(kOther);
-    queue(KEY_CAPSLOCK, true);
-    stall(400ms);
-    kernel.tap(kOther, KEY_H);
-    stall(400ms);
-    queue(KEY_CAPSLOCK, false);
-    stall(500ms);
-    pump();
-    kernel.tellLoopLater(kOther, false);
-    trace = typed();
-    EXPECT_TRUE(has(trace, "+left")) << trace;
-    EXPECT_FALSE(has(trace, "+h")) << trace;
-    EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    // Caps Lock held here, H tapped on the other keyboard, all in a stall of 1.3 s: Left. Also
+    // when the loop froze right after its wait returned for this keyboard alone: the other's H,
+    // typed while it stood still, is read in the same turn all the same.
+    for (bool frozenAfterItsWait : {false, true}) {
+        SCOPED_TRACE(frozenAfterItsWait ? "frozen after its wait" : "stopped");
+        kernel.tellLoopLater(kOther, frozenAfterItsWait);
+        queue(KEY_CAPSLOCK, true);
+        stall(400ms);
+        kernel.tap(kOther, KEY_H);
+        stall(400ms);
+        queue(KEY_CAPSLOCK, false);
+        stall(500ms);
+        pump();
+        kernel.tellLoopLater(kOther, false);
+        trace = typed();
+        EXPECT_TRUE(has(trace, "+left")) << trace;
+        EXPECT_FALSE(has(trace, "+h")) << trace;
+        EXPECT_FALSE(has(trace, "+esc")) << trace;
+        EXPECT_FALSE(kernel.anyVirtualKeyDown());
+    }
 }
 
 // A keyboard found gone in a turn that reads two: the other's keys typed while it held Caps
