@@ -160,6 +160,7 @@ OnboardingStatusChip::OnboardingStatusChip(std::string text, std::string systemI
     : QWidget(parent), text_(std::move(text)), systemImage_(std::move(systemImage)), tint_(tint) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QString::fromStdString(text_));
+    componentkit::adoptAccessibility(this);
 }
 
 StatusChipLook OnboardingStatusChip::look() const {

@@ -3,6 +3,7 @@
 // The onboarding window's own small kit: its background, the card-like panel, the step dots
 // and the status chip. Each draws a Look computed from its inputs and the tokens.
 
+#include "ComponentKit/Accessibility/AccessibleControl.h"
 #include "ComponentKit/Animator.h"
 #include "ComponentKit/Environment.h"
 #include "ComponentKit/Look.h"
@@ -120,11 +121,13 @@ struct StatusChipLook {
 StatusChipLook statusChipLook(const componentkit::TypographyScale& typography, const componentkit::SpacingScale& spacing,
                               const std::string& text, const std::string& systemImage, componentkit::Color tint);
 
-class OnboardingStatusChip final : public QWidget {
+// Read by screen readers as static text, its words its name ("Access granted").
+class OnboardingStatusChip final : public QWidget, public componentkit::AccessibleControl {
     Q_OBJECT
 
 public:
     OnboardingStatusChip(std::string text, std::string systemImage, componentkit::Color tint, QWidget* parent = nullptr);
+    QAccessible::Role accessibleRole() override { return QAccessible::StaticText; }
 
     StatusChipLook look() const;
     QSize sizeHint() const override;

@@ -9,6 +9,8 @@
 #include "Orvane/App/tests/AppShellFixture.h"
 #include "Orvane/Onboarding/OnboardingButtons.h"
 #include "Orvane/Onboarding/OnboardingFlow.h"
+#include "Orvane/Onboarding/OnboardingChrome.h"
+#include "Orvane/Onboarding/PermissionStep.h"
 #include "Orvane/Onboarding/PresetStep.h"
 #include "Orvane/Settings/AboutTab.h"
 #include "Orvane/Settings/SettingsWindow.h"
@@ -237,7 +239,7 @@ TEST_F(ScreenReaderTest, NoFocusStopIsNameless) {
 
 // What the eye reads without a control to hold it: the version is static text with its words,
 // the page's title a heading, a stepper's value says its unit, and a drawn badge is heard.
-TEST_F(ScreenReaderTest, TheVersionTheTitleTheUnitAndTheBadgeAreRead) {
+TEST_F(ScreenReaderTest, TheVersionTheTitleTheUnitTheChipAndTheBadgeAreRead) {
     auto* settings = router.open("settings")->findChild<settings::SettingsWindow*>();
     ASSERT_TRUE(settings);
     QWidget* about = settings->tabContent(settings::OrvaneSettingsSection(settings::OrvaneSettingsTab::about));
@@ -261,6 +263,10 @@ TEST_F(ScreenReaderTest, TheVersionTheTitleTheUnitAndTheBadgeAreRead) {
         << interfaceOf(stepper)->text(QAccessible::Description).toStdString();
     router.dismiss("settings");
 
+    onboarding::OnboardingStatusChip granted(onboarding::kAccessGrantedText, "checkmark.circle.fill",
+                                             componentkit::Color::systemGreen());
+    EXPECT_EQ(interfaceOf(&granted)->role(), QAccessible::StaticText);
+    EXPECT_EQ(interfaceOf(&granted)->text(QAccessible::Name), QString(onboarding::kAccessGrantedText));
     for (const auto& texts : onboarding::presetCards()) {
         onboarding::PresetCard card(texts, nullptr);
         EXPECT_EQ(interfaceOf(&card)->text(QAccessible::Description).startsWith("Recommended. "),
