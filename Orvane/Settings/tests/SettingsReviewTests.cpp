@@ -4,6 +4,7 @@
 #include "ComponentKit/FrameClock.h"
 #include "ComponentKit/RenderToPng.h"
 #include "ComponentKit/Tokens.h"
+#include "Orvane/Settings/GeneralTab.h"
 #include "Orvane/Settings/SettingsWindow.h"
 #include "Platform/SystemAppearance.h"
 
@@ -49,6 +50,11 @@ TEST_F(SettingsReview, RendersEveryTabOfTheWindow) {
     layout->addWidget(window);
     desktop.resize(860, 640);
     desktop.show();
+    loop.runUntilIdle();
+    // A refused recording, so that its row shows at the window's default size.
+    if (auto* general = window->findChild<GeneralTab*>())
+        general->toggleHotkeyBinding().set(hotkeykit::Hotkey{
+            hotkeykit::KeyCode::t, hotkeykit::ModifierSet{hotkeykit::ModifierSet::control, hotkeykit::ModifierSet::option}});
     loop.runUntilIdle();
     for (const char* tab : {"general", "rules", "advanced", "about"}) {
         window->view()->select(tab);
