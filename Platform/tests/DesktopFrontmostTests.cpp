@@ -485,19 +485,24 @@ TEST(DesktopFrontmostChoice, ADesktopThatTellsNoProgramIsNamed) {
                                                        "app-limited rule groups cannot tell applications apart."});
 }
 
+// KWin's stand-in, owning KWin's name with /Scripting served, and the source opened against it.
+class KWinStandInTest : public DesktopFrontmostTest {
+protected:
+    std::unique_ptr<KWinFrontmostApplication> openAgainst(Peer& kwin, KWinStandIn& scripting) {
+        EXPECT_TRUE(kwin.own("org.kde.KWin"));
+        sd_bus_add_object_vtable(kwin.bus->handle(), &kwin.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting,
+                                 &scripting);
+        Serving serving(kwin);
+        return KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log);
+    }
+};
+
 // Plasma restarts a KWin that crashed while the app lives on: the new KWin gets the script
 // again, and only it may report.
-TEST_F(DesktopFrontmostTest, AKWinThatReplacesAnotherGetsTheScriptAgainAndAloneReports) {
+TEST_F(KWinStandInTest, AKWinThatReplacesAnotherGetsTheScriptAgainAndAloneReports) {
     Peer first(bus.address());
     KWinStandIn firstScripting;
-    ASSERT_TRUE(first.own("org.kde.KWin"));
-    sd_bus_add_object_vtable(first.bus->handle(), &first.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting,
-                             &firstScripting);
-    std::unique_ptr<KWinFrontmostApplication> source;
-    {
-        Serving serving(first);
-        source = KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log);
-    }
+    auto source = openAgainst(first, firstScripting);
     ASSERT_NE(source, nullptr);
 
     Peer second(bus.address());
@@ -532,17 +537,10 @@ TEST_F(DesktopFrontmostTest, AKWinThatReplacesAnotherGetsTheScriptAgainAndAloneR
 
 // A KWin that comes back takes its name before it serves /Scripting: the script is loaded once
 // it can be.
-TEST_F(DesktopFrontmostTest, AKWinThatServesItsScriptingLateStillGetsTheScript) {
+TEST_F(KWinStandInTest, AKWinThatServesItsScriptingLateStillGetsTheScript) {
     Peer first(bus.address());
     KWinStandIn firstScripting;
-    ASSERT_TRUE(first.own("org.kde.KWin"));
-    sd_bus_add_object_vtable(first.bus->handle(), &first.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting,
-                             &firstScripting);
-    std::unique_ptr<KWinFrontmostApplication> source;
-    {
-        Serving serving(first);
-        source = KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log);
-    }
+    auto source = openAgainst(first, firstScripting);
     ASSERT_NE(source, nullptr);
 
     Peer second(bus.address());
@@ -564,16 +562,10 @@ TEST_F(DesktopFrontmostTest, AKWinThatServesItsScriptingLateStillGetsTheScript) 
 }
 
 // KWin's script says "no window" and then the new one as focus moves, at once: one change.
-TEST_F(DesktopFrontmostTest, KWinsTwoCallsForOneFocusChangeAreOneChange) {
+TEST_F(KWinStandInTest, KWinsTwoCallsForOneFocusChangeAreOneChange) {
     Peer kwin(bus.address());
     KWinStandIn scripting;
-    ASSERT_TRUE(kwin.own("org.kde.KWin"));
-    sd_bus_add_object_vtable(kwin.bus->handle(), &kwin.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting, &scripting);
-    std::unique_ptr<KWinFrontmostApplication> source;
-    {
-        Serving serving(kwin);
-        source = KWinFrontmostApplication::open(*app, scripts.path(), resolver(), log);
-    }
+    auto source = openAgainst(kwin, scripting);
     ASSERT_NE(source, nullptr);
     std::vector<std::optional<std::string>> heard;
     source->setChangeObserver([&] { heard.push_back(source->frontmostApplication()); });
