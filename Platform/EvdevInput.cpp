@@ -429,16 +429,7 @@ void EvdevInput::handleInTimeOrder(Which which, Device* ready, std::vector<Stall
     // A loop that comes to a keyboard late (it was frozen after its wait said which were ready)
     // reads the others that have input too: what they got meanwhile is as old as this.
     bool late = false;
-    for (auto& each : devices_) each->merged = false;
-    for (int pass = 0; pass < 2; ++pass)
-    for (auto& each : devices_) {
-        auto& device = *each;
-        bool wanted = pass == 0 ? which == Which::all || (which == Which::grabbed && device.grabbed) ||
-                                      (which == Which::readyThisTurn &&
-                                       (&device == ready || loop_.takeReadableThisTurn(device.fd)))
-                                : !device.merged && which == Which::readyThisTurn && late &&
-                                      kernel_.hasPendingInput(device.fd);
-        if (!wanted) continue;
+    auto merge = [&](Device& device) {
         device.merged = true;
         // What the watchdog read as it let go comes first: it waited in front of the rest.
         if (device.stashed.load()) {
@@ -456,7 +447,16 @@ void EvdevInput::handleInTimeOrder(Which which, Device* ready, std::vector<Stall
         // A change of the grabs may come in the middle of reading a keyboard, which must stay:
         // there, its own read finds it gone later.
         if (count < 0 && which != Which::grabbed && goneCount < std::size(gone)) gone[goneCount++] = &device;
+    };
+    for (auto& each : devices_) {
+        each->merged = false;
+        bool wanted = which == Which::all || (which == Which::grabbed && each->grabbed) ||
+                      (which == Which::readyThisTurn && (each.get() == ready || loop_.takeReadableThisTurn(each->fd)));
+        if (wanted) merge(*each);
     }
+    if (late && which == Which::readyThisTurn)
+        for (auto& each : devices_)
+            if (!each->merged && kernel_.hasPendingInput(each->fd)) merge(*each);
     std::stable_sort(events.begin(), events.end(), [](const StallEvent& a, const StallEvent& b) {
         return eventNanos(a.event) < eventNanos(b.event);
     });
