@@ -729,7 +729,7 @@ void EvdevInput::takeRepeat(Device& device) {
     if (!device.ownRepeat) return;
     // Found slowed already, by an instance that ended without giving it back: the kernel's
     // defaults are what is given back.
-    if (*device.ownRepeat == kTakenRepeat) device.ownRepeat = InputKernel::Repeat{250, 33};
+    if (*device.ownRepeat == kTakenRepeat) device.ownRepeat = InputKernel::kDefaultRepeat;
     if (!kernel_.setRepeat(device.fd, kTakenRepeat)) device.ownRepeat.reset();
 }
 

@@ -85,6 +85,8 @@ public:
         int periodMs = 0;
         friend bool operator==(const Repeat&, const Repeat&) = default;
     };
+    // What the input core gives a keyboard that repeats in software.
+    static constexpr Repeat kDefaultRepeat{250, 33};
     virtual std::optional<Repeat> repeat(int fd) = 0;
     virtual bool setRepeat(int fd, Repeat repeat) = 0;
 

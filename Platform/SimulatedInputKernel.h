@@ -36,7 +36,6 @@ public:
     static constexpr int kDirectoryFd = (1 << 24) - 2;
     static constexpr int kVirtualKeyboardFd = (1 << 24) - 1;
     static constexpr std::size_t kReaderBuffer = 63;
-    static constexpr Repeat kDefaultRepeat{250, 33};
 
     explicit SimulatedInputKernel(VirtualMainLoop& loop);
     ~SimulatedInputKernel() override;
