@@ -305,11 +305,7 @@ void InputService::apply(Connection& connection, Message message) {
 
 void InputService::wantKeyNames(bool wanted) {
     if (!wanted) {
-        if (consentRequest_) {
-            consentRequest_.reset();
-            nextQuestionAt_ = hosts_.loop.clock().monotonicNanos() + std::chrono::nanoseconds(kConsentPause).count();
-            if (controller_) logConsent("question for " + describe(controller_->peer) + " withdrawn");
-        }
+        if (controller_) withdrawQuestion("question for " + describe(controller_->peer) + " withdrawn");
         // A yes lasts as long as polkit keeps it: the next switch-on asks again, and polkit
         // answers from its keep without a prompt while that lasts.
         keyNames_ = KeyNames::off;
@@ -341,8 +337,7 @@ void InputService::onConsent(platform::KeyRecordingConsent::Answer answer) {
     if (!controller_ || keyNames_ != KeyNames::asking) return;
     bool granted = answer == platform::KeyRecordingConsent::Answer::granted;
     keyNames_ = granted ? KeyNames::allowed : KeyNames::refused;
-    if (!granted)
-        nextQuestionAt_ = hosts_.loop.clock().monotonicNanos() + std::chrono::nanoseconds(kConsentPause).count();
+    if (!granted) pauseQuestions();
     logConsent(std::string("typed keys ") + (granted ? "may" : "may not") + " be recorded for " +
                describe(controller_->peer));
     // The controller hears that the user said yes before the first line that names a key.
@@ -353,6 +348,19 @@ void InputService::onConsent(platform::KeyRecordingConsent::Answer answer) {
         engine_->update(std::move(configuration));
         broadcastStatus();
     }
+}
+
+void InputService::pauseQuestions() {
+    nextQuestionAt_ = hosts_.loop.clock().monotonicNanos() + std::chrono::nanoseconds(kConsentPause).count();
+}
+
+void InputService::withdrawQuestion(const std::string& line) {
+    if (!consentRequest_) return;
+    // Withdrawn by switching off or by going away alike: a program that reconnects in a loop
+    // puts no more questions than one that switches in a loop.
+    consentRequest_.reset();
+    pauseQuestions();
+    logConsent(line);
 }
 
 void InputService::logConsent(const std::string& line) {
@@ -485,7 +493,7 @@ void InputService::forgetUser() {
     rightAltIsAlt_ = false;
     watchFlags_ = false;
     pressedHotkey_.reset();
-    consentRequest_.reset();
+    withdrawQuestion("question withdrawn: its controller went");
     keyNames_ = KeyNames::off;
 }
 

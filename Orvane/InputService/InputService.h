@@ -127,6 +127,10 @@ private:
     void forwardDebugLine(std::string line);
     void wantKeyNames(bool wanted);
     void onConsent(platform::KeyRecordingConsent::Answer answer);
+    // No question for kConsentPause from now.
+    void pauseQuestions();
+    // The question under way, if any, goes; the pause follows and `line` is logged.
+    void withdrawQuestion(const std::string& line);
     // Lines of the user's consent (asked, allowed, refused, withdrawn): never left out.
     void logConsent(const std::string& line);
     // Whether Right Alt held may count as Alt for the controller: AltGr types text, which only

@@ -143,6 +143,16 @@ TEST_F(KeyNamesTest, QuestionsComeOneAtATimeWithAPauseAfterANoOrAWithdrawal) {
     send(program, ConfigurationMessage{enabledConfiguration(false)});
     send(program, ConfigurationMessage{enabledConfiguration(true)});
     EXPECT_EQ(consent.asked.size(), 2u) << "a no is followed by the pause as well";
+
+    // Going away with a question open withdraws it too: reconnecting in a loop asks no more.
+    hangUp(program);
+    loop.advanceBy(InputService::kConsentPause);
+    for (int i = 0; i < 10; ++i) {
+        auto& again = connect(kAlice);
+        startRemapping(again, /*debugLogging=*/true);
+        hangUp(again);
+    }
+    EXPECT_EQ(consent.asked.size(), 3u);
 }
 
 // polkit would take a start time of 0 as "whatever process has this id now": a controller whose
