@@ -111,9 +111,7 @@ AdvancedTab::AdvancedTab(OrvaneAppModel& model, ProfileTransfer& profiles, QWidg
                                           {new SettingsRow("Profile File", QStringLiteral("Move your Orvane setup between computers"),
                                                            Qt::Horizontal, controlStack({export_, import_}))}));
 
-    debugLogNotice_ = captionText(4);
-    debugLogNotice_->setWordWrap(true);
-    debugLogNotice_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    debugLogNotice_ = messageText();
     allowKeyRecording_ = settingsButton("Allow", [this] { model_.askToRecordKeysAgain(); });
     allowKeyRecording_->setAccessibleName("Allow recording typed keys");
     auto* notice = new QWidget;

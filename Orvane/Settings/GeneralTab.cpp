@@ -17,6 +17,7 @@ using hotkeykit::Hotkey;
 using settingskitui::SettingsDivider;
 using settingskitui::SettingsGroup;
 using settingskitui::SettingsRow;
+using settingskitui::VerticalSettingsRow;
 using settingskitui::SettingsStatusBadge;
 
 PermissionBadge permissionBadge(bool granted) {
@@ -47,10 +48,10 @@ GeneralTab::GeneralTab(const SettingsServices& services, QWidget* parent)
     clear_ = settingsButton("Clear", [this] { clearToggleHotkey(); });
     makeRecorder();
     shortcutStack_->addWidget(clear_, 0, Qt::AlignVCenter);
-    shortcutError_ = captionText(2);
+    shortcutError_ = messageText();
     shortcutErrorDivider_ = new SettingsDivider;
-    shortcutErrorRow_ = new SettingsRow("Shortcut Not Saved", QStringLiteral("The recorded shortcut was refused"),
-                                        Qt::Horizontal, shortcutError_);
+    shortcutErrorRow_ = new VerticalSettingsRow("Shortcut Not Saved", QStringLiteral("The recorded shortcut was refused"),
+                                                shortcutError_);
     addTabGroup(column, new SettingsGroup("Orvane Key", std::nullopt,
                                           {new SettingsRow("Enable Orvane Key", QStringLiteral("Turns the global remap engine on or off"),
                                                            Qt::Horizontal, masterStack),
@@ -72,10 +73,10 @@ GeneralTab::GeneralTab(const SettingsServices& services, QWidget* parent)
 
     // Startup: launch at login, and its most recent error while there is one.
     launchAtLogin_ = settingsSwitch(launchAtLoginBinding());
-    launchError_ = captionText(2);
+    launchError_ = messageText();
     launchErrorDivider_ = new SettingsDivider;
-    launchErrorRow_ = new SettingsRow("Launch at Login Error", QStringLiteral("Most recent registration error"),
-                                      Qt::Horizontal, launchError_);
+    launchErrorRow_ = new VerticalSettingsRow("Launch at Login Error", QStringLiteral("Most recent registration error"),
+                                              launchError_);
     addTabGroup(column, new SettingsGroup("Startup", std::nullopt,
                                           {new SettingsRow("Launch at Login",
                                                            QStringLiteral("Automatically start Orvane when you sign in"),

@@ -63,6 +63,7 @@ public:
     componentkit::Button* clearButton() const { return clear_; }
     // The model's reason for refusing the last recorded shortcut, shown under the recorder.
     QLabel* shortcutErrorLabel() const { return shortcutError_; }
+    QWidget* shortcutErrorRow() const { return shortcutErrorRow_; }
     settingskitui::SettingsStatusBadge* accessibilityBadge() const { return accessibilityBadge_; }
     settingskitui::SettingsStatusBadge* inputMonitoringBadge() const { return inputMonitoringBadge_; }
     componentkit::ControlToggle* launchAtLoginSwitch() const { return launchAtLogin_; }

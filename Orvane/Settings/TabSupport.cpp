@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace orvane::settings {
 
@@ -24,13 +25,19 @@ void followSpacing(QWidget* owner, QBoxLayout* layout, double SpacingScale::*ste
 }
 
 // Caption colour and font, re-read whenever the environment around the label changes.
+// Without a line limit it is a message: it takes its row's width and as many lines as its text.
 class Caption final : public QLabel {
 public:
-    explicit Caption(int maximumLines) : maximumLines_(maximumLines) {
+    explicit Caption(std::optional<int> maximumLines) : maximumLines_(maximumLines) {
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setWordWrap(maximumLines > 1);
-        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setWordWrap(maximumLines_.value_or(2) > 1);
+        if (maximumLines_) {
+            setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        }
         env_ = new EnvReader(this, [this] { restyle(); });
         restyle();
     }
@@ -42,7 +49,7 @@ public:
         const int width = std::min(fontMetrics().horizontalAdvance(text()) + 2, kWrapWidth);
         return QSize(width, std::min(heightForWidth(width), maximumHeight()));
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override { return maximumLines_ ? sizeHint() : QLabel::minimumSizeHint(); }
 
 private:
     static constexpr int kWrapWidth = 360;
@@ -54,10 +61,10 @@ private:
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, toQColor(Color::secondary(), colors));
         setPalette(palette);
-        setMaximumHeight(fontMetrics().lineSpacing() * maximumLines_ + 2);
+        if (maximumLines_) setMaximumHeight(fontMetrics().lineSpacing() * *maximumLines_ + 2);
     }
 
-    int maximumLines_;
+    std::optional<int> maximumLines_;
     EnvReader* env_;
 };
 
@@ -97,5 +104,7 @@ Button* settingsButton(const QString& title, std::function<void()> action) {
 }
 
 QLabel* captionText(int maximumLines) { return new Caption(maximumLines); }
+
+QLabel* messageText() { return new Caption(std::nullopt); }
 
 }  // namespace orvane::settings

@@ -63,6 +63,8 @@ TEST_F(SettingsReview, RendersEveryTabOfTheWindow) {
         clock.runUntilIdle();
         loop.runUntilIdle();
         QApplication::processEvents();
+        // The layouts settle in rounds, as the loop on screen turns.
+        for (int round = 0; round < 8; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QString path = componentkit::reviewImagePath(QString("settings-window-") + tab);
         ASSERT_TRUE(componentkit::renderToPng(desktop, path));
         EXPECT_FALSE(QImage(path).isNull());

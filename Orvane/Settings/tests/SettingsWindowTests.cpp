@@ -1,14 +1,21 @@
 #include "SettingsFixture.h"
 
+#include "ComponentKit/AppearanceBridge.h"
 #include "Orvane/Settings/AboutTab.h"
 #include "Orvane/Settings/AdvancedTab.h"
 #include "Orvane/Settings/GeneralTab.h"
 #include "Orvane/Settings/RulesTab.h"
 #include "Orvane/Settings/SettingsWindow.h"
+#include "Platform/SystemAppearance.h"
 #include "SettingsKitUI/SettingsSidebar.h"
 #include "SettingsKitUI/SettingsSidebarCell.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+
+#include <algorithm>
 
 using namespace orvane;
 using namespace orvane::settings;
@@ -127,6 +134,49 @@ TEST_F(SettingsWindowTest, TheWindowIsNeverSmallerThan760By520AndShowsTheToasts)
     window->show();
     toasts.success("Exported orvane-profile-2026-03-05.orvaneprofile", 3.0);
     ASSERT_EQ(window->toastOverlay()->cards().size(), 1u);
+}
+
+// A message under a row's title is read whole: every line of it inside its row, under the
+// title and its description, at the window's smallest and default sizes and in both schemes.
+TEST_F(SettingsWindowTest, TheShortcutRefusalIsShownWholeFromTheSmallestWindowUp) {
+    for (const auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+        for (const QSize size : {QSize(760, 520), QSize(820, 600)}) {
+            SCOPED_TRACE(::testing::Message() << "scheme " << int(scheme) << ", " << size.width() << "x" << size.height());
+            platform::SimulatedSystemAppearance appearance;
+            appearance.setColorScheme(scheme);
+            auto window = makeWindow();
+            componentkit::installSystemAppearance(window.get(), appearance);
+            window->resize(size);
+            window->show();
+            auto* general = window->findChild<GeneralTab*>();
+            ASSERT_NE(general, nullptr);
+            general->toggleHotkeyBinding().set(hotkeykit::Hotkey{
+                hotkeykit::KeyCode::t, hotkeykit::ModifierSet{hotkeykit::ModifierSet::control, hotkeykit::ModifierSet::option}});
+            loop.runUntilIdle();
+            // The row shows on the next turn of Qt's loop; the layouts above it settle in rounds.
+            QApplication::processEvents();
+            for (int round = 0; round < 8; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+            QLabel* message = general->shortcutErrorLabel();
+            ASSERT_TRUE(message->isVisibleTo(window.get()));
+            ASSERT_TRUE(message->text().contains("Ctrl+Alt+T"));
+            QWidget* row = general->shortcutErrorRow();
+            QList<QLabel*> texts = row->findChildren<QLabel*>();
+            std::sort(texts.begin(), texts.end(), [row](QLabel* a, QLabel* b) {
+                return a->mapTo(row, QPoint()).y() < b->mapTo(row, QPoint()).y();
+            });
+            ASSERT_EQ(texts.size(), 3);  // title, description, message
+            for (int i = 0; i < texts.size(); ++i) {
+                const QRect shown(texts[i]->mapTo(row, QPoint()), texts[i]->size());
+                EXPECT_TRUE(row->rect().contains(shown)) << texts[i]->text().toStdString();
+                EXPECT_GE(texts[i]->height(), texts[i]->heightForWidth(texts[i]->width())) << texts[i]->text().toStdString();
+                // Each under the one before, none squeezed beside another.
+                if (i > 0) {
+                    EXPECT_GE(shown.top(), texts[i - 1]->mapTo(row, QPoint()).y() + texts[i - 1]->height());
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
