@@ -17,8 +17,8 @@ using hotkeykit::Hotkey;
 using settingskitui::SettingsDivider;
 using settingskitui::SettingsGroup;
 using settingskitui::SettingsRow;
-using settingskitui::VerticalSettingsRow;
 using settingskitui::SettingsStatusBadge;
+using settingskitui::VerticalSettingsRow;
 
 PermissionBadge permissionBadge(bool granted) {
     return granted ? PermissionBadge{kGrantedText, Color::systemGreen()} : PermissionBadge{kNotGrantedText, Color::systemOrange()};

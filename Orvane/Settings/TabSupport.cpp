@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 namespace orvane::settings {
 
@@ -24,17 +23,19 @@ void followSpacing(QWidget* owner, QBoxLayout* layout, double SpacingScale::*ste
     apply();
 }
 
-// Caption colour and font, re-read whenever the environment around the label changes.
-// Without a line limit it is a message: it takes its row's width and as many lines as its text.
+// Caption colour and font, re-read whenever the environment around the label changes. A
+// caption is one line beside its row's title; a message wraps under it, as long as its text.
 class Caption final : public QLabel {
 public:
-    explicit Caption(std::optional<int> maximumLines) : maximumLines_(maximumLines) {
+    enum class Kind { caption, message };
+
+    explicit Caption(Kind kind) : kind_(kind) {
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setWordWrap(maximumLines_.value_or(2) > 1);
-        if (maximumLines_) {
+        if (kind_ == Kind::caption) {
             setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         } else {
+            setWordWrap(true);
             setAlignment(Qt::AlignLeft | Qt::AlignTop);
             setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         }
@@ -42,14 +43,15 @@ public:
         restyle();
     }
 
-    // A wrapping label asks for little width; this one asks for its text on one line, up to
+    // A wrapping label asks for little width; a message asks for its text on one line, up to
     // a cap, and wraps only beyond it.
     QSize sizeHint() const override {
-        if (!wordWrap()) return QLabel::sizeHint();
+        if (kind_ == Kind::caption) return QLabel::sizeHint();
         const int width = std::min(fontMetrics().horizontalAdvance(text()) + 2, kWrapWidth);
-        return QSize(width, std::min(heightForWidth(width), maximumHeight()));
+        return QSize(width, heightForWidth(width));
     }
-    QSize minimumSizeHint() const override { return maximumLines_ ? sizeHint() : QLabel::minimumSizeHint(); }
+    // A caption is never cut short beside its title.
+    QSize minimumSizeHint() const override { return kind_ == Kind::caption ? sizeHint() : QLabel::minimumSizeHint(); }
 
 private:
     static constexpr int kWrapWidth = 360;
@@ -61,10 +63,10 @@ private:
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, toQColor(Color::secondary(), colors));
         setPalette(palette);
-        if (maximumLines_) setMaximumHeight(fontMetrics().lineSpacing() * *maximumLines_ + 2);
+        if (kind_ == Kind::caption) setMaximumHeight(fontMetrics().lineSpacing() + 2);
     }
 
-    std::optional<int> maximumLines_;
+    Kind kind_;
     EnvReader* env_;
 };
 
@@ -103,8 +105,8 @@ Button* settingsButton(const QString& title, std::function<void()> action) {
     return button;
 }
 
-QLabel* captionText(int maximumLines) { return new Caption(maximumLines); }
+QLabel* captionText() { return new Caption(Caption::Kind::caption); }
 
-QLabel* messageText() { return new Caption(std::nullopt); }
+QLabel* messageText() { return new Caption(Caption::Kind::message); }
 
 }  // namespace orvane::settings

@@ -31,8 +31,8 @@ componentkit::ControlToggle* settingsSwitch(componentkit::Binding<bool> isOn);
 componentkit::Button* settingsButton(const QString& title, std::function<void()> action);
 
 // A caption in the secondary colour for outside text (dates, states): plain text, selectable,
-// right-aligned beside its row's title, at most `maximumLines` lines.
-QLabel* captionText(int maximumLines = 1);
+// one line, right-aligned beside its row's title.
+QLabel* captionText();
 
 // The same caption for a message that must be read whole (an error, a notice): it sits under
 // its row's title, left-aligned, at the row's width, on as many lines as it needs.
