@@ -543,19 +543,32 @@ TEST_F(KWinStandInTest, AKWinThatServesItsScriptingLateStillGetsTheScript) {
     auto source = openAgainst(first, firstScripting);
     ASSERT_NE(source, nullptr);
 
+    std::atomic<int> asked = 0;
     Peer second(bus.address());
     KWinStandIn secondScripting;
+    // Counts the calls to /Scripting the new KWin gets, answered or not.
+    sd_bus_add_filter(
+        second.bus->handle(), nullptr,
+        [](sd_bus_message* m, void* data, sd_bus_error*) {
+            const char* path = sd_bus_message_get_path(m);
+            if (sd_bus_message_is_method_call(m, nullptr, nullptr) && path && std::string_view(path) == "/Scripting")
+                ++*static_cast<std::atomic<int>*>(data);
+            return 0;
+        },
+        &asked);
     ASSERT_GE(sd_bus_request_name(second.bus->handle(), "org.kde.KWin", SD_BUS_NAME_QUEUE), 0);
     {
         Serving serving(second);
         sd_bus_release_name(first.bus->handle(), "org.kde.KWin");
         first.bus->serve();
-        // The new KWin has its name, but no /Scripting yet: the first loads fail.
-        auto until = std::chrono::steady_clock::now() + 300ms;
-        while (std::chrono::steady_clock::now() < until) loop.runOnce(20ms);
-        EXPECT_FALSE(secondScripting.started);
-        sd_bus_add_object_vtable(second.bus->handle(), &second.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting,
-                                 &secondScripting);
+        // The new KWin has its name, but no /Scripting yet: the first load fails.
+        ASSERT_TRUE(turnUntil([&] { return asked > 0; })) << "the new KWin is asked at once";
+    }
+    EXPECT_FALSE(secondScripting.started);
+    sd_bus_add_object_vtable(second.bus->handle(), &second.slot, "/Scripting", "org.kde.kwin.Scripting", kScripting,
+                             &secondScripting);
+    {
+        Serving serving(second);
         EXPECT_TRUE(turnUntil([&] { return secondScripting.started; })) << "loaded once /Scripting is there";
     }
     EXPECT_TRUE(log.messages().empty()) << log.messages().front();
