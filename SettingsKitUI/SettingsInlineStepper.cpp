@@ -67,7 +67,6 @@ SettingsInlineStepper::SettingsInlineStepper(Model model, double valueWidth, QWi
 }
 
 void SettingsInlineStepper::describeValue() {
-    // The bridge carries the value as a bare number: the description says it with its unit.
     const QString text = QString::fromStdString(model_.text());
     if (accessibleDescription() != text) setAccessibleDescription(text);
 }
@@ -75,6 +74,11 @@ void SettingsInlineStepper::describeValue() {
 InlineStepperLook SettingsInlineStepper::look() {
     return inlineStepperLook(InlineStepperTokens::read(*env_), model_.text(), valueWidth_,
                              model_.canStep(StepDirection::down), model_.canStep(StepDirection::up));
+}
+
+void SettingsInlineStepper::refresh() {
+    update();
+    describeValue();
 }
 
 void SettingsInlineStepper::stepDown() { click(StepDirection::down); }

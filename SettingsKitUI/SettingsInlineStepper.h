@@ -125,6 +125,8 @@ public:
                                 parent) {}
 
     InlineStepperLook look();
+    // Takes up a value written to the binding by someone else.
+    void refresh();
     // What a click on minus or plus does.
     void stepDown();
     void stepUp();
@@ -143,7 +145,6 @@ public:
     void setAccessibleCurrentValue(double value) override;
 
 protected:
-    void describeValue();
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -183,6 +184,8 @@ private:
 
     SettingsInlineStepper(Model model, double valueWidth, QWidget* parent);
     void click(StepDirection direction);
+    // The bridge carries the value as a bare number: the description says it with its unit.
+    void describeValue();
 
     Model model_;
     double valueWidth_;

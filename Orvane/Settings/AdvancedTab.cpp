@@ -177,7 +177,7 @@ Binding<bool> AdvancedTab::includeShiftBinding() {
 
 void AdvancedTab::refresh() {
     trigger_->refresh();
-    tapTiming_->update();
+    tapTiming_->refresh();
     holdMode_->refresh();
     includeShift_->refresh();
     auto notice = debugLogNotice(model_.remapConfiguration().debugLoggingEnabled, model_.engineKeyRecording().get());

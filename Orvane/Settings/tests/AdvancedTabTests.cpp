@@ -126,6 +126,10 @@ TEST_F(AdvancedTabTest, TapTimingStaysWithinItsBounds) {
     tab->tapTimingStepper()->stepUp();
     EXPECT_EQ(model->remapConfiguration().dualRoleThresholdMs, 110);
     EXPECT_EQ(tab->tapTimingStepper()->look().value.text, "110 ms") << "the value with its unit";
+    // Changed elsewhere (an imported profile), the value a reader hears follows.
+    model->editConfiguration([](RemapConfiguration& c) { c.dualRoleThresholdMs = 250; });
+    loop.runUntilIdle();
+    EXPECT_EQ(tab->tapTimingStepper()->accessibleDescription().toStdString(), "250 ms");
 }
 
 TEST_F(AdvancedTabTest, ProfileButtonsRunTheTransfers) {
