@@ -227,7 +227,7 @@ PresetOnboardingStepView::PresetOnboardingStepView(Binding<OnboardingPreset> sel
         card->setArrowHandler([this, index = cards_.size() - 1](int step) {
             // The ends wrap, as a radio group's do.
             const std::size_t count = cards_.size();
-            PresetCard* next = cards_[(index + count + std::size_t(step + int(count))) % count];
+            PresetCard* next = cards_[(index + (step > 0 ? 1 : count - 1)) % count];
             selectedPreset_.set(next->preset());
             refresh();
             next->setFocus(Qt::OtherFocusReason);
