@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,6 +39,7 @@ struct WaylandFrontmostApplication::Protocol {
     Window* active = nullptr;
     // The focus moved in the events dispatched so far: told once they are all handled.
     bool changed = false;
+    bool takeChange() { return std::exchange(changed, false); }
 
     explicit Protocol(WaylandFrontmostApplication& s) : source(s) {}
     ~Protocol() {
@@ -126,10 +128,7 @@ std::unique_ptr<WaylandFrontmostApplication> WaylandFrontmostApplication::open(M
     // The globals, then the windows the manager announces at once.
     if (wl_display_roundtrip(protocol.display) < 0 || protocol.manager == nullptr) return nullptr;
     if (wl_display_roundtrip(protocol.display) < 0) return nullptr;
-    if (protocol.changed) {
-        protocol.changed = false;
-        source->windowChanged();
-    }
+    if (protocol.takeChange()) source->windowChanged();
     source->watch_ = loop.watchReadable(wl_display_get_fd(protocol.display), [raw = source.get()] { raw->readEvents(); });
     return source;
 }
@@ -163,10 +162,7 @@ void WaylandFrontmostApplication::readEvents() {
         return;
     }
     wl_display_flush(display);
-    if (protocol_->changed) {
-        protocol_->changed = false;
-        windowChanged();
-    }
+    if (protocol_->takeChange()) windowChanged();
 }
 
 void WaylandFrontmostApplication::lost(const char* why) {
