@@ -180,9 +180,9 @@ private:
     // by trustTimes.
     int readDevice(Device& device, input_event* buffer, int capacity, bool trust);
     // Gives each event a time to judge it by: its own, unless that is zero, earlier than the
-    // keyboard's previous event, later than the read, or more than kWatchdogLimit older than the
-    // read before that left the keyboard empty (a clock that lags; a loop that comes back late
-    // is no reason); then the read's. What the watchdog's recovery replays keeps its own times.
+    // keyboard's previous event, later than the read, or more than kStampSlack before the last
+    // read that left the keyboard empty (a clock that lags; a loop that comes back late is no
+    // reason); then the read's. What the watchdog's recovery replays keeps its own times.
     void trustTimes(Device& device, input_event* events, int count);
     // Every keyboard's waiting events (or every taken one's), handed on merged by their times.
     // With every keyboard (the watchdog's recovery), one found gone is removed first.

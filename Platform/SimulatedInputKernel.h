@@ -8,10 +8,11 @@
 // read. As the kernel's evdev does, a reader's buffer holds 63 events (a keyboard's 64 slots,
 // one kept free): the next one drops them all, leaving SYN_DROPPED and that newest event. A held
 // key is repeated by the kernel itself (250 ms, then every 33 ms, until any key is let go; the
-// last key pressed), stamped when the kernel's timer fires, whether or not anyone reads. It also plays the desktop: what an ungrabbed keyboard does and what the virtual
-// keyboard writes both reach it, and a Caps Lock press there switches its lock and makes it
-// write the light to every keyboard, as a desktop does. The kernel drops a light written to a
-// device that another client has grabbed.
+// last key pressed), stamped when the kernel's timer fires, whether or not anyone reads.
+// It also plays the desktop: what an ungrabbed keyboard does and what the virtual keyboard
+// writes both reach it, and a Caps Lock press there switches its lock and makes it write the
+// light to every keyboard, as a desktop does. The kernel drops a light written to a device that
+// another client has grabbed.
 
 #include "Platform/EventSession.h"
 #include "Platform/InputDevices.h"

@@ -1,9 +1,9 @@
 #include "ComponentKit/Forms/KeybindingRecorder.h"
 
 #include "ComponentKit/Forms/FormSupport.h"
-#include "Platform/ShortcutText.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Tokens.h"
+#include "Platform/ShortcutText.h"
 #include "Platform/Text.h"
 
 #include <QFontMetricsF>

@@ -1,9 +1,9 @@
 #include "ComponentKit/Forms/ShortcutPill.h"
 
 #include "ComponentKit/Forms/FormSupport.h"
-#include "Platform/ShortcutText.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/Tokens.h"
+#include "Platform/ShortcutText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

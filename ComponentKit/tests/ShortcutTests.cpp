@@ -1,7 +1,7 @@
 #include "ComponentKit/Forms/ShortcutPill.h"
-#include "Platform/ShortcutText.h"
 #include "ComponentKit/Tokens.h"
 #include "Platform/EventFlags.h"
+#include "Platform/ShortcutText.h"
 
 #include <gtest/gtest.h>
 

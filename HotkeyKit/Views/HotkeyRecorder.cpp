@@ -2,13 +2,13 @@
 
 #include "ComponentKit/Accessibility/ControlKeys.h"
 #include "ComponentKit/Accessibility/FocusRing.h"
-#include "Platform/ShortcutText.h"
 #include "ComponentKit/Forms/QtKeyTranslation.h"
 #include "ComponentKit/Painting.h"
 #include "ComponentKit/SymbolRegistry.h"
 #include "ComponentKit/Tokens.h"
 #include "HotkeyKit/Views/PhysicalKeysDisplay.h"
 #include "HotkeyKit/Views/ViewSupport.h"
+#include "Platform/ShortcutText.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

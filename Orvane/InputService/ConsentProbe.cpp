@@ -1,7 +1,7 @@
 // A check of the machine's polkit, not part of the service: asks polkit, as the service does,
 // whether process PID may hear typed keys, naming PROGRAM in the question, and prints the
-// answer ("granted" or "refused") with anything polkit said against the question. scripts/system-check.sh runs it as the service's
-// user inside its container.
+// answer ("granted" or "refused") with anything polkit said against the question.
+// scripts/system-check.sh runs it as the service's user inside its container.
 #include "Platform/KeyRecordingConsent.h"
 #include "Platform/PollMainLoop.h"
 #include "Platform/ProcessIdentity.h"
