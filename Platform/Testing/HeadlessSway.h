@@ -135,8 +135,10 @@ private:
         return child;
     }
 
+    // At once: a sway still starting forgets a SIGTERM (its loop, once it runs, clears the
+    // request to end), and the test would wait for it forever.
     static void stop(pid_t child) {
-        ::kill(child, SIGTERM);
+        ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
     }
