@@ -1,6 +1,6 @@
-# Walks onboarding's five steps and the Advanced tab's Trigger Key drop-down the way a screen
-# reader user does, over the real AT-SPI bus, and counts what a reader hears at each step. Run
-# by screen-reader-check.sh.
+# Walks onboarding's five steps, a refused toggle shortcut in the General tab and the Advanced
+# tab's Trigger Key drop-down the way a screen reader user does, over the real AT-SPI bus, and
+# counts what a reader hears at each step. Run by screen-reader-check.sh.
 import subprocess
 import sys
 import warnings
@@ -72,6 +72,24 @@ def walk_onboarding(app):
     return ok
 
 
+def walk_refusal(settings):
+    """Ctrl+Alt+T recorded as the toggle shortcut: the desktop keeps it. The field keeps the
+    focus and says why as its description, and the row under it shows the same sentence. True
+    when a reader hears it."""
+    recorder = require(settings, 'push button', 'Toggle Shortcut')
+    recorder.grab_focus()
+    press(recorder)
+    pump(SETTLE_MS)
+    subprocess.run(['xdotool', 'key', 'ctrl+alt+t'], check=True)
+    pump(SETTLE_MS)
+    said = recorder.get_description() or ''
+    focused = recorder.get_state_set().contains(Atspi.StateType.FOCUSED)
+    shown = find(settings, lambda n: n.get_role_name() in ('label', 'static') and n.get_name() == said, 5)
+    print(f'refusal: the field {"keeps" if focused else "lost"} the focus and says "{said}"'
+          f'{"; the row shows it too" if shown else "; no row shows it"}')
+    return focused and 'Ctrl+Alt+T' in said and shown is not None
+
+
 def pump(ms):
     GLib.timeout_add(ms, lambda: Atspi.event_quit() or False)
     Atspi.event_main()
@@ -85,6 +103,7 @@ def main():
     app = require(desktop, 'application', 'Orvane', 5)
     press(require(app, 'push button', 'Settings…'))
     settings = require(app, 'frame', 'Orvane Settings')
+    refused = walk_refusal(settings)
     press(require(settings, 'page tab', 'Advanced'))
     dropdown = require(settings, 'combo box', 'Trigger Key')
     dropdown.grab_focus()
@@ -130,7 +149,7 @@ def main():
     print(f'{name}: {len(events)} focus event(s); the drop-down has the focus: {"yes" if focused else "no"}')
     if len(events) > 1 or not focused:
         failed = True
-    sys.exit(1 if failed or not onboarded else 0)
+    sys.exit(1 if failed or not onboarded or not refused else 0)
 
 
 main()
