@@ -239,6 +239,9 @@ TEST_F(InstalledTree, EachShellVersionHasOneExtensionInItsFormat) {
 // left out of the look, whatever the build type: a package moves it to a debug package (and a
 // build with it names the folders moc's includes climb through).
 TEST_F(InstalledTree, NoInstalledFileNamesTheBuildOrTheSourceTree) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized build names its sources in its reports, and no package is made from one";
+#endif
     const std::string build = ORVANE_BUILD_DIR;
     const std::string source = ORVANE_SOURCE_DIR;
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
